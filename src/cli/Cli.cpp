@@ -1,0 +1,89 @@
+#include "cli/Cli.h"
+
+#include "cli/Commands.h"
+#include "util/DataFolder.h"
+
+namespace {
+
+const CliCommand kCommands[] = {
+    {"init", "",
+     "Create the data folder's database when missing and add any missing table.", CliInit},
+};
+
+const CliCommand *findCommand(const QString &name)
+{
+    for (const CliCommand &command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString CliUsageText()
+{
+    QString text = QStringLiteral(
+        "Usage: ferrymark-cli [--data-dir DIR] COMMAND [ARGS...]\n"
+        "\n"
+        "Imports and exports seller-tool listing files with the Ferrymark store.\n"
+        "\n"
+        "Options:\n"
+        "  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)\n"
+        "                  instead of $FERRYMARK_HOME or the program's folder\n"
+        "  -h, --help      show this help\n"
+        "\n"
+        "Commands:\n");
+    for (const CliCommand &command : kCommands) {
+        QString line = QStringLiteral("  ") + QLatin1String(command.name);
+        if (*command.synopsis)
+            line += QLatin1Char(' ') + QLatin1String(command.synopsis);
+        text += line + QLatin1Char('\n');
+        text += QStringLiteral("      ") + QLatin1String(command.description) + QLatin1Char('\n');
+    }
+    text += QStringLiteral(
+        "\n"
+        "Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.\n");
+    return text;
+}
+
+int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, bool errIsTerminal)
+{
+    QStringList rest = arguments;
+    while (!rest.isEmpty() && rest.first().startsWith(QLatin1Char('-'))) {
+        const QString option = rest.takeFirst();
+        if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
+            out << CliUsageText();
+            out.flush();
+            return CliSuccess;
+        }
+        if (option == QLatin1String("--data-dir") && !rest.isEmpty()) {
+            DataFolder::setOverride(rest.takeFirst());
+        } else if (option.startsWith(QLatin1String("--data-dir="))) {
+            DataFolder::setOverride(option.mid(int(qstrlen("--data-dir="))));
+        } else {
+            err << "ferrymark-cli: unknown option " << option << '\n'
+                << "Try 'ferrymark-cli --help'.\n";
+            err.flush();
+            return CliUsage;
+        }
+    }
+    if (rest.isEmpty()) {
+        err << CliUsageText();
+        err.flush();
+        return CliUsage;
+    }
+    const QString name = rest.takeFirst();
+    const CliCommand *command = findCommand(name);
+    if (!command) {
+        err << "ferrymark-cli: unknown command " << name << '\n'
+            << "Try 'ferrymark-cli --help'.\n";
+        err.flush();
+        return CliUsage;
+    }
+    CliContext context{rest, out, err, errIsTerminal};
+    const int status = command->run(context);
+    out.flush();
+    err.flush();
+    return status;
+}

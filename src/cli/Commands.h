@@ -1,0 +1,6 @@
+#pragma once
+
+#include "cli/Cli.h"
+
+// The commands of ferrymark-cli, one function each.
+int CliInit(CliContext &context);

@@ -1,0 +1,18 @@
+#include "cli/Cli.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ferrymark"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Ferrymark"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return RunCli(arguments, out, err, isatty(fileno(stderr)) != 0);
+}

@@ -1,0 +1,40 @@
+#include "shell/Main.h"
+#include "store/DataModule.h"
+#include "store/Schema.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// True when Qt has somewhere to draw: a display, or a platform chosen by hand.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!hasDisplay()) {
+        std::fputs("ferrymark: no display found (set DISPLAY, or use ferrymark-cli)\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ferrymark"));
+    QApplication::setOrganizationName(QStringLiteral("Ferrymark"));
+
+    TDm dm;
+    QString errorText;
+    if (!OpenStore(dm, errorText)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Ferrymark"), errorText);
+        return 1;
+    }
+    TMainFrm mainFrm(dm);
+    mainFrm.show();
+    return app.exec();
+}

@@ -1,0 +1,129 @@
+#include "store/DataModule.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("Adc%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString engineMessage(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    if (!error.driverText().isEmpty() && error.driverText() != text && !text.contains(error.driverText()))
+        text = error.driverText() + QStringLiteral(": ") + text;
+    return text.trimmed();
+}
+
+} // namespace
+
+TDm::TDm()
+    : m_connectionName(nextConnectionName())
+{
+}
+
+TDm::~TDm()
+{
+    Close();
+}
+
+QSqlDatabase TDm::Adc() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool TDm::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && Adc().isOpen();
+}
+
+bool TDm::open(const QString &path, QString &errorText)
+{
+    errorText.clear();
+    Close();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        errorText = QStringLiteral("QSQLITE driver not loaded");
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        // Opening never creates a file: that is CreateDatabaseFile's job.
+        errorText = QStringLiteral("Could not find file '%1'.").arg(path);
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
+        if (!db.open()) {
+            errorText = engineMessage(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            const char *const pragmas[] = {
+                "PRAGMA journal_mode=WAL",
+                "PRAGMA synchronous=NORMAL",
+                "PRAGMA foreign_keys=OFF",
+                "SELECT count(*) FROM sqlite_master",
+            };
+            for (const char *pragma : pragmas) {
+                if (!q.exec(QString::fromLatin1(pragma))) {
+                    errorText = engineMessage(q.lastError());
+                    break;
+                }
+            }
+            // WAL cannot be switched on for a read-only file; it still opens,
+            // but the store must be writable to be of any use.
+            if (errorText.isEmpty() && !info.isWritable())
+                errorText = QStringLiteral("The database file is read-only: ") + path;
+        }
+    }
+    if (!errorText.isEmpty()) {
+        Close();
+        return false;
+    }
+    m_databasePath = QFileInfo(path).absoluteFilePath();
+    return true;
+}
+
+void TDm::Close()
+{
+    m_databasePath.clear();
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlQuery TDm::AdqExec(const QString &sql, const QVariantList &params) const
+{
+    if (!isOpen())
+        throw StoreError(QStringLiteral("The database connection is closed."));
+    QSqlQuery q(Adc());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw StoreError(engineMessage(q.lastError()));
+    for (const QVariant &value : params)
+        q.addBindValue(value);
+    if (!q.exec())
+        throw StoreError(engineMessage(q.lastError()));
+    return q;
+}
+
+QVariant TDm::scalar(const QString &sql, const QVariantList &params) const
+{
+    QSqlQuery q = AdqExec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}

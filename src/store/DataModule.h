@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "store/StoreError.h"
+
+// The data module: owns the program's one database connection and runs every
+// statement of the store through it.
+//
+// Each TDm has a connection of its own name, so tests may hold several.
+class TDm
+{
+public:
+    TDm();
+    ~TDm();
+    TDm(const TDm &) = delete;
+    TDm &operator=(const TDm &) = delete;
+
+    // The connection. Invalid (not open) until OpenDatabase or TestConnection
+    // succeeded.
+    QSqlDatabase Adc() const;
+    QString connectionName() const { return m_connectionName; }
+    bool isOpen() const;
+    // Path of the SQLite file the connection is aimed at (empty when closed).
+    QString databasePath() const { return m_databasePath; }
+
+    // Opens the SQLite file at path: WAL journal, NORMAL sync, and a first
+    // query so that a file that is not a database fails here.
+    bool open(const QString &path, QString &errorText);
+    void Close();
+
+    // The statement runner. Prepares sql, binds params in order, executes.
+    // Throws StoreError with the engine's message when any step fails. The
+    // returned query is positioned before the first row.
+    QSqlQuery AdqExec(const QString &sql, const QVariantList &params = {}) const;
+    // Convenience: the first column of the first row (invalid QVariant when no row).
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
+
+private:
+    QString m_connectionName;
+    QString m_databasePath;
+};

@@ -1,0 +1,220 @@
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+#include "util/StartupErrors.h"
+
+#include <QFile>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStoreSchema : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStringList tablesIn(const TDm &dm)
+    {
+        QStringList names;
+        QSqlQuery q = dm.AdqExec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' ORDER BY rowid"));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+    QStringList columnsOf(const TDm &dm, const QString &table)
+    {
+        QStringList names;
+        QSqlQuery q = dm.AdqExec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_home = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
+        DataFolder::setOverride(m_home);
+    }
+    void cleanupTestCase() { DataFolder::clearOverride(); }
+
+    void fatalErrorTextWithEmptyDetail()
+    {
+        const QString text = FatalErrorText(QStringLiteral("打开数据库失败，错误信息："), QString());
+        QVERIFY(text.startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n\r\n\r\n选择“是”：将退出程序，同时可查看该错误的相关解决方法；\r\n"
+                                               "选择“否”：将退出程序。\r\n\r\n请尝试我们提供的解决方法处理一下")));
+        QVERIFY(text.endsWith(MakerContactLines()));
+        const QString restart = RestartAdviceText(QStringLiteral("H"), QStringLiteral("D"));
+        QCOMPARE(restart, QStringLiteral("H\r\nD\r\n\r\n请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")
+                     + MakerContactLines());
+    }
+
+    void firstStartCreatesNineTablesAndSeeds()
+    {
+        TDm dm;
+        QString error;
+        QVERIFY2(OpenStore(dm, error), qPrintable(error));
+        QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
+        QCOMPARE(tablesIn(dm), QStringList({QStringLiteral("Category"), QStringLiteral("DataType"),
+                                            QStringLiteral("BaseData"), QStringLiteral("BabyData"),
+                                            QStringLiteral("BabyNewData"), QStringLiteral("PPData"),
+                                            QStringLiteral("YAData"), QStringLiteral("ImFile"),
+                                            QStringLiteral("ExFile")}));
+        for (const TableDef &table : StoreTables())
+            QCOMPARE(columnsOf(dm, table.tableName()), table.columnNames());
+        QCOMPARE(columnsOf(dm, QStringLiteral("BabyData")).size(), 81);
+        QCOMPARE(columnsOf(dm, QStringLiteral("BabyNewData")).size(), 72);
+        QCOMPARE(columnsOf(dm, QStringLiteral("PPData")).at(45), QStringLiteral("7天免邮包退"));
+
+        QSqlQuery q = dm.AdqExec(QStringLiteral("SELECT tID, tName, tTableName FROM DataType ORDER BY tID"));
+        QStringList seeds;
+        while (q.next())
+            seeds << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
+                    + q.value(2).toString();
+        QCOMPARE(seeds, QStringList({QStringLiteral("0 自定义CSV文件 BaseData"), QStringLiteral("1 淘宝助理CSV文件 BabyData"),
+                                     QStringLiteral("2 拍拍助理CSV文件 PPData"), QStringLiteral("3 有啊助理CSV文件 YAData"),
+                                     QStringLiteral("4 ShopEx数据文件 SEData"), QStringLiteral("5 EcShop数据文件 ESData")}));
+
+        // A second start changes nothing: no table is made again, DataType is not reseeded.
+        dm.AdqExec(QStringLiteral("INSERT INTO Category(cName) VALUES('kept')"));
+        dm.Close();
+        TDm again;
+        QVERIFY2(OpenStore(again, error), qPrintable(error));
+        QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
+        QCOMPARE(again.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("kept"));
+    }
+
+    void onlyMissingTablesAreCreated()
+    {
+        TDm dm;
+        QString error;
+        QVERIFY2(OpenStore(dm, error), qPrintable(error));
+        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('keep me')"));
+        dm.AdqExec(QStringLiteral("DROP TABLE BabyNewData"));
+        // A table named in other letter case counts as present.
+        dm.AdqExec(QStringLiteral("DROP TABLE PPData"));
+        dm.AdqExec(QStringLiteral("CREATE TABLE ppdata(x)"));
+        QList<bool> exists;
+        QVERIFY(CheckTablesExist(dm, {QStringLiteral("BabyNewData"), QStringLiteral("PPData")}, exists, error));
+        QCOMPARE(exists, QList<bool>({false, true}));
+
+        QStringList names;
+        QVERIFY(ListStoreTables(names, error));
+        QVERIFY2(CreateMissingTables(dm, names, error), qPrintable(error));
+        QVERIFY(tablesIn(dm).contains(QStringLiteral("BabyNewData")));
+        QVERIFY(!tablesIn(dm).contains(QStringLiteral("PPData")));
+        QVERIFY(tablesIn(dm).contains(QStringLiteral("ppdata")));
+        QCOMPARE(dm.scalar(QStringLiteral("SELECT 商品名称 FROM BaseData")).toString(), QStringLiteral("keep me"));
+    }
+
+    void failingCreateKeepsEarlierTables()
+    {
+        TDm dm;
+        QString error;
+        QVERIFY(OpenStore(dm, error));
+        dm.AdqExec(QStringLiteral("DROP TABLE ImFile"));
+        dm.AdqExec(QStringLiteral("DROP TABLE ExFile"));
+        // An index squatting on the name makes CREATE TABLE ExFile fail.
+        dm.AdqExec(QStringLiteral("CREATE INDEX ExFile ON BaseData(cID)"));
+        QStringList names;
+        QVERIFY(ListStoreTables(names, error));
+        QVERIFY(!CreateMissingTables(dm, names, error));
+        QVERIFY(error.startsWith(QStringLiteral("创建数据表格失败，错误信息：\r\n")));
+        QVERIFY(error.contains(QStringLiteral("ExFile")));
+        QVERIFY(tablesIn(dm).contains(QStringLiteral("ImFile")));
+    }
+
+    void garbageFileFailsToOpen()
+    {
+        QDir().mkpath(m_home);
+        QFile garbage(m_home + QStringLiteral("/DB2.MDB"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, '\x5a'));
+        garbage.close();
+        TDm dm;
+        QString error;
+        QVERIFY(!OpenStore(dm, error));
+        QVERIFY2(error.startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n")), qPrintable(error));
+        QVERIFY(error.contains(QStringLiteral("选择“否”：将退出程序。")));
+        QVERIFY(!dm.isOpen());
+    }
+
+    void storeSemantics()
+    {
+        TDm dm;
+        QString error;
+        QVERIFY(OpenStore(dm, error));
+        // Text comparisons ignore letter case.
+        dm.AdqExec(QStringLiteral("INSERT INTO Category(cName, pID, tID) VALUES(?, 0, 1)"), {QStringLiteral("Boots")});
+        QCOMPARE(dm.scalar(QStringLiteral("SELECT count(*) FROM Category WHERE cName='BOOTS'")).toInt(), 1);
+        // Bit columns: omitted reads 0, any non-zero reads -1, NULL reads 0.
+        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('a')"));
+        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('b', 1)"));
+        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('c', NULL)"));
+        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), 0);
+        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='b'")).toInt(), -1);
+        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='c'")).toInt(), 0);
+        dm.AdqExec(QStringLiteral("UPDATE BaseData SET 选择=5 WHERE 商品名称='a'"));
+        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), -1);
+        // Keys come from the insert, in rising order.
+        QCOMPARE(dm.scalar(QStringLiteral("SELECT max(bID) FROM BaseData")).toInt(), 3);
+        // Numbers in text become numbers; text that is no number becomes NULL.
+        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称, 商品价格, 商品数量) VALUES('d', ?, ?)"),
+                   {QStringLiteral("10.00"), QStringLiteral("abc")});
+        QSqlQuery q = dm.AdqExec(QStringLiteral("SELECT 商品价格, typeof(商品价格), 商品数量 FROM BaseData WHERE 商品名称='d'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 10.0);
+        QVERIFY(q.value(1).toString() != QStringLiteral("text"));
+        QVERIFY(q.value(2).isNull());
+    }
+
+    void connectionStrings_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("jet string, relative path")
+            << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=DB2.MDB;Persist Security Info=False") << true;
+        QTest::newRow("quoted source, other case") << QStringLiteral("provider=x;DATA SOURCE=\"DB2.MDB\"") << true;
+        QTest::newRow("utf-16 link file") << QStringLiteral("FILE NAME=link16.udl") << true;
+        QTest::newRow("utf-8 link file") << QStringLiteral("FILE NAME=link8.udl") << true;
+        QTest::newRow("no data source") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0") << false;
+        QTest::newRow("missing link file") << QStringLiteral("FILE NAME=nowhere.udl") << false;
+        QTest::newRow("missing database") << QStringLiteral("Data Source=Data.mdb") << false;
+    }
+    void connectionStrings()
+    {
+        QFETCH(QString, connection);
+        QFETCH(bool, opens);
+        TDm dm;
+        QString error;
+        QVERIFY(OpenStore(dm, error));
+        const QString link = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/DB2.MDB\r\n")
+                                 .arg(m_home);
+        QFile f16(m_home + QStringLiteral("/link16.udl"));
+        QVERIFY(f16.open(QIODevice::WriteOnly));
+        f16.write("\xff\xfe");
+        f16.write(reinterpret_cast<const char *>(link.utf16()), link.size() * 2);
+        f16.close();
+        QFile f8(m_home + QStringLiteral("/link8.udl"));
+        QVERIFY(f8.open(QIODevice::WriteOnly));
+        f8.write(link.toUtf8());
+        f8.close();
+
+        QCOMPARE(TestConnection(dm, connection, error), opens);
+        QCOMPARE(dm.isOpen(), opens);
+        QCOMPARE(error.isEmpty(), opens);
+        if (opens)
+            QCOMPARE(dm.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_home;
+    int m_case = 0;
+};
+
+QTEST_GUILESS_MAIN(TestStoreSchema)
+#include "tst_store_schema.moc"
