@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Id lists ("5,7,9,12") are the only values the store splices into statement
+// text. They are built from integers by the program; these checks make sure a
+// list that reaches a statement holds nothing but ids.
+
+// True when text is one or more integer ids separated by commas (blanks
+// around an id allowed). An empty list or an empty entry is not an id list.
+bool IsIdList(const QString &text);
+// The list with blanks removed, ready for "in (" + list + ")". Throws
+// StoreError naming the text when it is not an id list.
+QString CheckedIdList(const QString &text);
+// Joins ids with commas.
+QString JoinIds(const QList<int> &ids);

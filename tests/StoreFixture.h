@@ -1,0 +1,84 @@
+#pragma once
+
+// A fresh store in a temporary data folder, and small helpers to put rows
+// into it and read them back, shared by the store tests.
+
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QtTest>
+
+#include <memory>
+
+class StoreFixture
+{
+public:
+    StoreFixture()
+    {
+        QVERIFY(m_dir.isValid());
+        DataFolder::setOverride(m_dir.path());
+        QString error;
+        m_ok = OpenStore(m_dm, error);
+        DataFolder::clearOverride();
+        QVERIFY2(m_ok, qPrintable(error));
+    }
+    bool ok() const { return m_ok; }
+    const TDm &dm() const { return m_dm; }
+    QString path() const { return m_dir.path(); }
+
+    // Inserts one row and returns its key.
+    qint64 insert(const QString &table, const QVariantMap &values) const
+    {
+        QStringList columns, marks;
+        QVariantList params;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
+            marks << QStringLiteral("?");
+            params << it.value();
+        }
+        QSqlQuery q = m_dm.AdqExec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
+                                       + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
+                                       + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                   params);
+        return q.lastInsertId().toLongLong();
+    }
+    // The first row a query returns, by column name (empty map when none).
+    QVariantMap row(const QString &sql, const QVariantList &params = {}) const
+    {
+        QSqlQuery q = m_dm.AdqExec(sql, params);
+        QVariantMap values;
+        if (q.next()) {
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                values.insert(record.fieldName(i), q.value(i));
+        }
+        return values;
+    }
+    // The first column of every row, as text joined with commas.
+    QString column(const QString &sql, const QVariantList &params = {}) const
+    {
+        QSqlQuery q = m_dm.AdqExec(sql, params);
+        QStringList values;
+        while (q.next())
+            values << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+        return values.join(QLatin1Char(','));
+    }
+    qint64 count(const QString &table, const QString &where = QString()) const
+    {
+        return m_dm
+            .scalar(QStringLiteral("SELECT count(*) FROM ") + table
+                    + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+            .toLongLong();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    TDm m_dm;
+    bool m_ok = false;
+};

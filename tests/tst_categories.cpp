@@ -1,0 +1,212 @@
+#include "StoreFixture.h"
+
+#include "store/Category.h"
+#include "store/IdList.h"
+
+class TestCategories : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A category row with a chosen id, as an earlier session would have left it.
+    static void addCategory(const StoreFixture &store, int id, int parent, bool visible,
+                            const QString &name = QString(), const QString &path = QString(), int view = 1)
+    {
+        store.insert(QStringLiteral("Category"),
+                     {{QStringLiteral("cID"), id},
+                      {QStringLiteral("cName"), name.isEmpty() ? QStringLiteral("c%1").arg(id) : name},
+                      {QStringLiteral("cImPath"), path},
+                      {QStringLiteral("pID"), parent},
+                      {QStringLiteral("tID"), view},
+                      {QStringLiteral("isVisible"), visible ? -1 : 0}});
+    }
+    // 5 with children 7 and 9 (9 hidden), 7 with child 12; 3 top-level with child 4; 20 hidden top-level
+    // with visible child 21.
+    static void addSampleTree(const StoreFixture &store)
+    {
+        addCategory(store, 3, 0, true, QStringLiteral("三"), QStringLiteral("/in/three.csv"), 2);
+        addCategory(store, 4, 3, true);
+        addCategory(store, 5, 0, true);
+        addCategory(store, 7, 5, true);
+        addCategory(store, 9, 5, false);
+        addCategory(store, 12, 7, true);
+        addCategory(store, 20, 0, false);
+        addCategory(store, 21, 20, true);
+    }
+
+private slots:
+    void namesAndPathsAreStoredUnchanged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quote") << QStringLiteral("O'Neil");
+        QTest::newRow("injection") << QStringLiteral("'); DROP TABLE Category;--");
+        QTest::newRow("chinese and backslash") << QStringLiteral("女装\\上衣 \"新\"");
+    }
+    void namesAndPathsAreStoredUnchanged()
+    {
+        QFETCH(QString, name);
+        StoreFixture store;
+        const QString path = QStringLiteral("C:\\data\\") + name + QStringLiteral(".csv");
+        const int id = InsertCategory(store.dm(), name, path, 0, 1, false);
+        QVERIFY(id > 0);
+        QCOMPARE(FindCategoryByPath(store.dm(), path), id); // hidden categories count
+        QList<TCategory> children;
+        ListChildCategories(store.dm(), children, 0);
+        QCOMPARE(children.size(), 1);
+        QCOMPARE(children.first().cName, name);
+
+        UpdateCategory(store.dm(), id, name + name, path, 3);
+        ShowCategories(store.dm(), QString::number(id));
+        const QList<TCategory> tree = LoadCategoryTree(store.dm());
+        QCOMPARE(tree.size(), 1);
+        QCOMPARE(tree.first().cName, name + name);
+        QCOMPARE(tree.first().cImPath, path);
+        QCOMPARE(tree.first().tID, 3);
+        QCOMPARE(store.count(QStringLiteral("Category")), 1);
+    }
+
+    void newIdsComeFromTheInsert()
+    {
+        StoreFixture store;
+        addCategory(store, 40, 0, true);
+        store.dm().AdqExec(QStringLiteral("DELETE FROM Category"));
+        // A deleted top id is not handed out again.
+        const int first = InsertCategory(store.dm(), QStringLiteral("a"), QString(), 0, 1, true);
+        const int second = CopyCategory(store.dm(), QStringLiteral("b"), QStringLiteral("/p"), 2);
+        QCOMPARE(first, 41);
+        QCOMPARE(second, 42);
+        const QVariantMap copy = store.row(QStringLiteral("SELECT * FROM Category WHERE cID=42"));
+        QCOMPARE(copy.value(QStringLiteral("pID")).toInt(), 0);
+        QCOMPARE(copy.value(QStringLiteral("tID")).toInt(), 2);
+        QCOMPARE(copy.value(QStringLiteral("isVisible")).toInt(), -1);
+        QCOMPARE(copy.value(QStringLiteral("cImPath")).toString(), QStringLiteral("/p"));
+    }
+
+    void idLists_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("subtree");
+        QTest::addColumn<QString>("descendants");
+        QTest::newRow("root with hidden child") << 5 << QStringLiteral("5,7,9,12") << QStringLiteral("7,9,12");
+        QTest::newRow("leaf") << 12 << QStringLiteral("12") << QString();
+        QTest::newRow("hidden leaf") << 9 << QStringLiteral("9") << QString();
+        QTest::newRow("no such category") << 99 << QString() << QString();
+        QTest::newRow("zero lists every category")
+            << 0 << QStringLiteral("3,5,20,4,7,9,12,21") << QStringLiteral("3,5,20,4,7,9,12,21");
+    }
+    void idLists()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, subtree);
+        QFETCH(QString, descendants);
+        StoreFixture store;
+        addSampleTree(store);
+        QCOMPARE(GetSubtreeIDs(store.dm(), id), subtree);
+        QCOMPARE(GetDescendantIDs(store.dm(), id), descendants);
+    }
+
+    void descendantsSurviveACycle()
+    {
+        StoreFixture store;
+        addCategory(store, 1, 2, true);
+        addCategory(store, 2, 1, true);
+        QCOMPARE(GetSubtreeIDs(store.dm(), 1), QStringLiteral("1,2"));
+    }
+
+    void treeLoadsInDisplayOrder()
+    {
+        StoreFixture store;
+        FirstRootCategoryID = 77;
+        QVERIFY(LoadCategoryTree(store.dm()).isEmpty());
+        QCOMPARE(FirstRootCategoryID, 77); // an empty table leaves it
+
+        addSampleTree(store);
+        const QList<TCategory> tree = LoadCategoryTree(store.dm());
+        QStringList shown;
+        for (const TCategory &c : tree) {
+            QStringList ancestors;
+            for (int a : c.AncestorIDs)
+                ancestors << QString::number(a);
+            shown << QString::number(c.cID) + QLatin1Char('<') + ancestors.join(QLatin1Char('/'));
+        }
+        // 9 is hidden; 21 sits under the hidden 20.
+        QCOMPARE(shown, QStringList({QStringLiteral("3<0"), QStringLiteral("4<0/3"), QStringLiteral("5<0"),
+                                     QStringLiteral("7<0/5"), QStringLiteral("12<0/5/7")}));
+        QCOMPARE(FirstRootCategoryID, 3);
+        QCOMPARE(tree.at(0).cName, QStringLiteral("三"));
+        QCOMPARE(tree.at(0).tID, 2);
+        QCOMPARE(tree.at(4).parentID(), 7);
+        QCOMPARE(tree.at(4).depth(), 2);
+
+        const QList<TCategory> under5 = LoadCategoryTree(store.dm(), &tree.at(2));
+        QCOMPARE(under5.size(), 2);
+        QCOMPARE(under5.at(1).AncestorIDs, QList<int>({0, 5, 7}));
+    }
+
+    void captionsAndComboItems()
+    {
+        QCOMPARE(FormatCategoryCaption(QStringLiteral("鞋"), QString()), QStringLiteral("鞋"));
+        QCOMPARE(FormatCategoryCaption(QStringLiteral("鞋"), QStringLiteral("D:\\a.csv")),
+                 QStringLiteral("鞋 | D:\\a.csv"));
+        StoreFixture store;
+        addSampleTree(store);
+        auto ids = [](const QList<TObjCat> &items) {
+            QList<int> result;
+            for (const TObjCat &item : items)
+                result << item.cID;
+            return result;
+        };
+        QCOMPARE(ids(CategoryComboItems(store.dm(), false, false)), QList<int>({3, 4, 5, 7, 12, 21}));
+        const QList<TObjCat> top = CategoryComboItems(store.dm(), true, true);
+        QCOMPARE(ids(top), QList<int>({3, 5, 0}));
+        QCOMPARE(top.first().cImPath, QStringLiteral("/in/three.csv"));
+        QCOMPARE(top.last().cName, QStringLiteral("全部分类"));
+    }
+
+    void deleteReachesTheFourListingTablesOnly()
+    {
+        StoreFixture store;
+        addSampleTree(store);
+        const QStringList tables = {QStringLiteral("BaseData"), QStringLiteral("BabyData"),
+                                    QStringLiteral("BabyNewData"), QStringLiteral("PPData"),
+                                    QStringLiteral("YAData")};
+        for (const QString &table : tables) {
+            for (int cid : {5, 7, 9, 12, 3})
+                store.insert(table, {{QStringLiteral("cID"), cid}});
+        }
+        ClearCategoryListings(store.dm(), QStringLiteral("3"));
+        QCOMPARE(store.count(QStringLiteral("Category")), 8);
+        QCOMPARE(store.count(QStringLiteral("PPData"), QStringLiteral("cID=3")), 0);
+
+        DeleteCategories(store.dm(), GetSubtreeIDs(store.dm(), 5));
+        for (const QString &table : tables) {
+            const qint64 expected = table == QStringLiteral("BabyNewData") ? 4 : 0;
+            QCOMPARE(store.count(table, QStringLiteral("cID<>3")), expected);
+        }
+        QCOMPARE(store.column(QStringLiteral("SELECT cID FROM Category ORDER BY cID")),
+                 QStringLiteral("3,4,20,21"));
+        QCOMPARE(store.count(QStringLiteral("BabyNewData"), QStringLiteral("cID=3")), 1);
+    }
+
+    void idListsThatAreNotIdsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("empty entry") << QStringLiteral("5,,7");
+        QTest::newRow("statement") << QStringLiteral("5) OR (1=1");
+    }
+    void idListsThatAreNotIdsChangeNothing()
+    {
+        QFETCH(QString, list);
+        StoreFixture store;
+        addSampleTree(store);
+        QVERIFY(!IsIdList(list));
+        QVERIFY_THROWS_EXCEPTION(StoreError, DeleteCategories(store.dm(), list));
+        QVERIFY_THROWS_EXCEPTION(StoreError, ShowCategories(store.dm(), list));
+        QCOMPARE(store.count(QStringLiteral("Category")), 8);
+        QCOMPARE(store.count(QStringLiteral("Category"), QStringLiteral("isVisible=0")), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCategories)
+#include "tst_categories.moc"

@@ -1,0 +1,206 @@
+#include "StoreFixture.h"
+
+#include "store/Listings.h"
+
+class TestListings : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Rows with listing ids 12 and 13 in the four listing tables and the staging
+    // table; 13 checked. A listing 30 of category 2 is checked too.
+    static void addLinkedRows(const StoreFixture &store)
+    {
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"),
+                                     QStringLiteral("PPData"), QStringLiteral("YAData"),
+                                     QStringLiteral("BabyNewData")}) {
+            store.insert(table, {{QStringLiteral("bID"), 12}, {QStringLiteral("cID"), 1}});
+            store.insert(table, {{QStringLiteral("bID"), 13}, {QStringLiteral("cID"), 1},
+                                 {QStringLiteral("选择"), -1}});
+            store.insert(table, {{QStringLiteral("bID"), 30}, {QStringLiteral("cID"), 2},
+                                 {QStringLiteral("选择"), -1}});
+        }
+    }
+    // 选择 of listings 12, 13 and 30 in one table, e.g. "-1,0,-1".
+    static QString flags(const StoreFixture &store, const QString &table)
+    {
+        return store.column(QStringLiteral("SELECT 选择 FROM ") + table + QStringLiteral(" ORDER BY bID"));
+    }
+
+private slots:
+    void kindLookups_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("general") << 0 << "BaseData" << "bID" << "商品名称";
+        QTest::newRow("taobao 4") << 1 << "BabyData" << "ID" << "宝贝名称";
+        QTest::newRow("taobao 5") << 2 << "BabyNewData" << "bID" << "宝贝名称";
+        QTest::newRow("paipai") << 3 << "PPData" << "pID" << "商品名称";
+        QTest::newRow("youa") << 4 << "YaData" << "ID" << "宝贝名称";
+        QTest::newRow("other") << 9 << "YaData" << "bID" << "商品名称";
+    }
+    void kindLookups()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QCOMPARE(TableNameOfKind(kind), table);
+        QCOMPARE(KeyColumnOfKind(kind), key);
+        QCOMPARE(NameColumnOfKind(kind), name);
+    }
+
+    void codeMaps()
+    {
+        const QList<int> views = {KindOfViewCode(1), KindOfViewCode(2), KindOfViewCode(3), KindOfViewCode(0),
+                                  KindOfViewCode(7)};
+        QCOMPARE(views, QList<int>({0, 1, 3, 4, 4}));
+        const QList<int> formats = {KindOfExportFormat(0), KindOfExportFormat(1), KindOfExportFormat(2),
+                                    KindOfExportFormat(3), KindOfExportFormat(-1)};
+        QCOMPARE(formats, QList<int>({1, 2, 3, 0, 0}));
+        QCOMPARE(ListingTables(), QStringList({QStringLiteral("BaseData"), QStringLiteral("BabyData"),
+                                               QStringLiteral("PPData"), QStringLiteral("YAData")}));
+    }
+
+    // Every list names real columns of its table, in the file's order.
+    void columnLists_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("forExport");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("4.x import") << 1 << false << 52 << "宝贝名称" << "图片5";
+        QTest::newRow("4.x export") << 1 << true << 46 << "宝贝名称" << "宝贝链接";
+        QTest::newRow("5.x import") << 2 << false << 68 << "宝贝名称" << "图片5";
+        QTest::newRow("5.x export") << 2 << true << 63 << "宝贝名称" << "关联线下服务";
+        QTest::newRow("paipai") << 3 << false << 46 << "id" << "7天免邮包退";
+        QTest::newRow("paipai export") << 3 << true << 46 << "id" << "7天免邮包退";
+        QTest::newRow("general") << 0 << true << 27 << "商品名称" << "商家编码";
+    }
+    void columnLists()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, forExport);
+        QFETCH(int, columns);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        StoreFixture store;
+        const QString list = ColumnListOfKind(kind, forExport);
+        QSqlQuery q = store.dm().AdqExec(list + QStringLiteral(",cID,选择 from ") + TableNameOfKind(kind)
+                                         + QStringLiteral(" Where 1=0"));
+        const QSqlRecord record = q.record();
+        QCOMPARE(record.count(), columns + 2);
+        QCOMPARE(record.fieldName(0), first);
+        QCOMPARE(record.fieldName(columns - 1), last);
+        const QStringList names = list.mid(7).split(QLatin1Char(','));
+        if (kind == 1 || kind == 2)
+            QCOMPARE(names.contains(QStringLiteral("闪电发货")), !(kind == 1 && forExport));
+    }
+
+    void columnListsKeepTheirExactText()
+    {
+        QVERIFY(ColumnListOfKind(3, false).startsWith(QStringLiteral("SELECT id, 商品名称, 出售方式, 商品类目,")));
+        QVERIFY(ColumnListOfKind(3, false).endsWith(QStringLiteral(" 版本,货到付款运费模板,快速发货,[7天免邮包退]")));
+        QVERIFY(ColumnListOfKind(1, true).contains(QStringLiteral(",保修,自动重发,放入仓库,")));
+        QVERIFY(ColumnListOfKind(1, false).contains(QStringLiteral(",保修,闪电发货,自动重发,")));
+        QCOMPARE(ColumnListOfKind(4, false), ColumnListOfKind(0, false));
+    }
+
+    void hasListingsAsksTheKindsTable()
+    {
+        StoreFixture store;
+        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 4}});
+        store.insert(QStringLiteral("PPData"), {{QStringLiteral("cID"), 5}});
+        QVERIFY(!HasListings(store.dm(), 2, 4)); // the staging table does not count
+        QVERIFY(HasListings(store.dm(), 3, 5));
+        QVERIFY(!HasListings(store.dm(), 3, 4));
+        store.insert(QStringLiteral("BabyData"), {{QStringLiteral("cID"), 4}});
+        QVERIFY(HasListings(store.dm(), 2, 4));
+        QVERIFY(HasListings(store.dm(), 1, 4));
+        QVERIFY(!HasListings(store.dm(), 0, 4));
+    }
+
+    void selectionModesActOnFourTables_data()
+    {
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected"); // 选择 of listings 12, 13, 30
+        QTest::newRow("check") << "12" << 0 << "-1,-1,-1";
+        QTest::newRow("invert mixed") << "12, 13" << 1 << "-1,0,-1";
+        QTest::newRow("uncheck") << "13,30" << 2 << "0,0,0";
+    }
+    void selectionModesActOnFourTables()
+    {
+        QFETCH(QString, ids);
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        StoreFixture store;
+        addLinkedRows(store);
+        QString error = QStringLiteral("stale");
+        QVERIFY2(SetSelection(store.dm(), ids, mode, error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        for (const QString &table : ListingTables())
+            QCOMPARE(flags(store, table), expected);
+        QCOMPARE(flags(store, QStringLiteral("BabyNewData")), QStringLiteral("0,-1,-1"));
+    }
+
+    void clearSelectionKeepsOtherCategories()
+    {
+        StoreFixture store;
+        addLinkedRows(store);
+        QString error;
+        QVERIFY(ClearSelection(store.dm(), 1, error));
+        for (const QString &table : ListingTables())
+            QCOMPARE(flags(store, table), QStringLiteral("0,0,-1"));
+    }
+
+    void deleteListingsLeavesCategoriesAndStaging()
+    {
+        StoreFixture store;
+        addLinkedRows(store);
+        store.insert(QStringLiteral("Category"), {{QStringLiteral("cName"), QStringLiteral("c")}});
+        QString error;
+        QVERIFY(!DeleteListings(store.dm(), QStringLiteral("12,,13"), error)); // a row without bID
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(store.count(QStringLiteral("BaseData")), 3);
+
+        QVERIFY2(DeleteListings(store.dm(), QStringLiteral("12,13"), error), qPrintable(error));
+        for (const QString &table : ListingTables())
+            QCOMPARE(store.column(QStringLiteral("SELECT bID FROM ") + table), QStringLiteral("30"));
+        QCOMPARE(store.count(QStringLiteral("BabyNewData")), 3);
+        QCOMPARE(store.count(QStringLiteral("Category")), 1);
+    }
+
+    void jobListsStoreTextsUnchanged()
+    {
+        StoreFixture store;
+        QString error;
+        const QString name = QStringLiteral("O'Neil'); DELETE FROM ImFile;--");
+        QVERIFY(AddImportJob(store.dm(), QStringLiteral("C:\\in\\a'b.csv"), QStringLiteral("C:\\pics"), name,
+                             QStringLiteral("上层"), 7, true, error));
+        QVERIFY(AddImportJob(store.dm(), QStringLiteral("b.csv"), QString(), QStringLiteral("b"), QString(), 8,
+                             false, error));
+        QVERIFY(AddExportJob(store.dm(), QStringLiteral("out.csv"), QStringLiteral("pics"), name, QString(), 9,
+                             true, error));
+        const QVariantMap job = store.row(QStringLiteral("SELECT * FROM ImFile ORDER BY id"));
+        QCOMPARE(job.value(QStringLiteral("文件路径")).toString(), QStringLiteral("C:\\in\\a'b.csv"));
+        QCOMPARE(job.value(QStringLiteral("分类")).toString(), name);
+        QCOMPARE(job.value(QStringLiteral("上层分类")).toString(), QStringLiteral("上层"));
+        QCOMPARE(job.value(QStringLiteral("导入图片")).toInt(), -1);
+        QCOMPARE(job.value(QStringLiteral("cID")).toInt(), 7);
+        QCOMPARE(store.column(QStringLiteral("SELECT 导入图片 FROM ImFile ORDER BY id")), QStringLiteral("-1,0"));
+        QCOMPARE(store.column(QStringLiteral("SELECT 分类 FROM ExFile")), name);
+
+        QVERIFY(ClearImportJobs(store.dm(), error));
+        QCOMPARE(store.count(QStringLiteral("ImFile")), 0);
+        QCOMPARE(store.count(QStringLiteral("ExFile")), 1);
+        QVERIFY(ClearExportJobs(store.dm(), error));
+        QCOMPARE(store.count(QStringLiteral("ExFile")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListings)
+#include "tst_listings.moc"
