@@ -5,6 +5,8 @@
 
 #include <QVariantList>
 
+#include <iterator>
+
 namespace {
 
 // Taobao Assistant 4.x columns in file order, then the store's picture columns.
@@ -71,48 +73,47 @@ const QStringList &ListingTables()
     return tables;
 }
 
+namespace {
+
+struct KindNames
+{
+    const char16_t *table;
+    const char16_t *key;
+    const char16_t *name;
+};
+
+// Table, key column and title column per data kind 0..4; the last entry
+// answers for any other kind.
+const KindNames kKindNames[] = {
+    {u"BaseData", u"bID", u"商品名称"},
+    {u"BabyData", u"ID", u"宝贝名称"},
+    {u"BabyNewData", u"bID", u"宝贝名称"},
+    {u"PPData", u"pID", u"商品名称"},
+    {u"YaData", u"ID", u"宝贝名称"},
+    {u"YaData", u"bID", u"商品名称"},
+};
+
+const KindNames &namesOfKind(int kind)
+{
+    const int last = int(std::size(kKindNames)) - 1;
+    return kKindNames[kind >= 0 && kind < last ? kind : last];
+}
+
+} // namespace
+
 QString TableNameOfKind(int kind)
 {
-    switch (kind) {
-    case KindGeneral:
-        return QStringLiteral("BaseData");
-    case KindTaobao4:
-        return QStringLiteral("BabyData");
-    case KindTaobao5:
-        return QStringLiteral("BabyNewData");
-    case KindPaipai:
-        return QStringLiteral("PPData");
-    default:
-        return QStringLiteral("YaData");
-    }
+    return QString::fromUtf16(namesOfKind(kind).table);
 }
 
 QString KeyColumnOfKind(int kind)
 {
-    switch (kind) {
-    case KindGeneral:
-    case KindTaobao5:
-        return QStringLiteral("bID");
-    case KindTaobao4:
-    case KindYoua:
-        return QStringLiteral("ID");
-    case KindPaipai:
-        return QStringLiteral("pID");
-    default:
-        return QStringLiteral("bID");
-    }
+    return QString::fromUtf16(namesOfKind(kind).key);
 }
 
 QString NameColumnOfKind(int kind)
 {
-    switch (kind) {
-    case KindTaobao4:
-    case KindTaobao5:
-    case KindYoua:
-        return QStringLiteral("宝贝名称");
-    default:
-        return QStringLiteral("商品名称");
-    }
+    return QString::fromUtf16(namesOfKind(kind).name);
 }
 
 int KindOfViewCode(int viewCode)
