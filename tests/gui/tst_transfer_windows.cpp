@@ -1,0 +1,109 @@
+#include "export/MulProgress.h"
+#include "export/MyMessageDlg.h"
+#include "export/Progress.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestTransferWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Clicks the named button of the next question window once it is shown.
+    void clickWhenShown(const QString &buttonName)
+    {
+        QTimer::singleShot(0, this, [buttonName] {
+            auto *dialog = qobject_cast<TMyMessageDlgFrm *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            if (buttonName.isEmpty()) {
+                dialog->close(); // the close box
+                return;
+            }
+            auto *button = dialog->findChild<QPushButton *>(buttonName);
+            QVERIFY(button);
+            button->click();
+        });
+    }
+
+private slots:
+    void answers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("overwrite") << QStringLiteral("cxButton1") << QStringLiteral("覆盖(&F)") << 0;
+        QTest::newRow("overwrite all") << QStringLiteral("cxButton2") << QStringLiteral("全部覆盖(&G)") << 3;
+        QTest::newRow("merge") << QStringLiteral("cxButton3") << QStringLiteral("合并(&M)") << 1;
+        QTest::newRow("merge all") << QStringLiteral("cxButton4") << QStringLiteral("全部合并(&E)") << 4;
+        QTest::newRow("ignore") << QStringLiteral("cxButton5") << QStringLiteral("忽略(&I)") << 5;
+        QTest::newRow("ignore all") << QStringLiteral("cxButton6") << QStringLiteral("全部忽略(&N)") << 6;
+        QTest::newRow("cancel") << QStringLiteral("cxButton7") << QStringLiteral("取消(&C)") << 2;
+        QTest::newRow("close box") << QString() << QString() << 2;
+    }
+    void answers()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, choice);
+        if (!caption.isEmpty()) {
+            TMyMessageDlgFrm probe;
+            QCOMPARE(probe.findChild<QPushButton *>(button)->text(), caption);
+        }
+        clickWhenShown(button);
+        QCOMPARE(TMyMessageDlgFrm::Ask(QStringLiteral("/tmp/out/a.csv")), choice);
+    }
+
+    void questionText()
+    {
+        QCOMPARE(TMyMessageDlgFrm::QuestionText(QStringLiteral("D:\\x.csv")),
+                 QStringLiteral("将要导出的文件：\r\nD:\\x.csv\r\n\r\n已经存在，导出时是否重写、合并还是忽略该文件？\r\n\r\n"
+                                "选择“全部”将对所有已存在的文件执行同样的操作。\r\n\r\n"
+                                "导出之前，建议将已存在的文件转移到其它位置或者重命名文件。"));
+    }
+
+    // Three jobs of 10, 5 and 8 rows: after the second the row label shows
+    // its own count, nothing carried over from the first.
+    void rowBarFollowsEachJob()
+    {
+        TMulProgressFrm window;
+        window.show();
+        const int rows[] = {10, 5, 8};
+        for (int job = 0; job < 2; ++job) {
+            ProgressSink &sink = window.rowSink();
+            sink.setMaximum(rows[job]);
+            sink.setPosition(0);
+            for (int i = 1; i <= rows[job]; ++i) {
+                sink.setPosition(i);
+                sink.setLabelText(QStringLiteral("当前/总数：%1/%2").arg(i).arg(rows[job]));
+                sink.processEvents();
+            }
+        }
+        QCOMPARE(window.LblStat2->text(), QStringLiteral("当前/总数：5/5"));
+        QCOMPARE(window.cxProgressBar2->maximum(), 5);
+        QCOMPARE(window.cxProgressBar2->value(), 5);
+    }
+
+    void windowsKeepTheirNamesAndSizes()
+    {
+        TProgressFrm single;
+        QCOMPARE(single.objectName(), QStringLiteral("ProgressFrm"));
+        QCOMPARE(single.size(), QSize(695, 98));
+        TMulProgressFrm multi;
+        QCOMPARE(multi.objectName(), QStringLiteral("MulProgressFrm"));
+        QCOMPARE(multi.size(), QSize(695, 179));
+        // An empty job shows an empty bar, not a busy one.
+        single.rowSink().setMaximum(0);
+        single.rowSink().setPosition(0);
+        single.rowSink().flush();
+        QVERIFY(single.cxProgressBar->maximum() > 0);
+        QCOMPARE(single.cxProgressBar->value(), 0);
+    }
+};
+
+QTEST_MAIN(TestTransferWindows)
+#include "tst_transfer_windows.moc"
