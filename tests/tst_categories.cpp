@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "cli/Cli.h"
 #include "store/Category.h"
 #include "store/IdList.h"
 
@@ -205,6 +206,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, ShowCategories(store.dm(), list));
         QCOMPARE(store.count(QStringLiteral("Category")), 8);
         QCOMPARE(store.count(QStringLiteral("Category"), QStringLiteral("isVisible=0")), 2);
+    }
+
+    void cliListsTheTreeInDisplayOrder()
+    {
+        QString out, err;
+        {
+            StoreFixture store;
+            addSampleTree(store);
+            UpdateCategory(store.dm(), 12, QStringLiteral("O'Neil"), QStringLiteral("D:\\in\\o.csv"), 3);
+            QTextStream outStream(&out), errStream(&err);
+            QCOMPARE(RunCli({QStringLiteral("--data-dir"), store.path(), QStringLiteral("categories")}, outStream,
+                            errStream),
+                     0);
+            DataFolder::clearOverride();
+        }
+        QVERIFY(err.isEmpty());
+        QCOMPARE(out, QStringLiteral("3\t0\t2\t三\t/in/three.csv\n"
+                                     "4\t3\t1\tc4\t\n"
+                                     "5\t0\t1\tc5\t\n"
+                                     "7\t5\t1\tc7\t\n"
+                                     "12\t7\t3\tO'Neil\tD:\\in\\o.csv\n"));
     }
 };
 

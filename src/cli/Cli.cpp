@@ -8,6 +8,9 @@ namespace {
 const CliCommand kCommands[] = {
     {"init", "",
      "Create the data folder's database when missing and add any missing table.", CliInit},
+    {"categories", "",
+     "List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).",
+     CliCategories},
 };
 
 const CliCommand *findCommand(const QString &name)

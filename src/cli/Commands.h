@@ -4,3 +4,4 @@
 
 // The commands of ferrymark-cli, one function each.
 int CliInit(CliContext &context);
+int CliCategories(CliContext &context);
