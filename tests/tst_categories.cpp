@@ -195,6 +195,18 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("empty entry") << QStringLiteral("5,,7");
         QTest::newRow("statement") << QStringLiteral("5) OR (1=1");
+        QTest::newRow("missing comma") << QStringLiteral("5 7");
+        QTest::newRow("trailing comma") << QStringLiteral("5,");
+        QTest::newRow("lone sign") << QStringLiteral("5,-");
+        QTest::newRow("too many digits") << QStringLiteral("12345678901");
+    }
+    void idListsAreCheckedWithoutLimits()
+    {
+        QStringList many;
+        for (int i = 1; i <= 50000; ++i)
+            many << QString::number(i);
+        QVERIFY(IsIdList(many.join(QLatin1Char(','))));
+        QCOMPARE(CheckedIdList(QStringLiteral(" 5 , -7,12 ")), QStringLiteral("5,-7,12"));
     }
     void idListsThatAreNotIdsChangeNothing()
     {

@@ -7,9 +7,35 @@
 
 bool IsIdList(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A\\s*-?\\d{1,10}\\s*(,\\s*-?\\d{1,10}\\s*)*\\z"));
-    return pattern.match(text).hasMatch();
+    // A hand-written scan: lists of many thousand ids are common (every
+    // selected row of a grid), and must not depend on a regex engine's limits.
+    enum { BeforeId, InSign, InDigits, AfterId } state = BeforeId;
+    int digits = 0;
+    for (const QChar c : text) {
+        const bool blank = c.isSpace();
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (state == AfterId || ++digits > 10)
+                return false;
+            state = InDigits;
+        } else if (c == QLatin1Char('-')) {
+            if (state != BeforeId)
+                return false;
+            state = InSign;
+        } else if (c == QLatin1Char(',')) {
+            if (state != InDigits && state != AfterId)
+                return false;
+            state = BeforeId;
+            digits = 0;
+        } else if (blank) {
+            if (state == InSign)
+                return false;
+            if (state == InDigits)
+                state = AfterId;
+        } else {
+            return false;
+        }
+    }
+    return state == InDigits || state == AfterId;
 }
 
 QString CheckedIdList(const QString &text)

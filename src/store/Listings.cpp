@@ -176,8 +176,11 @@ bool HasListings(const TDm &dm, int kind, int categoryId)
 
 bool ClearSelection(const TDm &dm, int categoryId, QString &errorText)
 {
+    // Rows already unchecked are left alone: rewriting them costs a full write
+    // of every page the category's rows sit on.
     return runPerListingTable(dm, QStringLiteral("Update "),
-                              QStringLiteral(" Set 选择=0 where cID=") + QString::number(categoryId),
+                              QStringLiteral(" Set 选择=0 where cID=") + QString::number(categoryId)
+                                  + QStringLiteral(" and 选择<>0"),
                               errorText);
 }
 
@@ -192,13 +195,11 @@ bool SetSelection(const TDm &dm, const QString &listingIds, int mode, QString &e
         return false;
     }
     // Inverting stores 1 for an unchecked row; the bit column keeps it as -1.
-    const QString value = mode == SelectCheck    ? QStringLiteral("-1")
-                          : mode == SelectInvert ? QStringLiteral("iif(选择,0,1)")
-                                                 : QStringLiteral("0");
-    return runPerListingTable(dm, QStringLiteral("Update "),
-                              QStringLiteral(" Set 选择=") + value + QStringLiteral(" where bID in (")
-                                  + list + QLatin1Char(')'),
-                              errorText);
+    // Checking and unchecking skip the rows that already hold the value.
+    const QString set = mode == SelectCheck    ? QStringLiteral(" Set 选择=-1 where 选择<>-1 and bID in (")
+                        : mode == SelectInvert ? QStringLiteral(" Set 选择=iif(选择,0,1) where bID in (")
+                                               : QStringLiteral(" Set 选择=0 where 选择<>0 and bID in (");
+    return runPerListingTable(dm, QStringLiteral("Update "), set + list + QLatin1Char(')'), errorText);
 }
 
 bool DeleteListings(const TDm &dm, const QString &listingIds, QString &errorText)

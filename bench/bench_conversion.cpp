@@ -1,0 +1,134 @@
+// Times the store's set-based operations on a big catalogue: the conversions
+// between the layout tables, selection and deletion, next to a plain copy of
+// the same rows by one INSERT ... SELECT in the same run, so that the ratio
+// holds on a noisy machine.
+//
+//   bench_conversion [ROWS] [CATEGORIES]     (defaults 100000 and 20)
+
+#include "store/Category.h"
+#include "store/Conversion.h"
+#include "store/DataModule.h"
+#include "store/IdList.h"
+#include "store/Listings.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QTextStream out(stdout);
+
+double timed(const QString &label, qint64 rows, const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    out << QStringLiteral("%1  %2 s  %3 rows/s\n")
+               .arg(label, -46)
+               .arg(seconds, 8, 'f', 3)
+               .arg(rows / (seconds > 0 ? seconds : 1e-9), 10, 'f', 0);
+    out.flush();
+    return seconds;
+}
+
+void check(bool ok, const QString &error)
+{
+    if (!ok) {
+        out << QStringLiteral("FAILED: ") << error.left(300) << '\n';
+        out.flush();
+        std::exit(1);
+    }
+}
+
+qint64 count(const TDm &dm, const QString &table)
+{
+    return dm.scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows = args.size() > 1 ? args.at(1).toInt() : 100000;
+    const int categories = args.size() > 2 ? args.at(2).toInt() : 20;
+
+    QTemporaryDir dir;
+    DataFolder::setOverride(dir.path());
+    TDm dm;
+    QString error;
+    check(OpenStore(dm, error), error);
+
+    QList<int> ids;
+    // Consecutive ids: the rows below spread over them by arithmetic.
+    for (int i = 0; i < categories; ++i)
+        ids << InsertCategory(dm, QStringLiteral("分类%1").arg(i), QString(), 0, 1, true);
+    const QString all = JoinIds(ids);
+
+    // Taobao 4.x rows as an import leaves them: the description column holds the
+    // path of the description file, 新图片 names two pictures.
+    timed(QStringLiteral("generate BabyData"), rows, [&] {
+        dm.AdqExec(QStringLiteral(
+                       "insert into BabyData(宝贝名称,宝贝类目,新旧程度,出售方式,宝贝价格,宝贝数量,运费承担,"
+                       "邮费模版ID,平邮,放入仓库,宝贝描述,新图片,图片1,图片2,cID) "
+                       "with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                       "select '宝贝 '||i,50010000+i%500,i%3,iif(i%2,'b','a'),i*0.5+9.9,i%50,1+i%2,i%4,"
+                       "'8.00',iif(i%3=0,0,-2),'D:/Ferrymark/desc/{'||upper(hex(randomblob(16)))||'}.htm',"
+                       "'a'||i||':0:0:|;b'||i||':1:1:|;','a'||i,'b'||i,"
+                       "?+i%? from n"),
+                   {rows, ids.first(), categories});
+    });
+
+    timed(QStringLiteral("baseline: plain copy into BaseData"), rows, [&] {
+        dm.AdqExec(QStringLiteral("insert into BaseData(商品名称,商品描述,cID,TmpID) "
+                                  "select 宝贝名称,宝贝描述,cID,ID from BabyData"));
+    });
+    dm.AdqExec(QStringLiteral("delete from BaseData"));
+
+    timed(QStringLiteral("ConvertToGeneral 4.x, all categories"), rows,
+          [&] { check(ConvertToGeneral(dm, 1, all, error), error); });
+    timed(QStringLiteral("ConvertToGeneral 4.x again (rebuild)"), rows,
+          [&] { check(ConvertToGeneral(dm, 1, all, error), error); });
+    timed(QStringLiteral("ConvertFromGeneral Paipai, per category"), rows, [&] {
+        for (int id : ids)
+            check(ConvertFromGeneral(dm, 3, id, error), error);
+    });
+    timed(QStringLiteral("ConvertToGeneral Paipai, all categories"), rows,
+          [&] { check(ConvertToGeneral(dm, 3, all, error), error); });
+    timed(QStringLiteral("ConvertTaobao4To5, per category"), rows, [&] {
+        for (int id : ids)
+            check(ConvertTaobao4To5(dm, id, error), error);
+    });
+    timed(QStringLiteral("ConvertTaobao5To4, all categories"), rows,
+          [&] { check(ConvertTaobao5To4(dm, all, error), error); });
+
+    QList<int> tenth;
+    for (int i = 1; i <= rows; i += 10)
+        tenth << i;
+    const QString some = JoinIds(tenth);
+    timed(QStringLiteral("SetSelection invert, every 10th listing"), tenth.size(),
+          [&] { check(SetSelection(dm, some, SelectInvert, error), error); });
+    timed(QStringLiteral("ClearSelection, per category"), count(dm, QStringLiteral("BaseData")), [&] {
+        for (int id : ids)
+            check(ClearSelection(dm, id, error), error);
+    });
+    timed(QStringLiteral("DeleteListings, every 10th listing"), tenth.size(),
+          [&] { check(DeleteListings(dm, some, error), error); });
+    timed(QStringLiteral("DeleteCategories, all"), count(dm, QStringLiteral("BabyData")),
+          [&] { DeleteCategories(dm, GetSubtreeIDs(dm, 0)); });
+
+    out << QStringLiteral("rows left: BaseData %1, BabyData %2, PPData %3\n")
+               .arg(count(dm, QStringLiteral("BaseData")))
+               .arg(count(dm, QStringLiteral("BabyData")))
+               .arg(count(dm, QStringLiteral("PPData")));
+    return 0;
+}
