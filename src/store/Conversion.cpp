@@ -358,8 +358,10 @@ bool ConvertFromGeneral(const TDm &dm, int kind, int categoryID, QString &errorT
 bool ConvertTaobao5To4(const TDm &dm, const QString &cidList, QString &errorText)
 {
     errorText.clear();
-    if (!IsIdList(cidList)) {
-        errorText = QStringLiteral("Invalid id list: (") + cidList + QLatin1Char(')');
+    try {
+        CheckedIdList(cidList);
+    } catch (const StoreError &e) {
+        errorText = e.text();
         return false;
     }
     // A failure here is reported by the statement that failed.

@@ -41,7 +41,9 @@ bool IsIdList(const QString &text)
 QString CheckedIdList(const QString &text)
 {
     if (!IsIdList(text))
-        throw StoreError(QStringLiteral("Invalid id list: (") + text + QLatin1Char(')'));
+        throw StoreError(QStringLiteral("Invalid id list: (")
+                         + (text.size() > 200 ? text.left(200) + QStringLiteral("...") : text)
+                         + QLatin1Char(')'));
     QString list = text;
     list.remove(QRegularExpression(QStringLiteral("\\s")));
     return list;
