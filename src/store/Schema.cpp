@@ -436,6 +436,11 @@ QStringList TableDef::createStatements() const
     QStringList statements;
     statements << QStringLiteral("CREATE TABLE %1(%2%3)")
                       .arg(quoted(table), definitions.join(QStringLiteral(", ")), primaryKey);
+    // Listing rows are read, counted and converted per category.
+    if (column(QStringLiteral("cID")) && column(QStringLiteral("选择"))) {
+        statements << QStringLiteral("CREATE INDEX %1 ON %2(\"cID\")")
+                          .arg(quoted(table + QStringLiteral("_cID")), quoted(table));
+    }
     if (!normalWhen.isEmpty()) {
         const QString when = normalWhen.join(QStringLiteral(" OR "));
         const QString set = normalSet.join(QStringLiteral(", "));
