@@ -11,6 +11,18 @@ const CliCommand kCommands[] = {
     {"categories", "",
      "List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).",
      CliCategories},
+    {"export",
+     "FILE --format tb4|tb5|paipai|general [--category ID] [--checked] [--no-pictures]\n"
+     "        [--picture-folder same|images] [--desc-files] [--if-exists overwrite|merge|cancel]",
+     "Export one category (0 or none: all) into one file, with pictures and descriptions.",
+     CliExport},
+    {"export-dir",
+     "DIR --format tb4|tb5|paipai|general --category ID [--category ID ...]\n"
+     "        [--range all|main|sub] [--prefix P] [--suffix S] [--picture-mode same|images|given]\n"
+     "        [--picture-dir DIR] [--no-pictures] [--desc-files]\n"
+     "        [--if-exists overwrite|merge|ignore|cancel]",
+     "Export categories with their sub-categories into a folder tree, one file per category.",
+     CliExportDir},
 };
 
 const CliCommand *findCommand(const QString &name)

@@ -5,3 +5,5 @@
 // The commands of ferrymark-cli, one function each.
 int CliInit(CliContext &context);
 int CliCategories(CliContext &context);
+int CliExport(CliContext &context);
+int CliExportDir(CliContext &context);
