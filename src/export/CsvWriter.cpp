@@ -301,6 +301,25 @@ bool writeRows(const TDm &dm, const ExportFileJob &job, const QString &table, in
     return true;
 }
 
+// Fills the 5.x staging table afresh from the 4.x rows of the category. For
+// all categories (id 0) every category's 4.x rows are staged, so the 5.x file
+// holds what a 4.x export of all categories would hold.
+bool stageTaobao5Rows(const TDm &dm, int categoryId, QString &errorText)
+{
+    if (categoryId != 0)
+        return ConvertTaobao4To5(dm, categoryId, errorText);
+    QList<int> categories;
+    QSqlQuery query = dm.AdqExec(QStringLiteral("select distinct cID from BabyData order by cID"));
+    while (query.next())
+        categories << query.value(0).toInt();
+    query.finish();
+    for (const int id : categories) {
+        if (!ConvertTaobao4To5(dm, id, errorText))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString ExportProgramVersion()
@@ -384,17 +403,16 @@ bool WriteExportFile(const TDm &dm, const ExportFileJob &job, ProgressSink &prog
 {
     errorText.clear();
     const int kind = job.dataKind;
-    const QString categoryText = QString::number(job.categoryId);
 
     // Preparing the rows: nothing on disk changes before the rows are known.
     if (!HasListings(dm, kind, job.categoryId)) {
-        if (!ConvertFromGeneral(dm, kind, categoryText, errorText))
+        if (!ConvertFromGeneral(dm, kind, job.categoryId, errorText))
             return false;
     }
     StagingGuard staging(dm);
     if (kind == 2) {
         staging.arm();
-        if (!ConvertTaobao4To5(dm, categoryText, errorText))
+        if (!stageTaobao5Rows(dm, job.categoryId, errorText))
             return false;
     }
 

@@ -1,0 +1,139 @@
+#pragma once
+
+// A fresh store in a temporary data folder that stays the data folder while
+// the fixture lives (the picture and description stores are inside it), with
+// helpers to put rows, pictures and descriptions into it, and a progress sink
+// that records what it was told.
+
+#include "store/Category.h"
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+#include "util/ProgressSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringEncoder>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QtTest>
+
+class ExportFixture
+{
+public:
+    ExportFixture()
+    {
+        DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
+        QString error;
+        m_ok = OpenStore(m_dm, error);
+        if (!m_ok)
+            qWarning("store: %s", qPrintable(error));
+    }
+    ~ExportFixture() { DataFolder::clearOverride(); }
+
+    bool ok() const { return m_ok; }
+    const TDm &dm() const { return m_dm; }
+    // A folder for output files, outside the data folder.
+    QString out() const { return m_dir.path() + QStringLiteral("/out"); }
+    QString root() const { return m_dir.path(); }
+
+    int category(const QString &name, int parent = 0) const
+    {
+        return InsertCategory(m_dm, name, QString(), parent, 1, true);
+    }
+
+    qint64 insert(const QString &table, const QVariantMap &values) const
+    {
+        QStringList columns, marks;
+        QVariantList params;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
+            marks << QStringLiteral("?");
+            params << it.value();
+        }
+        QSqlQuery q = m_dm.AdqExec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
+                                       + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
+                                       + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                   params);
+        return q.lastInsertId().toLongLong();
+    }
+
+    int count(const QString &table) const
+    {
+        return m_dm.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    }
+
+    // A description file in the description store, GB18030 like the stored ones.
+    QString description(const QString &name, const QString &text) const
+    {
+        const QString folder = DataFolder::descriptionStorePath();
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name;
+        writeFile(path, QStringEncoder("GB18030").encode(text));
+        return path;
+    }
+
+    // A picture file in the picture store.
+    QString picture(const QString &fileName, const QByteArray &bytes) const
+    {
+        const QString folder = DataFolder::pictureStorePath();
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + fileName;
+        writeFile(path, bytes);
+        return path;
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return file.readAll();
+    }
+
+    // The text of an exported file (byte-order mark dropped, if any).
+    static QString readText(const QString &path)
+    {
+        QByteArray bytes = readFile(path);
+        if (bytes.startsWith("\xFF\xFE"))
+            bytes.remove(0, 2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
+                                  bytes.size() / 2);
+    }
+
+    // UTF-16LE bytes of a text, as the writer puts them on disk.
+    static QByteArray utf16(const QString &text)
+    {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    TDm m_dm;
+    bool m_ok = false;
+};
+
+// Remembers every call, so tests can check bars and labels.
+class RecordingProgress final : public ProgressSink
+{
+public:
+    void setLabelText(const QString &text) override { labels << text; }
+    void setMaximum(int value) override { maxima << value; }
+    void setPosition(int value) override { positions << value; }
+    void processEvents() override { ++events; }
+
+    QStringList labels;
+    QList<int> maxima;
+    QList<int> positions;
+    int events = 0;
+};
