@@ -3,26 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "export/ExistingFileChoice.h"
+
 class QIODevice;
 class ProgressSink;
 class TDm;
-
-// What to do with a target file that exists already: the answers of the
-// existing-file question. Merge and merge-all make the writer append rows.
-enum ExistingFileChoice {
-    ChoiceOverwrite = 0,
-    ChoiceMerge = 1,
-    ChoiceCancel = 2,
-    ChoiceOverwriteAll = 3,
-    ChoiceMergeAll = 4,
-    ChoiceIgnore = 5,
-    ChoiceIgnoreAll = 6,
-};
-
-inline bool IsMergeChoice(int choice)
-{
-    return choice == ChoiceMerge || choice == ChoiceMergeAll;
-}
 
 // One export job: which rows go into which file, and what travels with them.
 struct ExportFileJob

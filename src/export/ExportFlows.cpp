@@ -50,14 +50,6 @@ QString SingleExistingFileQuestion()
         "选择“取消”：暂时退出不下载。");
 }
 
-QString ExistingFileQuestion(const QString &filePath)
-{
-    return QStringLiteral("将要导出的文件：\r\n") + QDir::toNativeSeparators(filePath)
-        + QStringLiteral("\r\n\r\n已经存在，导出时是否重写、合并还是忽略该文件？\r\n\r\n"
-                         "选择“全部”将对所有已存在的文件执行同样的操作。\r\n\r\n"
-                         "导出之前，建议将已存在的文件转移到其它位置或者重命名文件。");
-}
-
 QString ExportFailedContinueQuestion(const QString &reason)
 {
     return QStringLiteral("导出失败，原因：") + reason + QStringLiteral("\r\n\r\n是否继续导出？\r\n\r\n\r\n")

@@ -18,8 +18,8 @@ public:
     // One file, which exists: ChoiceOverwrite (Yes), ChoiceMerge (No) or
     // ChoiceCancel. The text is SingleExistingFileQuestion().
     virtual int askSingleExistingFile(const QString &filePath) = 0;
-    // A job of the list whose file exists: any ExistingFileChoice. The text is
-    // ExistingFileQuestion(filePath).
+    // A job of the list whose file exists: any ExistingFileChoice (the
+    // existing-file question window).
     virtual int askExistingFile(const QString &filePath) = 0;
     // A job of the list failed: true to go on with the next one. The text is
     // ExportFailedContinueQuestion(reason) followed by the maker's contact lines.
@@ -28,7 +28,6 @@ public:
 
 // The texts of those questions and of the export's own messages.
 QString SingleExistingFileQuestion();
-QString ExistingFileQuestion(const QString &filePath);
 QString ExportFailedContinueQuestion(const QString &reason);
 // "导出失败，原因：" + reason + the advice line; the maker's contact lines follow.
 QString ExportFailedMessage(const QString &reason);

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "export/ExistingFileChoice.h"
+
 #include <QDialog>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-
-// Existing-file choices of a job-list export.
-enum ExistingFileChoice {
-    ChoiceOverwrite = 0,
-    ChoiceMerge = 1,
-    ChoiceCancel = 2,
-    ChoiceOverwriteAll = 3,
-    ChoiceMergeAll = 4,
-    ChoiceIgnore = 5,
-    ChoiceIgnoreAll = 6,
-};
 
 // Asks what to do with a target file that already exists. Seven answers;
 // closing the window by its close box counts as "取消".

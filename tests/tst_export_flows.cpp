@@ -1,0 +1,437 @@
+#include "ExportFixture.h"
+
+#include "export/ExportFlows.h"
+#include "export/ExportJobs.h"
+#include "store/Listings.h"
+
+#include <QtTest>
+
+namespace {
+
+// Answers from a script and remembers what it was asked.
+class ScriptedQuestions final : public ExportQuestions
+{
+public:
+    QList<int> answers;         // for the existing-file questions, in order
+    QList<bool> continueAnswers; // for the failure questions, in order
+    QStringList asked;          // files asked about
+    QStringList failures;       // reasons shown
+
+    int askSingleExistingFile(const QString &filePath) override { return next(filePath); }
+    int askExistingFile(const QString &filePath) override { return next(filePath); }
+    bool askContinueAfterFailure(const QString &reason) override
+    {
+        failures << reason;
+        return continueAnswers.isEmpty() ? false : continueAnswers.takeFirst();
+    }
+
+private:
+    int next(const QString &filePath)
+    {
+        asked << filePath;
+        return answers.isEmpty() ? int(ChoiceCancel) : answers.takeFirst();
+    }
+};
+
+void addRows(const ExportFixture &f, int category, int count, const QString &title = QStringLiteral("连衣裙"))
+{
+    for (int i = 0; i < count; ++i) {
+        f.insert(QStringLiteral("BaseData"),
+                 {{QStringLiteral("商品名称"), title},
+                  {QStringLiteral("商品价格"), QStringLiteral("12.50")},
+                  {QStringLiteral("cID"), category}});
+    }
+}
+
+struct JobRow
+{
+    QString file, pictureFolder, name, parent;
+};
+
+QList<JobRow> jobRows(const ExportFixture &f)
+{
+    QList<JobRow> rows;
+    QSqlQuery q = f.dm().AdqExec(
+        QStringLiteral("select 文件路径,图片路径,分类,上层分类 from ExFile order by id"));
+    while (q.next())
+        rows << JobRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString()};
+    return rows;
+}
+
+TCategory record(int id, QList<int> ancestors)
+{
+    TCategory c;
+    c.cID = id;
+    c.AncestorIDs = ancestors;
+    return c;
+}
+
+} // namespace
+
+class TestExportFlows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void safeCategoryFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("plain") << QStringLiteral("女装 T恤") << QStringLiteral("女装 T恤");
+        QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a_b");
+        QTest::newRow("parent") << QStringLiteral("..") << QStringLiteral(".._");
+        QTest::newRow("self") << QStringLiteral(".") << QStringLiteral("._");
+        QTest::newRow("dots inside") << QStringLiteral("a..b") << QStringLiteral("a..b");
+        QTest::newRow("escape") << QStringLiteral("../../etc") << QStringLiteral(".._.._etc");
+        QTest::newRow("reserved")
+            << QStringLiteral("a\\b:c*d?e\"f<g>h|i") << QStringLiteral("a_b_c_d_e_f_g_h_i");
+        QTest::newRow("control") << QStringLiteral("x\ty\nz") << QStringLiteral("x_y_z");
+    }
+    void safeCategoryFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, safe);
+        QCOMPARE(SafeCategoryFileName(name), safe);
+    }
+
+    void exportListCandidates()
+    {
+        // 1 is a root; 2 and 3 its children; 4 a child of 2; 9 an unrelated root.
+        const TCategory c1 = record(1, {0}), c2 = record(2, {0, 1}), c3 = record(3, {0, 1}),
+                        c4 = record(4, {0, 1, 2}), c9 = record(9, {0});
+        QList<TCategory> list{c2, c9, c3};
+        QCOMPARE(CheckExportListCandidate(c3, list), 0); // listed already
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(CheckExportListCandidate(c4, list), 1); // under listed 2
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(CheckExportListCandidate(c1, list), 2); // parent replaces both children
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().cID, 9);
+        list << c1;
+        QCOMPARE(CheckExportListCandidate(record(5, {0}), list), 3);
+        QCOMPARE(CheckExportListCandidate(c2, list), 1);
+    }
+
+    // The walk's ranges, the prefix/suffix rule and the picture folder modes:
+    // 女装 ⊃ 上衣 ⊃ T恤, and 女装 ⊃ 裤子 (no rows) ⊃ 短裤.
+    void buildJobs_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("parents");
+        QTest::newRow("all, folder named like the file")
+            << 0 << 0
+            << QStringList{QStringLiteral("女装.csv"), QStringLiteral("女装/上衣.csv"),
+                           QStringLiteral("女装/上衣_子目录/T恤.csv"),
+                           QStringLiteral("女装/裤子_子目录/短裤.csv")}
+            << QStringList{QStringLiteral("女装"), QStringLiteral("女装/上衣"),
+                           QStringLiteral("女装/上衣_子目录/T恤"),
+                           QStringLiteral("女装/裤子_子目录/短裤")}
+            << QStringList{QString(), QStringLiteral("女装"), QStringLiteral("上衣"),
+                           QStringLiteral("裤子")};
+        QTest::newRow("main only, images")
+            << 1 << 1 << QStringList{QStringLiteral("女装.csv")}
+            << QStringList{QStringLiteral("images")} << QStringList{QString()};
+        QTest::newRow("sub only, given folder")
+            << 2 << 2
+            << QStringList{QStringLiteral("女装/上衣.csv"), QStringLiteral("女装/上衣_子目录/T恤.csv"),
+                           QStringLiteral("女装/裤子_子目录/短裤.csv")}
+            << QStringList{QStringLiteral("/given"), QStringLiteral("/given"), QStringLiteral("/given")}
+            << QStringList{QStringLiteral("女装"), QStringLiteral("上衣"), QStringLiteral("裤子")};
+    }
+    void buildJobs()
+    {
+        QFETCH(int, range);
+        QFETCH(int, mode);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, parents);
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int women = f.category(QStringLiteral("女装"));
+        const int tops = f.category(QStringLiteral("上衣"), women);
+        const int tees = f.category(QStringLiteral("T恤"), tops);
+        const int trousers = f.category(QStringLiteral("裤子"), women);
+        const int shorts = f.category(QStringLiteral("短裤"), trousers);
+        for (const int id : {women, tops, tees, shorts})
+            addRows(f, id, 1);
+
+        ExportJobQuery query;
+        query.outputFolder = f.out();
+        query.categories = {record(women, {0})};
+        query.categories.first().cName = QStringLiteral("女装");
+        query.jobRange = range;
+        query.suffix = QStringLiteral("_子目录");
+        query.pictureMode = mode;
+        query.givenFolder = QStringLiteral("/given");
+        QString error;
+        QVERIFY2(QueryExportJobs(f.dm(), query, error), qPrintable(error));
+        const QList<JobRow> rows = jobRows(f);
+        QCOMPARE(rows.size(), files.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i).file, f.out() + QLatin1Char('/') + files.at(i));
+            const QString folder = folders.at(i).startsWith(QLatin1Char('/'))
+                ? folders.at(i) : f.out() + QLatin1Char('/') + folders.at(i);
+            QCOMPARE(rows.at(i).pictureFolder, folder);
+            QCOMPARE(rows.at(i).parent, parents.at(i));
+        }
+        // A second query replaces the list.
+        QVERIFY(QueryExportJobs(f.dm(), query, error));
+        QCOMPARE(jobRows(f).size(), files.size());
+    }
+
+    // A category name that is no file name still yields files inside the folder.
+    void unsafeCategoryNames()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int bad = f.category(QStringLiteral(".."));
+        const int child = f.category(QStringLiteral("a/../../b"), bad);
+        addRows(f, bad, 1);
+        addRows(f, child, 1);
+        QString error;
+        QVERIFY(BuildExportJobs(f.dm(), f.out(), QStringLiteral(".."), QString(), error, QString(),
+                                0, true, 0, 0, bad, QStringLiteral(".csv"), QStringLiteral("_s"),
+                                QStringLiteral("p_")));
+        const QList<JobRow> rows = jobRows(f);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).file, f.out() + QStringLiteral("/.._.csv"));
+        QCOMPARE(rows.at(0).pictureFolder, f.out() + QStringLiteral("/.._"));
+        QCOMPARE(rows.at(1).file, f.out() + QStringLiteral("/.._/a_.._.._b.csv"));
+        QCOMPARE(rows.at(1).name, QStringLiteral("a/../../b")); // the name itself is kept
+    }
+
+    // The existing-file answers over a three-job run whose files all exist.
+    void existingFileAnswers_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("outcome"); // per file: O untouched, M merged, W rewritten
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("全部合并") << QList<int>{ChoiceMergeAll} << 1 << QStringLiteral("MMM") << false;
+        QTest::newRow("忽略 asks again")
+            << QList<int>{ChoiceIgnore, ChoiceMerge, ChoiceOverwrite} << 3 << QStringLiteral("OMW") << false;
+        QTest::newRow("全部忽略") << QList<int>{ChoiceIgnoreAll} << 1 << QStringLiteral("OOO") << false;
+        QTest::newRow("全部覆盖 after 合并")
+            << QList<int>{ChoiceMerge, ChoiceOverwriteAll} << 2 << QStringLiteral("MWW") << false;
+        QTest::newRow("取消") << QList<int>{ChoiceOverwrite, ChoiceCancel} << 2 << QStringLiteral("WOO") << true;
+    }
+    void existingFileAnswers()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, questions);
+        QFETCH(QString, outcome);
+        QFETCH(bool, cancelled);
+        ExportFixture f;
+        QVERIFY(f.ok());
+        ExportJobQuery query;
+        query.outputFolder = f.out();
+        query.pictures = false;
+        for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
+            TCategory c = record(f.category(name), {0});
+            c.cName = name;
+            addRows(f, c.cID, 1);
+            query.categories << c;
+            ExportFixture::writeFile(f.out() + QLatin1Char('/') + name + QStringLiteral(".csv"), "OLD");
+        }
+        QString error;
+        QVERIFY(QueryExportJobs(f.dm(), query, error));
+
+        ScriptedQuestions script;
+        script.answers = answers;
+        RecordingProgress jobs, rows;
+        const ExportResult result = ExportJobList(f.dm(), 3, false, script, jobs, rows);
+        QCOMPARE(script.asked.size(), questions);
+        QCOMPARE(result.outcome == ExportOutcome::Cancelled, cancelled);
+        const QList<JobRow> list = jobRows(f);
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray bytes = ExportFixture::readFile(list.at(i).file);
+            const QChar expected = outcome.at(i);
+            if (expected == QLatin1Char('O'))
+                QCOMPARE(bytes, QByteArray("OLD"));
+            else if (expected == QLatin1Char('M'))
+                QVERIFY(bytes.startsWith("OLD") && bytes.size() > 3 && !bytes.contains("\xFF\xFE"));
+            else
+                QVERIFY(bytes.startsWith("\xFF\xFE"));
+        }
+        if (!cancelled)
+            QCOMPARE(result.outcome, ExportOutcome::Succeeded);
+    }
+
+    // Three jobs of 3, 1 and 2 rows: the row bar restarts per job, the job bar
+    // counts the jobs.
+    void countersPerJob()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        ExportJobQuery query;
+        query.outputFolder = f.out();
+        int n = 3;
+        for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
+            TCategory c = record(f.category(name), {0});
+            c.cName = name;
+            addRows(f, c.cID, n);
+            n = n == 3 ? 1 : 2;
+            query.categories << c;
+        }
+        QString error;
+        QVERIFY(QueryExportJobs(f.dm(), query, error));
+        ScriptedQuestions script;
+        RecordingProgress jobs, rows;
+        const ExportResult result = ExportJobList(f.dm(), 0, false, script, jobs, rows);
+        QCOMPARE(result.outcome, ExportOutcome::Succeeded);
+        QCOMPARE(result.firstFile, f.out() + QStringLiteral("/甲.csv"));
+        QCOMPARE(rows.maxima, QList<int>({3, 1, 2}));
+        QCOMPARE(rows.positions, QList<int>({0, 1, 2, 3, 0, 1, 0, 1, 2}));
+        QCOMPARE(rows.labels.at(3), QStringLiteral("当前/总数：1/1"));
+        QCOMPARE(rows.labels.last(), QStringLiteral("当前/总数：2/2"));
+        QCOMPARE(jobs.maxima, QList<int>({3}));
+        QCOMPARE(jobs.positions, QList<int>({0, 1, 2, 3}));
+        QCOMPARE(jobs.labels.at(1),
+                 QStringLiteral("正在导出文件(当前/总数：2/3):\r\n") + f.out() + QStringLiteral("/乙.csv"));
+    }
+
+    // A failed job asks whether to go on; the run's result is the last job's.
+    void failedJobAsksToContinue_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("continue") << true;
+        QTest::newRow("stop") << false;
+    }
+    void failedJobAsksToContinue()
+    {
+        QFETCH(bool, goOn);
+        ExportFixture f;
+        QVERIFY(f.ok());
+        ExportJobQuery query;
+        query.outputFolder = f.out();
+        QList<int> ids;
+        for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+            TCategory c = record(f.category(name), {0});
+            c.cName = name;
+            addRows(f, c.cID, 1);
+            query.categories << c;
+            ids << c.cID;
+        }
+        QString error;
+        QVERIFY(QueryExportJobs(f.dm(), query, error));
+        f.dm().AdqExec(QStringLiteral("delete from BaseData where cID=?"), {ids.first()});
+
+        ScriptedQuestions script;
+        script.continueAnswers = {goOn};
+        RecordingProgress jobs, rows;
+        const ExportResult result = ExportJobList(f.dm(), 3, false, script, jobs, rows);
+        QCOMPARE(script.failures, QStringList{QStringLiteral("没有数据可以导出，请重新选择！")});
+        QCOMPARE(result.outcome, goOn ? ExportOutcome::Succeeded : ExportOutcome::Failed);
+        QCOMPARE(QFileInfo::exists(f.out() + QStringLiteral("/乙.csv")), goOn);
+        QVERIFY(ExportFailedContinueQuestion(script.failures.first())
+                    .startsWith(QStringLiteral("导出失败，原因：没有数据可以导出，请重新选择！\r\n\r\n是否继续导出？")));
+    }
+
+    void emptyJobListRefused()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        ScriptedQuestions script;
+        RecordingProgress jobs, rows;
+        const ExportResult result = ExportJobList(f.dm(), 0, false, script, jobs, rows);
+        QCOMPARE(result.outcome, ExportOutcome::Refused);
+        QVERIFY(result.message.startsWith(QStringLiteral("当前没有CSV文件可导出")));
+    }
+
+    void singleRefusals()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        ScriptedQuestions script;
+        RecordingProgress rows;
+        SingleExportRequest request;
+        request.categoryChosen = false;
+        request.filePath = f.out() + QStringLiteral("/x.csv");
+        ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
+        QCOMPARE(result.outcome, ExportOutcome::Refused);
+        QCOMPARE(result.message, QStringLiteral("请先选择导出哪个分类..."));
+        request.categoryChosen = true;
+        request.filePath = QStringLiteral("   ");
+        result = ExportSingleFile(f.dm(), request, script, rows);
+        QCOMPARE(result.message, QStringLiteral("请先输入导出文件完整路径！"));
+    }
+
+    // The single page: ".csv" appended unless the name ends in exactly
+    // ".csv"; Paipai always uses the folder named like the file.
+    void singleFileNamesAndFolders()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int cat = f.category(QStringLiteral("女装"));
+        f.insert(QStringLiteral("BaseData"), {{QStringLiteral("商品名称"), QStringLiteral("连衣裙")},
+                                              {QStringLiteral("图片1"), QStringLiteral("p1")},
+                                              {QStringLiteral("cID"), cat}});
+        f.picture(QStringLiteral("p1.jpg"), "JPEG");
+        ScriptedQuestions script;
+        RecordingProgress rows;
+        SingleExportRequest request;
+        request.filePath = f.out() + QStringLiteral("/out.CSV");
+        request.formatIndex = 2; // Paipai
+        request.categoryId = cat;
+        request.pictureFolder = 1; // "images", overruled for Paipai
+        const ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
+        QCOMPARE(result.outcome, ExportOutcome::Succeeded);
+        QCOMPARE(result.firstFile, f.out() + QStringLiteral("/out.CSV.csv"));
+        QVERIFY(QFileInfo::exists(result.firstFile));
+        QCOMPARE(ExportFixture::readFile(f.out() + QStringLiteral("/out.CSV/p1.jpg")), QByteArray("JPEG"));
+        QVERIFY(!QFileInfo::exists(f.out() + QStringLiteral("/images")));
+
+        request.formatIndex = 0; // 4.x honours "images"
+        request.filePath = f.out() + QStringLiteral("/tb.csv");
+        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(ExportFixture::readFile(f.out() + QStringLiteral("/images/p1.tbi")), QByteArray("JPEG"));
+        QVERIFY(script.asked.isEmpty());
+    }
+
+    // An existing file: cancel leaves it, overwrite only empties it once there
+    // are rows to write, merge appends.
+    void singleExistingFile()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int cat = f.category(QStringLiteral("女装"));
+        addRows(f, cat, 1);
+        const QString file = f.out() + QStringLiteral("/e.csv");
+        ExportFixture::writeFile(file, "OLD");
+        ScriptedQuestions script;
+        RecordingProgress rows;
+        SingleExportRequest request;
+        request.filePath = file;
+        request.formatIndex = 3;
+        request.categoryId = cat;
+        request.pictures = false;
+
+        script.answers = {ChoiceCancel};
+        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Cancelled);
+        QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
+
+        request.rowRange = 1; // no row is checked
+        script.answers = {ChoiceOverwrite};
+        ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
+        QCOMPARE(result.outcome, ExportOutcome::Failed);
+        QCOMPARE(result.message, QStringLiteral("没有数据可以导出，请重新选择！"));
+        QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
+
+        request.rowRange = 0;
+        script.answers = {ChoiceMerge};
+        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QVERIFY(ExportFixture::readFile(file).startsWith(QByteArray("OLD\"\0", 5)));
+
+        script.answers = {ChoiceOverwrite};
+        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QVERIFY(ExportFixture::readFile(file).startsWith("\xFF\xFE"));
+        QCOMPARE(script.asked, QStringList(4, file));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportFlows)
+#include "tst_export_flows.moc"
