@@ -1,5 +1,7 @@
 #include "ExportFixture.h"
 
+#include "cli/Cli.h"
+
 #include "export/ExportFlows.h"
 #include "export/ExportJobs.h"
 #include "store/Listings.h"
@@ -65,6 +67,18 @@ TCategory record(int id, QList<int> ancestors)
     c.cID = id;
     c.AncestorIDs = ancestors;
     return c;
+}
+
+int runCli(const QStringList &args, QString *out = nullptr, QString *err = nullptr)
+{
+    QString outText, errText;
+    QTextStream outStream(&outText), errStream(&errText);
+    const int status = RunCli(args, outStream, errStream);
+    if (out)
+        *out = outText;
+    if (err)
+        *err = errText;
+    return status;
 }
 
 } // namespace
@@ -430,6 +444,77 @@ private slots:
         QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
         QVERIFY(ExportFixture::readFile(file).startsWith("\xFF\xFE"));
         QCOMPARE(script.asked, QStringList(4, file));
+    }
+
+    void cliUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no format") << QStringList{QStringLiteral("export"), QStringLiteral("x.csv")};
+        QTest::newRow("bad format")
+            << QStringList{QStringLiteral("export"), QStringLiteral("x.csv"), QStringLiteral("--format"),
+                           QStringLiteral("excel")};
+        QTest::newRow("no file") << QStringList{QStringLiteral("export"), QStringLiteral("--format"),
+                                                QStringLiteral("tb4")};
+        QTest::newRow("bad answer")
+            << QStringList{QStringLiteral("export"), QStringLiteral("x.csv"), QStringLiteral("--format"),
+                           QStringLiteral("tb4"), QStringLiteral("--if-exists"), QStringLiteral("ignore")};
+        QTest::newRow("dir without category")
+            << QStringList{QStringLiteral("export-dir"), QStringLiteral("out"), QStringLiteral("--format"),
+                           QStringLiteral("tb5")};
+        QTest::newRow("given folder missing")
+            << QStringList{QStringLiteral("export-dir"), QStringLiteral("out"), QStringLiteral("--format"),
+                           QStringLiteral("tb5"), QStringLiteral("--category"), QStringLiteral("1"),
+                           QStringLiteral("--picture-mode"), QStringLiteral("given")};
+    }
+    void cliUsage()
+    {
+        QFETCH(QStringList, args);
+        QString err;
+        QCOMPARE(runCli(args, nullptr, &err), 2);
+        QVERIFY(err.contains(QStringLiteral("--help")));
+    }
+
+    // An existing file is never overwritten unless asked.
+    void cliExistingFiles()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int women = f.category(QStringLiteral("女装"));
+        const int tops = f.category(QStringLiteral("上衣"), women);
+        addRows(f, women, 1);
+        addRows(f, tops, 2);
+        const QString data = DataFolder::path();
+        const QString file = f.out() + QStringLiteral("/one.csv");
+        ExportFixture::writeFile(file, "OLD");
+        const QStringList single{QStringLiteral("--data-dir"), data, QStringLiteral("export"), file,
+                                 QStringLiteral("--format"), QStringLiteral("general"),
+                                 QStringLiteral("--category"), QString::number(women)};
+        QString out, err;
+        QCOMPARE(runCli(single, &out, &err), 1);
+        QVERIFY(err.contains(file));
+        QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
+        QCOMPARE(runCli(single + QStringList{QStringLiteral("--if-exists"), QStringLiteral("overwrite")},
+                        &out, &err), 0);
+        QCOMPARE(out.trimmed(), file);
+        QVERIFY(ExportFixture::readFile(file).startsWith("\xFF\xFE"));
+
+        const QStringList dir{QStringLiteral("--data-dir"), data, QStringLiteral("export-dir"),
+                              f.out() + QStringLiteral("/tree"), QStringLiteral("--format"),
+                              QStringLiteral("paipai"), QStringLiteral("--category"),
+                              QString::number(tops), QStringLiteral("--category"),
+                              QString::number(women)};
+        QCOMPARE(runCli(dir, &out, &err), 0);
+        QCOMPARE(out, QStringLiteral("2 written, 0 skipped, 0 failed\n"));
+        QVERIFY(QFileInfo::exists(f.out() + QStringLiteral("/tree/女装/上衣.csv")));
+        QCOMPARE(runCli(dir, &out, &err), 1); // the files exist now
+        QCOMPARE(runCli(dir + QStringList{QStringLiteral("--if-exists"), QStringLiteral("ignore")}, &out, &err), 0);
+        QCOMPARE(out, QStringLiteral("0 written, 2 skipped, 0 failed\n"));
+        QCOMPARE(runCli({QStringLiteral("--data-dir"), data, QStringLiteral("export"), file,
+                         QStringLiteral("--format"), QStringLiteral("tb4"), QStringLiteral("--category"),
+                         QStringLiteral("999"), QStringLiteral("--if-exists"), QStringLiteral("overwrite")},
+                        &out, &err), 1);
+        QCOMPARE(err.trimmed(), QStringLiteral("导出失败，原因：没有数据可以导出，请重新选择！"));
+        DataFolder::setOverride(data); // RunCli set it to the same folder
     }
 };
 
