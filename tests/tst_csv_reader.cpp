@@ -1,0 +1,734 @@
+#include "ImportFixtures.h"
+
+#include "import/CsvLayouts.h"
+#include "import/CsvReader.h"
+#include "store/DataModule.h"
+#include "store/Listings.h"
+#include "store/Schema.h"
+#include "store/StoreError.h"
+#include "util/DataFolder.h"
+#include "util/ProgressSink.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+using namespace fixture;
+
+namespace {
+
+// Records rows instead of writing them; descriptions become "DESC:" + text.
+class RecordingTarget : public CsvRowTarget
+{
+public:
+    QList<QVector<QVariant>> rows;
+    QStringList copiedPictures;
+    void postRow(const QVector<QVariant> &values) override { rows << values; }
+    QString storeDescription(const QString &text) override { return QStringLiteral("DESC:") + text; }
+    QString copyDescriptionFile(const QString &reference, int referenceClass) override
+    {
+        return QStringLiteral("COPY%1:").arg(referenceClass) + reference;
+    }
+    void copyTaobaoPictures(const QString &names) override { copiedPictures << names; }
+    void copyPaipaiPicture(const QString &fileName) override { copiedPictures << fileName; }
+};
+
+class RecordingProgress : public ProgressSink
+{
+public:
+    int maximum = 0;
+    int position = -1;
+    QString label;
+    int events = 0;
+    void setLabelText(const QString &text) override { label = text; }
+    void setMaximum(int value) override { maximum = value; }
+    void setPosition(int value) override { position = value; }
+    void processEvents() override { ++events; }
+};
+
+QString show(const QVariant &value)
+{
+    return value.isNull() ? QStringLiteral("<null>") : value.toString();
+}
+
+// The first three columns of every row, "|"-joined, one string per row.
+QStringList firstColumns(const QList<QVector<QVariant>> &rows, int count = 3)
+{
+    QStringList out;
+    for (const QVector<QVariant> &row : rows) {
+        QStringList cells;
+        for (int i = 0; i < count; ++i)
+            cells << show(row[i]);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Reads body through a CsvBodyReader fed in pieces of chunk characters.
+QStringList readBody(const ReaderLayout &layout, const QString &terminator, const QString &body,
+                     qsizetype chunk, int columns = 3)
+{
+    RecordingTarget target;
+    NullProgressSink progress;
+    CsvBodyReader reader(layout, terminator, 7, false, target, progress);
+    QString buffer;
+    for (qsizetype at = 0; at < body.size(); at += chunk) {
+        buffer += body.mid(at, chunk);
+        reader.consume(buffer, at + chunk >= body.size());
+    }
+    if (body.isEmpty())
+        reader.consume(buffer, true);
+    reader.finish();
+    return firstColumns(target.rows, columns);
+}
+
+} // namespace
+
+class TestCsvReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString tablePath(const QString &name) { return m_root + QLatin1Char('/') + name; }
+
+    // Rows of a table as name -> value maps, in insertion order.
+    QList<QHash<QString, QVariant>> rowsOf(const QString &table)
+    {
+        QList<QHash<QString, QVariant>> rows;
+        QSqlQuery q = m_dm.AdqExec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+        while (q.next()) {
+            QHash<QString, QVariant> row;
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                row.insert(record.fieldName(i), q.value(i));
+            rows << row;
+        }
+        return rows;
+    }
+
+    int countOf(const QString &table)
+    {
+        return m_dm.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    }
+
+    bool import(const QString &path, int &kind, QString &error, bool pictures = true,
+                RecordingProgress *progress = nullptr)
+    {
+        RecordingProgress local;
+        return ImportCsvFile(m_dm, path, 7, error, DataFolder::pictureStorePath(), m_root + QStringLiteral("/pics"),
+                             pictures, progress ? *progress : local, kind);
+    }
+
+    QString descriptionText(const QString &path)
+    {
+        QStringDecoder decoder("GB18030");
+        return decoder.decode(readBytes(path));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
+        QString error;
+        QVERIFY2(OpenStore(m_dm, error), qPrintable(error));
+    }
+    // Every case starts with empty listing tables and stores and a folder of its own.
+    void init()
+    {
+        m_root = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
+        for (const char *table : {"BabyData", "BabyNewData", "PPData"})
+            m_dm.AdqExec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        QDir(DataFolder::descriptionStorePath()).removeRecursively();
+        QDir(DataFolder::pictureStorePath()).removeRecursively();
+    }
+    void cleanupTestCase()
+    {
+        m_dm.Close();
+        DataFolder::clearOverride();
+    }
+
+    void lineTerminator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb\nc\r") << QStringLiteral("\r\n");
+        QTest::newRow("lf") << QStringLiteral("a\nb\r\n") << QStringLiteral("\n");
+        QTest::newRow("cr") << QStringLiteral("a\rb\r\n") << QStringLiteral("\r");
+        QTest::newRow("cr then lf then crlf") << QStringLiteral("a\rb\nc\r\n") << QStringLiteral("\r");
+        QTest::newRow("lf then cr then crlf") << QStringLiteral("a\nb\rc\r\n") << QStringLiteral("\n");
+        QTest::newRow("only lf") << QStringLiteral("a\nb") << QStringLiteral("\n");
+        QTest::newRow("only cr") << QStringLiteral("a\rb") << QStringLiteral("\r");
+        QTest::newRow("cr before lf") << QStringLiteral("a\rb\n") << QStringLiteral("\r");
+        QTest::newRow("none") << QStringLiteral("abc") << QString();
+    }
+    void lineTerminator()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(DetectLineTerminator(text), expected);
+    }
+
+    void headerLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expectedKind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("fileKind");
+        QTest::addColumn<QString>("body"); // the text from the body start
+        const QString h4 = taobao4Header().join(QLatin1Char('\t'));
+        const QString h5 = taobao5Header().join(QLatin1Char('\t'));
+        const QString hp = paipaiHeader().join(QLatin1Char('\t'));
+        QTest::newRow("4.x") << h4 + QStringLiteral("\r\nrow") << 1 << int(CsvHeaderInfo::Ok) << 1 << QStringLiteral("row");
+        QTest::newRow("5.x line 2 ends LF") << taobao5HeaderLines() + QStringLiteral("row") << 1
+                                            << int(CsvHeaderInfo::Ok) << 2 << QStringLiteral("row");
+        QTest::newRow("5.x all CRLF") << taobao5HeaderLines(taobao5Header(), QStringLiteral("\r\n")) + QStringLiteral("row")
+                                      << 1 << int(CsvHeaderInfo::Ok) << 2 << QStringLiteral("row");
+        QTest::newRow("5.x all LF") << QStringLiteral("version 1.00\nx\n") + h5 + QStringLiteral("\nrow") << 2
+                                    << int(CsvHeaderInfo::Ok) << 2 << QStringLiteral("row");
+        QTest::newRow("5.x without line 3 end") << QStringLiteral("version 1.00\r\nx\n") + h5 << 1
+                                                << int(CsvHeaderInfo::NotTaobao) << 2 << QString();
+        QTest::newRow("Version is not version") << QStringLiteral("Version\t") + h4 + QStringLiteral("\r\nrow") << 1
+                                                << int(CsvHeaderInfo::Ok) << 1 << QStringLiteral("row");
+        QTest::newRow("no line break") << h4 << 1 << int(CsvHeaderInfo::NotTaobao) << 1 << QString();
+        QTest::newRow("empty taobao") << QString() << 1 << int(CsvHeaderInfo::NotTaobao) << 1 << QString();
+        QTest::newRow("empty paipai") << QString() << 3 << int(CsvHeaderInfo::NotPaipai) << 3 << QString();
+        QTest::newRow("paipai as taobao") << hp + QStringLiteral("\r\n") << 1 << int(CsvHeaderInfo::NotTaobao) << 1
+                                          << QString();
+        QTest::newRow("taobao as paipai") << h4 + QStringLiteral("\r\n") << 3 << int(CsvHeaderInfo::NotPaipai) << 3
+                                          << QString();
+        QTest::newRow("paipai") << hp + QStringLiteral("\nrow") << 3 << int(CsvHeaderInfo::Ok) << 3 << QStringLiteral("row");
+    }
+    void headerLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expectedKind);
+        QFETCH(int, status);
+        QFETCH(int, fileKind);
+        QFETCH(QString, body);
+        const CsvHeaderInfo info = ReadCsvHeader(text, expectedKind);
+        QCOMPARE(int(info.status), status);
+        QCOMPARE(info.fileKind, fileKind);
+        if (status == CsvHeaderInfo::Ok)
+            QCOMPARE(text.mid(info.bodyStart), body);
+    }
+
+    void headerMatching_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QString>("missingColumn"); // left out of the row set
+        QTest::addColumn<int>("matchedCount");
+        QTest::addColumn<int>("headerCount");
+        QTest::addColumn<int>("unmatchedAt"); // first header position that does not match, -1 none
+        QStringList h4 = taobao4Header();
+        h4.replace(h4.indexOf(QStringLiteral("开始时间")), QStringLiteral("发布时间"));
+        h4.replace(h4.indexOf(QStringLiteral("用户输入名值对")), QStringLiteral("用户输入名-值对"));
+        QTest::newRow("4.x renamed columns") << 1 << h4 << QString() << 47 << 47 << -1;
+        QStringList noVideo = taobao4Header();
+        noVideo.removeAll(QStringLiteral("视频"));
+        QTest::newRow("4.x without 视频") << 1 << noVideo << QStringLiteral("视频") << 46 << 46 << -1;
+        QStringList noLightning = taobao4Header();
+        noLightning.removeAll(QStringLiteral("闪电发货"));
+        QTest::newRow("4.x without 闪电发货") << 1 << noLightning << QStringLiteral("闪电发货") << 46 << 46 << -1;
+        QStringList extra = taobao4Header();
+        extra.insert(10, QStringLiteral("新列"));
+        QTest::newRow("4.x extra column in the middle") << 1 << extra << QString() << 10 << 48 << 10;
+        QStringList h5 = taobao5Header();
+        h5 << QStringLiteral("后加一列") << QStringLiteral("后加二列");
+        QTest::newRow("5.x columns after 关联线下服务") << 2 << h5 << QString() << 62 << 62 << -1;
+        QStringList h5NoVideo = taobao5Header();
+        h5NoVideo.removeAll(QStringLiteral("视频"));
+        QTest::newRow("5.x without 视频") << 2 << h5NoVideo << QStringLiteral("视频") << 61 << 61 << -1;
+        QStringList hp = paipaiHeader();
+        hp.removeAll(QStringLiteral("市场价格"));
+        QTest::newRow("paipai without 市场价格") << 3 << hp << QStringLiteral("市场价格") << 44 << 44 << -1;
+        QStringList hpDash = paipaiHeader();
+        hpDash.replace(2, QStringLiteral("出售-方式"));
+        QTest::newRow("paipai keeps its dashes") << 3 << hpDash << QString() << 44 << 45 << 2;
+    }
+    void headerMatching()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, header);
+        QFETCH(QString, missingColumn);
+        QFETCH(int, matchedCount);
+        QFETCH(int, headerCount);
+        QFETCH(int, unmatchedAt);
+        QString text = header.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        if (kind == 2)
+            text = taobao5HeaderLines(header);
+        const CsvHeaderInfo info = ReadCsvHeader(text, kind);
+        QCOMPARE(int(info.status), int(CsvHeaderInfo::Ok));
+        QCOMPARE(info.fileKind, kind);
+        const ReaderLayout layout = BuildReaderLayout(kind, info.headerLine);
+        QCOMPARE(layout.headerCount, headerCount);
+        QCOMPARE(int(layout.matched.count(true)), matchedCount);
+        // Matching is by position and name together.
+        const int firstUnmatched = int(layout.matched.indexOf(false));
+        QCOMPARE(firstUnmatched < headerCount ? firstUnmatched : -1, unmatchedAt);
+        if (!missingColumn.isEmpty())
+            QVERIFY(!layout.columns.contains(missingColumn));
+        QCOMPARE(layout.columns.mid(layout.columns.size() - 2), QStringList({QStringLiteral("cID"), QStringLiteral("选择")}));
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("12.50") << QStringLiteral("12.50") << true << qint64(125000);
+        QTest::newRow("negative") << QStringLiteral("-3") << true << qint64(-30000);
+        QTest::newRow("blanks") << QStringLiteral(" 7 ") << true << qint64(70000);
+        QTest::newRow("exponent") << QStringLiteral("1e2") << true << qint64(1000000);
+        QTest::newRow("point only fraction") << QStringLiteral(".5") << true << qint64(5000);
+        QTest::newRow("four decimals kept") << QStringLiteral("0.12345") << true << qint64(1235);
+        QTest::newRow("letters") << QStringLiteral("abc") << false << qint64(0);
+        QTest::newRow("empty") << QString() << false << qint64(0);
+        QTest::newRow("thousands") << QStringLiteral("1,000") << false << qint64(0);
+        QTest::newRow("inf") << QStringLiteral("inf") << false << qint64(0);
+        QTest::newRow("too large") << QStringLiteral("1e20") << false << qint64(0);
+        QTest::newRow("fullwidth digits") << QStringLiteral("１２") << false << qint64(0);
+        QTest::newRow("dangling exponent") << QStringLiteral("1e") << false << qint64(0);
+    }
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        qint64 parsed = 0;
+        QCOMPARE(ParseCsvNumber(text, parsed), ok);
+        if (ok)
+            QCOMPARE(parsed, value);
+    }
+
+    // The record and field loops give the same rows whatever pieces the text
+    // arrives in.
+    void bodyRecords_data()
+    {
+        QTest::addColumn<QString>("terminator");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("rows"); // 宝贝名称|宝贝类目|店铺类目
+        const QString crlf = QStringLiteral("\r\n");
+        QTest::newRow("plain") << crlf << QStringLiteral("a\t1\tx\r\nb\t2\ty\r\n")
+                               << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b|2|,y,")});
+        QTest::newRow("quoted tab and line break")
+            << crlf << QStringLiteral("\"a\tb\"\t1\t\"x\r\ny\"\r\nc\t2\tz")
+            << QStringList({QStringLiteral("a\tb|1|,x\r\ny,"), QStringLiteral("c|2|,z,")});
+        QTest::newRow("empty line between rows")
+            << crlf << QStringLiteral("a\t1\tx\r\n\r\nb\t2\ty\r\n")
+            << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b|2|,y,")});
+        QTest::newRow("short row continued")
+            << crlf << QStringLiteral("a\t1\r\nx\r\nb\t2\ty")
+            << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b|2|,y,")});
+        QTest::newRow("bare empty last field")
+            << crlf << QStringLiteral("a\t1\t\r\nb\t2\ty")
+            << QStringList({QStringLiteral("a|1|"), QStringLiteral("b|2|,y,")});
+        QTest::newRow("line broken after a TAB")
+            << crlf << QStringLiteral("a\t\r\n1\tx\r\nb\t2\ty")
+            << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b|2|,y,")});
+        QTest::newRow("trailing empty lines") << crlf << QStringLiteral("a\t1\tx\r\n\r\n\r\n")
+                                              << QStringList({QStringLiteral("a|1|,x,")});
+        QTest::newRow("unclosed quote at the end")
+            << crlf << QStringLiteral("a\t1\tx\r\n\"b\t2\r\nc") << QStringList({QStringLiteral("a|1|,x,")});
+        QTest::newRow("letters in a number") << crlf << QStringLiteral("a\tabc\tx")
+                                             << QStringList({QStringLiteral("a|<null>|,x,")});
+        QTest::newRow("lf file keeps CR in fields")
+            << QStringLiteral("\n") << QStringLiteral("a\r\t1\tx\nb\t2\ty\n")
+            << QStringList({QStringLiteral("a\r|1|,x,"), QStringLiteral("b|2|,y,")});
+        QTest::newRow("cr file") << QStringLiteral("\r") << QStringLiteral("a\t1\tx\rb\t2\ty")
+                                 << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b|2|,y,")});
+        QTest::newRow("header only") << crlf << QString() << QStringList();
+        QTest::newRow("extra fields are dropped")
+            << crlf << QStringLiteral("a\t1\tx\tmore\r\nb\t2\ty")
+            << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b|2|,y,")});
+    }
+    void bodyRecords()
+    {
+        QFETCH(QString, terminator);
+        QFETCH(QString, body);
+        QFETCH(QStringList, rows);
+        const ReaderLayout layout = BuildReaderLayout(1, QStringLiteral("宝贝名称\t宝贝类目\t店铺类目"));
+        for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(5), qsizetype(1) << 20})
+            QCOMPARE(readBody(layout, terminator, body, chunk), rows);
+    }
+
+    void taobao5Records()
+    {
+        const ReaderLayout layout = BuildReaderLayout(2, taobao5Header().join(QLatin1Char('\t')).section(QStringLiteral("关联线下服务"), 0, 0));
+        QCOMPARE(layout.headerCount, 62);
+        QStringList fields;
+        for (int i = 0; i < 63; ++i)
+            fields << QStringLiteral("v%1").arg(i);
+        // Columns from 关联线下服务 on are dropped, and the next line is a new row.
+        const QString longRow = fields.join(QLatin1Char('\t')) + QStringLiteral("\textra\tmore\r\n");
+        // A short row ending in a TAB ends with an empty field; the next line
+        // goes on after it. An empty line between rows adds nothing.
+        const QString body = longRow + QStringLiteral("\r\nb\t2\t\r\n") + fields.mid(3, 60).join(QLatin1Char('\t'))
+            + QStringLiteral("\r\n") + longRow;
+        RecordingTarget target;
+        NullProgressSink progress;
+        CsvBodyReader reader(layout, QStringLiteral("\r\n"), 7, false, target, progress);
+        QString buffer = body;
+        reader.consume(buffer, true);
+        reader.finish();
+        QCOMPARE(target.rows.size(), 3);
+        const int cut = layout.columns.indexOf(QStringLiteral("关联线下服务"));
+        QCOMPARE(show(target.rows[0][cut]), QStringLiteral("<null>"));
+        QCOMPARE(show(target.rows[0][cut - 1]), QStringLiteral("v61"));
+        QCOMPARE(show(target.rows[0][layout.columns.indexOf(QStringLiteral("图片1"))]), QStringLiteral("<null>"));
+        QCOMPARE(firstColumns({target.rows[1]}, 3), QStringList({QStringLiteral("b|2|")}));
+        QCOMPARE(show(target.rows[1][4]), QStringLiteral("v4"));
+        QCOMPARE(show(target.rows[1][cut - 1]), QStringLiteral("v61"));
+        QCOMPARE(show(target.rows[2][0]), QStringLiteral("v0"));
+        QCOMPARE(reader.recordCount(), 3);
+    }
+
+    void tooManyFieldsIsARowError()
+    {
+        const ReaderLayout layout = BuildReaderLayout(1, QStringLiteral("宝贝名称\t宝贝类目\t店铺类目"));
+        RecordingTarget target;
+        NullProgressSink progress;
+        CsvBodyReader reader(layout, QStringLiteral("\r\n"), 7, false, target, progress);
+        QString buffer = QStringLiteral("a\t1\tx\r\n") + QString(60, QLatin1Char('\t')) + QStringLiteral("\r\n");
+        try {
+            reader.consume(buffer, true);
+            QFAIL("no error");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.text(), QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
+        }
+        QCOMPARE(reader.recordCount(), 2);
+        QCOMPARE(target.rows.size(), 1);
+    }
+
+    void taobao4File()
+    {
+        QStringList header = taobao4Header();
+        header.replace(header.indexOf(QStringLiteral("开始时间")), QStringLiteral("发布时间"));
+        header.replace(header.indexOf(QStringLiteral("用户输入名值对")), QStringLiteral("用户输入名-值对"));
+        const QString row1 = row(header, {
+            {QStringLiteral("宝贝名称"), QStringLiteral("\"连衣裙\"")},
+            {QStringLiteral("宝贝类目"), QStringLiteral("50010850")},
+            {QStringLiteral("店铺类目"), QStringLiteral("\"101,102\"")},
+            {QStringLiteral("宝贝价格"), QStringLiteral("12.50")},
+            {QStringLiteral("宝贝数量"), QStringLiteral("abc")},
+            {QStringLiteral("开始时间"), QStringLiteral("never")},
+            {QStringLiteral("发布时间"), QStringLiteral("\"2013-5-1 10:00:00\"")},
+            {QStringLiteral("宝贝描述"), QStringLiteral("\"<p class=\"\"a\"\">第一行\r\n第二行\t制表</p>\"")},
+            {QStringLiteral("宝贝属性"), QStringLiteral("\"20000:1\"")},
+            {QStringLiteral("新图片"), QStringLiteral("\"p1:0:0:|;p2:1:1:|;p3:0:2:|;\"")},
+            {QStringLiteral("用户输入名-值对"), QStringLiteral("\"值\"")},
+        });
+        const QString row2 = row(header, {
+            {QStringLiteral("宝贝名称"), QStringLiteral("\"短裤\"")},
+            {QStringLiteral("店铺类目"), QStringLiteral("\",5,\"")},
+            {QStringLiteral("宝贝属性"), QStringLiteral("\"1:2;\"")},
+            {QStringLiteral("宝贝价格"), QStringLiteral("3")},
+        });
+        const QString path = tablePath(QStringLiteral("店铺.csv"));
+        writeCsv(path, header.join(QLatin1Char('\t')) + QStringLiteral("\r\n") + row1 + QStringLiteral("\r\n") + row2);
+        for (const char *name : {"p1", "p2", "p3"})
+            writeBytes(m_root + QStringLiteral("/pics/") + QLatin1String(name) + QStringLiteral(".tbi"), name);
+
+        int kind = 1;
+        QString error;
+        RecordingProgress progress;
+        QVERIFY2(import(path, kind, error, true, &progress), qPrintable(error));
+        QCOMPARE(kind, 1);
+        QCOMPARE(progress.maximum, 1000);
+        QCOMPARE(progress.position, 2);
+        QCOMPARE(progress.label, QStringLiteral("当前/总数：2/1000"));
+        QCOMPARE(countOf(QStringLiteral("BabyNewData")), 0);
+
+        const auto rows = rowsOf(QStringLiteral("BabyData"));
+        QCOMPARE(rows.size(), 2);
+        const auto &r = rows[0];
+        QCOMPARE(r[QStringLiteral("宝贝名称")].toString(), QStringLiteral("连衣裙"));
+        QCOMPARE(r[QStringLiteral("宝贝类目")].toLongLong(), 50010850);
+        QCOMPARE(r[QStringLiteral("店铺类目")].toString(), QStringLiteral(",101,102,"));
+        QCOMPARE(r[QStringLiteral("宝贝价格")].toString(), QStringLiteral("12.5"));
+        QVERIFY(r[QStringLiteral("宝贝数量")].isNull());
+        QCOMPARE(r[QStringLiteral("开始时间")].toString(), QStringLiteral("2013-5-1 10:00:00"));
+        QCOMPARE(r[QStringLiteral("宝贝属性")].toString(), QStringLiteral("20000:1;"));
+        QCOMPARE(r[QStringLiteral("用户输入名值对")].toString(), QStringLiteral("值"));
+        QCOMPARE(r[QStringLiteral("cID")].toInt(), 7);
+        QCOMPARE(r[QStringLiteral("选择")].toInt(), 0);
+        QVERIFY(r[QStringLiteral("视频")].toString().isEmpty());
+        // Main pictures (type 0 in 4.x) fill 图片1.., every picture is copied.
+        QCOMPARE(r[QStringLiteral("图片1")].toString(), QStringLiteral("p1"));
+        QCOMPARE(r[QStringLiteral("图片2")].toString(), QStringLiteral("p3"));
+        QVERIFY(r[QStringLiteral("图片3")].isNull());
+        for (const char *name : {"p1", "p2", "p3"})
+            QCOMPARE(readBytes(DataFolder::pictureStorePath() + QLatin1Char('/') + QLatin1String(name)
+                               + QStringLiteral(".jpg")),
+                     QByteArray(name));
+        // The description file holds the text whole, quotes single again.
+        const QString desc = r[QStringLiteral("宝贝描述")].toString();
+        QCOMPARE(QFileInfo(desc).absolutePath(), DataFolder::descriptionStorePath());
+        QCOMPARE(descriptionText(desc), QStringLiteral("<p class=\"a\">第一行\r\n第二行\t制表</p>\r\n"));
+
+        const auto &r2 = rows[1];
+        QCOMPARE(r2[QStringLiteral("店铺类目")].toString(), QStringLiteral(",5,"));
+        QCOMPARE(r2[QStringLiteral("宝贝属性")].toString(), QStringLiteral("1:2;"));
+        QCOMPARE(r2[QStringLiteral("宝贝价格")].toString(), QStringLiteral("3"));
+        // An empty description still gets a file of its own.
+        QCOMPARE(descriptionText(r2[QStringLiteral("宝贝描述")].toString()), QStringLiteral("\r\n"));
+        QVERIFY(r2[QStringLiteral("宝贝描述")].toString() != desc);
+    }
+
+    void taobao5File()
+    {
+        QStringList header = taobao5Header();
+        header << QStringLiteral("后加一列");
+        const QString row1 = row(header, {
+            {QStringLiteral("宝贝名称"), QStringLiteral("\"外套\"")},
+            {QStringLiteral("出售方式"), QStringLiteral("1")},
+            {QStringLiteral("新图片"), QStringLiteral("\"m1:1:0:|;o1:2:0:|;m2:1:1:|;o2:2:1:|;m3:1:2:|;\"")},
+            {QStringLiteral("库存计数"), QStringLiteral("2")},
+            {QStringLiteral("关联线下服务"), QStringLiteral("\"服务\"")},
+            {QStringLiteral("后加一列"), QStringLiteral("\"x\"")},
+        });
+        const QString path = tablePath(QStringLiteral("五.csv"));
+        writeCsv(path, taobao5HeaderLines(header) + row1 + QStringLiteral("\r\n"));
+        for (const char *name : {"m1", "m2", "m3", "o1", "o2"})
+            writeBytes(m_root + QStringLiteral("/pics/") + QLatin1String(name) + QStringLiteral(".tbi"), name);
+
+        int kind = 1;
+        QString error;
+        QVERIFY2(import(path, kind, error), qPrintable(error));
+        QCOMPARE(kind, 2);
+        QCOMPARE(countOf(QStringLiteral("BabyData")), 0);
+        const auto rows = rowsOf(QStringLiteral("BabyNewData"));
+        QCOMPARE(rows.size(), 1);
+        const auto &r = rows[0];
+        QCOMPARE(r[QStringLiteral("宝贝名称")].toString(), QStringLiteral("外套"));
+        QCOMPARE(r[QStringLiteral("库存计数")].toInt(), 2);
+        QVERIFY(r[QStringLiteral("关联线下服务")].isNull());
+        QCOMPARE(r[QStringLiteral("图片1")].toString(), QStringLiteral("m1"));
+        QCOMPARE(r[QStringLiteral("图片2")].toString(), QStringLiteral("m2"));
+        QCOMPARE(r[QStringLiteral("图片3")].toString(), QStringLiteral("m3"));
+        QVERIFY(r[QStringLiteral("图片4")].isNull());
+        QCOMPARE(QDir(DataFolder::pictureStorePath()).entryList(QDir::Files).size(), 5);
+
+        // The next Taobao file of the same job is a 4.x file: read as 4.x, the
+        // job's kind stays 2.
+        const QString path4 = tablePath(QStringLiteral("四.csv"));
+        writeCsv(path4, taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+                            + row(taobao4Header(), {{QStringLiteral("宝贝名称"), QStringLiteral("旧")}}));
+        QVERIFY2(import(path4, kind, error), qPrintable(error));
+        QCOMPARE(kind, 2);
+        QCOMPARE(countOf(QStringLiteral("BabyData")), 1);
+        QCOMPARE(countOf(QStringLiteral("BabyNewData")), 1);
+    }
+
+    void paipaiFile()
+    {
+        QStringList header = paipaiHeader();
+        header.removeAll(QStringLiteral("市场价格"));
+        const QString path = tablePath(QStringLiteral("拍拍.csv"));
+        // Description files: one beside the CSV (in the folder named like
+        // it), one elsewhere by absolute path, one outside that folder.
+        writeBytes(tablePath(QStringLiteral("拍拍/d1.htm")), "bare");
+        writeBytes(tablePath(QStringLiteral("abs/Item.HTML")), "absolute");
+        writeBytes(tablePath(QStringLiteral("evil.htm")), "outside");
+        writeBytes(m_root + QStringLiteral("/pics/a.jpg"), "A");
+        writeBytes(tablePath(QStringLiteral("x.jpg")), "X");
+        const auto line = [&](const QString &title, const QString &detail, const QString &picture) {
+            return row(header, {{QStringLiteral("id"), QStringLiteral("1")},
+                                {QStringLiteral("商品名称"), title},
+                                {QStringLiteral("价格"), QStringLiteral("9.90")},
+                                {QStringLiteral("商品详情"), detail},
+                                {QStringLiteral("图片"), picture},
+                                {QStringLiteral("7天免邮包退"), QStringLiteral("是")}});
+        };
+        const QString absolute = tablePath(QStringLiteral("abs/Item.HTML"));
+        writeCsv(path, header.join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+                           + line(QStringLiteral("\"bare\""), QStringLiteral("\"d1.htm\""), QStringLiteral("\"a.jpg\""))
+                           + QStringLiteral("\r\n")
+                           + line(QStringLiteral("\"abs\""), QLatin1Char('"') + absolute + QLatin1Char('"'),
+                                  QStringLiteral("\"../x.jpg\""))
+                           + QStringLiteral("\r\n")
+                           + line(QStringLiteral("\"text\""), QStringLiteral("\"<b>\"\"好\"\"</b>\""), QString())
+                           + QStringLiteral("\r\n")
+                           + line(QStringLiteral("\"drive\""), QStringLiteral("\"C:\\Desc\\Item.htm\""), QString())
+                           + QStringLiteral("\r\n")
+                           + line(QStringLiteral("\"dots\""), QStringLiteral("\"..evil.htm\""), QString())
+                           + QStringLiteral("\r\n"));
+
+        int kind = 3;
+        QString error;
+        QVERIFY2(import(path, kind, error), qPrintable(error));
+        QCOMPARE(kind, 3);
+        const auto rows = rowsOf(QStringLiteral("PPData"));
+        QCOMPARE(rows.size(), 5);
+        const QString store = DataFolder::descriptionStorePath();
+        QCOMPARE(rows[0][QStringLiteral("商品详情")].toString(), store + QStringLiteral("/d1.htm"));
+        QCOMPARE(readBytes(store + QStringLiteral("/d1.htm")), QByteArray("bare"));
+        QCOMPARE(rows[1][QStringLiteral("商品详情")].toString(), store + QStringLiteral("/Item.HTML"));
+        QCOMPARE(readBytes(store + QStringLiteral("/Item.HTML")), QByteArray("absolute"));
+        QCOMPARE(descriptionText(rows[2][QStringLiteral("商品详情")].toString()), QStringLiteral("<b>\"好\"</b>\r\n"));
+        QCOMPARE(rows[3][QStringLiteral("商品详情")].toString(), QString());
+        QCOMPARE(rows[4][QStringLiteral("商品详情")].toString(), QString());
+        QCOMPARE(QDir(store).entryList(QDir::Files).size(), 3);
+
+        QCOMPARE(rows[0][QStringLiteral("价格")].toString(), QStringLiteral("9.9"));
+        QCOMPARE(rows[0][QStringLiteral("7天免邮包退")].toString(), QString());
+        // Picture names lose their extension; the name with a path part is not copied.
+        QCOMPARE(rows[0][QStringLiteral("图片")].toString(), QStringLiteral("a"));
+        QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/a.jpg")), QByteArray("A"));
+        QCOMPARE(rows[1][QStringLiteral("图片")].toString(), QStringLiteral("../x"));
+        QCOMPARE(QDir(DataFolder::pictureStorePath()).entryList(QDir::Files), QStringList({QStringLiteral("a.jpg")}));
+        QVERIFY(!QFile::exists(DataFolder::path() + QStringLiteral("/x.jpg")));
+    }
+
+    void picturesOff()
+    {
+        const QString tbPath = tablePath(QStringLiteral("t.csv"));
+        writeCsv(tbPath, taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+                             + row(taobao4Header(), {{QStringLiteral("宝贝名称"), QStringLiteral("t")},
+                                                     {QStringLiteral("新图片"), QStringLiteral("p1:0:0:|;")}}));
+        const QString ppPath = tablePath(QStringLiteral("p.csv"));
+        writeCsv(ppPath, paipaiHeader().join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+                             + row(paipaiHeader(), {{QStringLiteral("商品名称"), QStringLiteral("p")},
+                                                    {QStringLiteral("图片2"), QStringLiteral("b.jpg")}}));
+        writeBytes(m_root + QStringLiteral("/pics/p1.tbi"), "P");
+        writeBytes(m_root + QStringLiteral("/pics/b.jpg"), "B");
+        QString error;
+        int kind = 1;
+        QVERIFY2(import(tbPath, kind, error, false), qPrintable(error));
+        kind = 3;
+        QVERIFY2(import(ppPath, kind, error, false), qPrintable(error));
+        QVERIFY(rowsOf(QStringLiteral("BabyData"))[0][QStringLiteral("图片1")].isNull());
+        QCOMPARE(rowsOf(QStringLiteral("PPData"))[0][QStringLiteral("图片2")].toString(), QStringLiteral("b.jpg"));
+        QVERIFY(!QFileInfo::exists(DataFolder::pictureStorePath())
+                || QDir(DataFolder::pictureStorePath()).entryList(QDir::Files).isEmpty());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected"); // %1 = the path
+        const QString bom = QStringLiteral("当前CSV文件：%1\r\n软件无法识别，可能不是标准格式。\r\n\r\n请先导入%2转换为标准格式再使用本软件进行转换！");
+        const QString notTaobao = QStringLiteral("当前CSV文件【%1】\r\n不是淘宝助理格式，无法导入。\r\n\r\n请偿试使用拍拍助理格式导入！");
+        const QString notPaipai = QStringLiteral("当前CSV文件【%1】\r\n不是拍拍助理格式，无法导入。\r\n\r\n请偿试使用淘宝助理格式导入！");
+        const QString h4 = taobao4Header().join(QLatin1Char('\t'));
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF" "abc") << 1 << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));
+        QTest::newRow("no mark") << utf16le(h4 + QStringLiteral("\r\n"), false) << 3 << bom.arg(QStringLiteral("%1"), QStringLiteral("“最新版本的拍拍助理”"));
+        QTest::newRow("5.x job, one byte") << QByteArray("\xFF") << 2 << bom.arg(QStringLiteral("%1"), QStringLiteral("“5.X系列的淘宝助理”"));
+        QTest::newRow("empty file") << QByteArray() << 1 << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));
+        QTest::newRow("mark only taobao") << QByteArray("\xFF\xFE") << 1 << notTaobao;
+        QTest::newRow("mark only paipai") << QByteArray("\xFF\xFE") << 3 << notPaipai;
+        QTest::newRow("no complete header line") << utf16le(h4) << 1 << notTaobao;
+        QTest::newRow("paipai file as taobao") << utf16le(paipaiHeader().join(QLatin1Char('\t')) + QStringLiteral("\r\n")) << 1 << notTaobao;
+        QTest::newRow("taobao file as paipai") << utf16le(h4 + QStringLiteral("\r\n")) << 3 << notPaipai;
+        QTest::newRow("youa") << utf16le(h4 + QStringLiteral("\r\n")) << 4 << QStringLiteral("暂不支持导入有啊助理格式的文件！");
+        // A header line longer than the first block has no end within it.
+        QTest::newRow("header beyond the first block")
+            << utf16le(QString(30000, QLatin1Char('x')) + h4 + QStringLiteral("\r\n")) << 1 << notTaobao;
+    }
+    void refusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        const QString path = tablePath(QStringLiteral("r.csv"));
+        writeBytes(path, bytes);
+        QString error;
+        QVERIFY(!import(path, kind, error));
+        QCOMPARE(error, expected.contains(QStringLiteral("%1")) ? expected.arg(path) : expected);
+        for (const QString &table : {QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), QStringLiteral("PPData")})
+            QCOMPARE(countOf(table), 0);
+        QVERIFY(!QFileInfo::exists(DataFolder::descriptionStorePath()));
+    }
+
+    void missingFile()
+    {
+        const QString path = tablePath(QStringLiteral("none.csv"));
+        int kind = 1;
+        QString error;
+        QVERIFY(!import(path, kind, error));
+        QVERIFY2(error.startsWith(QStringLiteral("当前CSV文件【") + path + QStringLiteral("】\r\n错误信息：")), qPrintable(error));
+        QVERIFY(error.size() > (QStringLiteral("当前CSV文件【") + path + QStringLiteral("】\r\n错误信息：")).size());
+    }
+
+    void rowErrorKeepsEarlierRows()
+    {
+        const QString h4 = taobao4Header().join(QLatin1Char('\t'));
+        const QString good = row(taobao4Header(), {{QStringLiteral("宝贝名称"), QStringLiteral("好")}});
+        const QString path = tablePath(QStringLiteral("bad.csv"));
+        writeCsv(path, h4 + QStringLiteral("\r\n") + good + QStringLiteral("\r\n") + good + QStringLiteral("\r\n") + good
+                           + QString(10, QLatin1Char('\t')) + QStringLiteral("\r\n") + good);
+        int kind = 1;
+        QString error;
+        QVERIFY(!import(path, kind, error));
+        QCOMPARE(error, QStringLiteral("当前CSV文件【") + path + QStringLiteral("】\r\n出错行号：3\r\n错误信息："
+                                                                         "在对应所需名称或序数的集合中，未找到项目。"));
+        QCOMPARE(countOf(QStringLiteral("BabyData")), 2);
+    }
+
+    void headerOnlyFileWritesNothing()
+    {
+        const QString path = tablePath(QStringLiteral("h.csv"));
+        writeCsv(path, taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
+        int kind = 1;
+        QString error;
+        QVERIFY2(import(path, kind, error), qPrintable(error));
+        QCOMPARE(countOf(QStringLiteral("BabyData")), 0);
+    }
+
+    // Records that cross the 50,000-byte blocks: a CR LF split between two
+    // blocks and a quoted multi-line field spanning a block boundary.
+    void blockBoundaries()
+    {
+        const QString head = QStringLiteral("宝贝名称\t宝贝类目\t店铺类目\r\n");
+        const qsizetype blockChars = CsvReadBlockBytes / 2;
+        QString body;
+        QStringList expected;
+        int n = 0;
+        const auto add = [&](const QString &title, const QString &shop) {
+            ++n;
+            body += QLatin1Char('"') + title + QStringLiteral("\"\t") + QString::number(n) + QStringLiteral("\t\"") + shop
+                + QStringLiteral("\"\r\n");
+            expected << title;
+        };
+        // Fill up to just before the first boundary so that its CR is the
+        // block's last character.
+        while (head.size() + body.size() < blockChars - 200)
+            add(QStringLiteral("行%1").arg(n), QStringLiteral("s"));
+        const qsizetype used = head.size() + body.size();
+        const qsizetype pad = blockChars + 1 - used - 9 - QString::number(n + 1).size();
+        add(QString(pad, QLatin1Char('x')), QStringLiteral("s"));
+        QCOMPARE(head.size() + body.size(), blockChars + 1); // the LF opens the second block
+        while (head.size() + body.size() < 2 * blockChars - 100)
+            add(QStringLiteral("行%1").arg(n), QStringLiteral("s"));
+        add(QStringLiteral("跨\r\n块"), QString(300, QLatin1Char('y')) + QStringLiteral("\r\n")
+                                             + QString(300, QLatin1Char('z')));
+        for (int i = 0; i < 50; ++i)
+            add(QStringLiteral("尾%1").arg(i), QStringLiteral("s"));
+
+        const QString path = tablePath(QStringLiteral("big.csv"));
+        writeCsv(path, head + body);
+        int kind = 1;
+        QString error;
+        QVERIFY2(import(path, kind, error, false), qPrintable(error));
+        QStringList titles;
+        QSqlQuery q = m_dm.AdqExec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
+        int number = 0;
+        while (q.next()) {
+            titles << q.value(0).toString();
+            QCOMPARE(q.value(1).toInt(), ++number);
+        }
+        QCOMPARE(titles, expected);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+    int m_case = 0;
+    TDm m_dm;
+};
+
+QTEST_GUILESS_MAIN(TestCsvReader)
+#include "tst_csv_reader.moc"
