@@ -1,5 +1,8 @@
 #include "store/DataModule.h"
 
+#include "store/GridModel.h"
+#include "store/ListingViews.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
@@ -25,8 +28,16 @@ QString engineMessage(const QSqlError &error)
 } // namespace
 
 TDm::TDm()
-    : m_connectionName(nextConnectionName())
+    : m_connectionName(nextConnectionName()),
+      m_base(std::make_unique<SqlGridModel>(*this)),
+      m_baby(std::make_unique<SqlGridModel>(*this)),
+      m_pp(std::make_unique<SqlGridModel>(*this)),
+      m_im(std::make_unique<SqlGridModel>(*this)),
+      m_ex(std::make_unique<SqlGridModel>(*this))
 {
+    ConfigureListingModels(*this);
+    m_im->setTable(QStringLiteral("ImFile"), {}, QStringLiteral("id"));
+    m_ex->setTable(QStringLiteral("ExFile"), {}, QStringLiteral("id"));
 }
 
 TDm::~TDm()
@@ -95,6 +106,11 @@ bool TDm::open(const QString &path, QString &errorText)
 void TDm::Close()
 {
     m_databasePath.clear();
+    // The models hold queries on the connection: let go of them first.
+    for (SqlGridModel *model : {m_base.get(), m_baby.get(), m_pp.get(), m_im.get(), m_ex.get()}) {
+        if (model)
+            model->close();
+    }
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {

@@ -8,6 +8,10 @@
 
 #include "store/StoreError.h"
 
+#include <memory>
+
+class SqlGridModel;
+
 // The data module: owns the program's one database connection and runs every
 // statement of the store through it.
 //
@@ -40,7 +44,22 @@ public:
     // Convenience: the first column of the first row (invalid QVariant when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
 
+    // The grid queries: general, Taobao 4.x and Paipai listings of the main
+    // window (see store/ListingViews.h), and the import and export job lists.
+    // They live as long as the data module and are emptied when the
+    // connection closes.
+    SqlGridModel &AdqBase() const { return *m_base; }
+    SqlGridModel &AdqBaby() const { return *m_baby; }
+    SqlGridModel &AdqPP() const { return *m_pp; }
+    SqlGridModel &AdqIm() const { return *m_im; }
+    SqlGridModel &AdqEx() const { return *m_ex; }
+
 private:
     QString m_connectionName;
     QString m_databasePath;
+    std::unique_ptr<SqlGridModel> m_base;
+    std::unique_ptr<SqlGridModel> m_baby;
+    std::unique_ptr<SqlGridModel> m_pp;
+    std::unique_ptr<SqlGridModel> m_im;
+    std::unique_ptr<SqlGridModel> m_ex;
 };
