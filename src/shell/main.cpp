@@ -1,9 +1,7 @@
+#include "shell/DialogPrompter.h"
 #include "shell/Main.h"
-#include "store/DataModule.h"
-#include "store/Schema.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -27,14 +25,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ferrymark"));
     QApplication::setOrganizationName(QStringLiteral("Ferrymark"));
-
-    TDm dm;
-    QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ferrymark"), errorText);
-        return 1;
-    }
-    TMainFrm mainFrm(dm);
-    mainFrm.show();
-    return app.exec();
+    QApplication::setQuitOnLastWindowClosed(false);
+    DialogPrompter prompter;
+    return RunFerrymark(prompter);
 }
