@@ -19,19 +19,19 @@ namespace {
 
 int columnWidth(const QString &name, int viewCode, bool afterFlashDelivery)
 {
-    if (name == QLatin1String("选择") || name == QLatin1String("bID") || name == QLatin1String("cID")
+    if (name == QStringLiteral("选择") || name == QLatin1String("bID") || name == QLatin1String("cID")
         || name == QLatin1String("pID"))
         return 50;
     if (name == QLatin1String("id"))
         return 25;
-    if (name == QLatin1String("商品名称") || name == QLatin1String("宝贝名称") || name == QLatin1String("商品描述"))
+    if (name == QStringLiteral("商品名称") || name == QStringLiteral("宝贝名称") || name == QStringLiteral("商品描述"))
         return 400;
-    if (name == QLatin1String("宝贝描述"))
+    if (name == QStringLiteral("宝贝描述"))
         return 500;
-    if (name == QLatin1String("宝贝图片") || name == QLatin1String("新图片") || name == QLatin1String("图片")
-        || name == QLatin1String("商品详情"))
+    if (name == QStringLiteral("宝贝图片") || name == QStringLiteral("新图片") || name == QStringLiteral("图片")
+        || name == QStringLiteral("商品详情"))
         return 300;
-    if (name == QLatin1String("宝贝属性"))
+    if (name == QStringLiteral("宝贝属性"))
         return 200;
     if (viewCode == 2 && afterFlashDelivery)
         return 90;
@@ -101,6 +101,7 @@ ListingGrid::ListingGrid(const TDm &dm, SqlGridModel &model, int viewCode, QWidg
     layout->addWidget(m_footer);
 
     applyColumnWidths();
+    updateFooter();
 
     connect(&m_model, &SqlGridModel::cursorRowChanged, this, &ListingGrid::followCursor);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -122,6 +123,12 @@ ListingGrid::ListingGrid(const TDm &dm, SqlGridModel &model, int viewCode, QWidg
     connect(&m_model, &QAbstractItemModel::modelReset, this, &ListingGrid::onFlatReset);
     connect(&m_model, &SqlGridModel::editFailed, this, &ListingGrid::errorOccurred);
     connect(m_grouped, &GroupedGridModel::editFailed, this, &ListingGrid::errorOccurred);
+    // Resets re-initialise the header sections; those sizes are not the user's.
+    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(&m_model),
+                                      static_cast<QAbstractItemModel *>(m_grouped)}) {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_applyingLayout = true; });
+        connect(model, &QAbstractItemModel::modelReset, this, &ListingGrid::applyColumnLayout);
+    }
     connect(m_grouped, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
         if (!parent.isValid())
             spanGroupRows(first, last);
@@ -134,10 +141,17 @@ ListingGrid::ListingGrid(const TDm &dm, SqlGridModel &model, int viewCode, QWidg
         if (isGrouped() && column >= 0)
             m_model.sort(column, order);
     });
-    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (m_table->horizontalHeader()->sectionSize(column) != size)
-            m_table->horizontalHeader()->resizeSection(column, size);
-    });
+    for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (m_applyingLayout || column >= m_widths.size() || size <= 0)
+                return;
+            m_widths[column] = size;
+            m_applyingLayout = true;
+            m_table->setColumnWidth(column, size);
+            m_tree->setColumnWidth(column, size);
+            m_applyingLayout = false;
+        });
+    }
     connect(m_groupBox, &GroupByBox::columnDropped, this, &ListingGrid::groupByColumn);
     connect(m_groupBox, &GroupByBox::ungroupRequested, this, [this] { groupByColumn(-1); });
 
@@ -165,18 +179,31 @@ ListingGrid::~ListingGrid() = default;
 void ListingGrid::applyColumnWidths()
 {
     const QStringList columns = m_model.columns();
-    const QStringList shown = m_model.shownColumns();
+    m_widths.clear();
     bool afterFlash = false;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (columns.at(c) == QLatin1String("闪电发货"))
+    for (const QString &column : columns) {
+        if (column == QStringLiteral("闪电发货"))
             afterFlash = true;
+        m_widths << columnWidth(column, m_viewCode, afterFlash);
+    }
+    applyColumnLayout();
+}
+
+void ListingGrid::applyColumnLayout()
+{
+    // A reload resets the header: give the columns back their widths and
+    // hide the table's columns the view does not show.
+    m_applyingLayout = true;
+    const QStringList columns = m_model.columns();
+    const QStringList shown = m_model.shownColumns();
+    for (int c = 0; c < columns.size() && c < m_widths.size(); ++c) {
         const bool visible = shown.contains(columns.at(c));
         m_table->setColumnHidden(c, !visible);
         m_tree->setColumnHidden(c, !visible);
-        const int width = columnWidth(columns.at(c), m_viewCode, afterFlash);
-        m_table->setColumnWidth(c, width);
-        m_tree->setColumnWidth(c, width);
+        m_table->setColumnWidth(c, m_widths.at(c));
+        m_tree->setColumnWidth(c, m_widths.at(c));
     }
+    m_applyingLayout = false;
 }
 
 void ListingGrid::setSelectionColor(const QColor &background, const QColor &text)
@@ -221,8 +248,9 @@ void ListingGrid::groupByColumn(int column)
     if (column >= 0) {
         spanGroupRows(0, m_grouped->rowCount() - 1);
         m_tree->header()->setSortIndicator(m_model.sortColumn(), m_model.sortOrder());
+        // Focus without selecting: a selected group stands for all its rows.
         if (m_grouped->rowCount() > 0)
-            m_tree->setCurrentIndex(m_grouped->index(0, 0));
+            m_tree->selectionModel()->setCurrentIndex(m_grouped->index(0, 0), QItemSelectionModel::NoUpdate);
     } else {
         // Edits made in the grouped view are in the store; show them here too.
         try {
@@ -277,9 +305,9 @@ void ListingGrid::reloadGroups()
     }
     const QModelIndex focus = m_grouped->findLoadedRow(m_model.keyColumn(), m_groupedFocusKey);
     if (focus.isValid())
-        m_tree->setCurrentIndex(focus);
+        m_tree->selectionModel()->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
     else if (m_grouped->rowCount() > 0)
-        m_tree->setCurrentIndex(m_grouped->index(0, 0));
+        m_tree->selectionModel()->setCurrentIndex(m_grouped->index(0, 0), QItemSelectionModel::NoUpdate);
     emit focusedRecordChanged();
 }
 

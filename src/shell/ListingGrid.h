@@ -75,6 +75,7 @@ private:
     void reloadGroups();
     void spanGroupRows(int first, int last);
     void applyColumnWidths();
+    void applyColumnLayout();
     QHeaderView *activeHeader() const;
 
     const TDm &m_dm;
@@ -90,6 +91,8 @@ private:
     bool m_syncing = false;
     bool m_allSelected = false;
     bool m_selectingAll = false;
+    bool m_applyingLayout = false;
+    QVector<int> m_widths; // per column; kept across reloads
     // Remembered across a reload of the groups.
     QVariantList m_expandedGroups;
     QVariant m_groupedFocusKey;

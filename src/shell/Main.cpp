@@ -5,6 +5,7 @@
 #include "shell/GridParts.h"
 #include "shell/HelpPages.h"
 #include "shell/ListingGrid.h"
+#include "shell/ScreenshotTour.h"
 #include "shell/ShellLook.h"
 #include "config/Settings.h"
 #include "store/Category.h"
@@ -128,7 +129,7 @@ QToolButton *toolButton(QToolBar *bar, QAction *action, const QString &caption, 
     button->setText(caption);
     button->setIcon(action->icon());
     button->setToolTip(action->toolTip());
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setEnabled(enabled);
     QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
@@ -325,12 +326,6 @@ void TMainFrm::createActions()
     actImportYA->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
     actExportDat->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
     actRefreshData->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
-    actBrowseTB->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    actBrowsePP->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    actBrowseYA->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    actBrowseBase->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
-    actMini->setIcon(s->standardIcon(QStyle::SP_TitleBarMinButton));
-    actExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
     ActSysExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
     ActSetDb->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
     ActHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
@@ -423,10 +418,13 @@ void TMainFrm::createMenusAndToolbars()
         QToolBar *toolBar = addToolBar(name);
         toolBar->setObjectName(name);
         toolBar->setIconSize(QSize(16, 16));
+        toolBar->setMovable(false);
+        toolBar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; border: none; padding: 0px 4px 0px 0px; }"
+                                              " QToolButton { padding: 1px 2px; } QLabel { padding: 0px 3px; }"));
         return toolBar;
     };
     tbStandard = makeBar(QStringLiteral("Standard"));
-    tbStandard->addWidget(new QLabel(QStringLiteral(" 导入文件 "), tbStandard));
+    tbStandard->addWidget(new QLabel(QStringLiteral("导入文件"), tbStandard));
     toolButton(tbStandard, actImportTB, QStringLiteral("淘宝助理"));
     toolButton(tbStandard, actImportPP, QStringLiteral("拍拍助理"));
     toolButton(tbStandard, actImportYA, QStringLiteral("有啊助理"), false);
@@ -444,7 +442,7 @@ void TMainFrm::createMenusAndToolbars()
     tbOther->addWidget(deleteButton);
 
     tbBrowse = makeBar(QStringLiteral("Browse"));
-    tbBrowse->addWidget(new QLabel(QStringLiteral(" 浏览数据 "), tbBrowse));
+    tbBrowse->addWidget(new QLabel(QStringLiteral("浏览数据"), tbBrowse));
     toolButton(tbBrowse, actBrowseTB, QStringLiteral("淘宝(&L)"));
     toolButton(tbBrowse, actBrowsePP, QStringLiteral("拍拍(&R)"));
     toolButton(tbBrowse, actBrowseYA, QStringLiteral("有啊(&Y)"), false);
@@ -489,6 +487,7 @@ void TMainFrm::createCentralArea()
     tbCatOper->setFloatable(false);
     tbCatOper->setIconSize(QSize(16, 16));
     tbCatOper->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbCatOper->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; } QToolButton { padding: 1px; }"));
     for (QAction *action : {actCatAdd, ActCatEdit, ActCatChild, ActCatCopy, ActCatDel, ActCatClear})
         tbCatOper->addAction(action);
     tvwCat = new QTreeWidget(left);
@@ -615,6 +614,9 @@ void TMainFrm::closeEvent(QCloseEvent *event)
     m_dm.Close();
     event->accept();
     QMainWindow::closeEvent(event);
+    // The main window: closing it ends the program (the notification-area
+    // icon keeps the application from quitting on its own when hidden).
+    QCoreApplication::quit();
 }
 
 void TMainFrm::changeEvent(QEvent *event)
@@ -990,6 +992,7 @@ int RunFerrymark(Prompter &prompter)
     if (mainFrm->startupFailed())
         return 1;
     mainFrm->show();
+    StartScreenshotTour(*mainFrm);
     const int code = QApplication::exec();
     mainFrm.reset();
     return code;

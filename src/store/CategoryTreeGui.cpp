@@ -55,10 +55,13 @@ int AddCategoryNode(const TDm &dm, const QString &name, QTreeWidget *tree, QTree
     record.tID = 1;
     const TCategory *parentRecord = CategoryOf(parent);
     record.cID = InsertCategory(dm, name, QString(), parentRecord ? parentRecord->cID : 0, 1, true);
-    if (parentRecord)
-        record.AncestorIDs = parentRecord->AncestorIDs << parentRecord->cID;
-    else
+    if (parentRecord) {
+        record.AncestorIDs = parentRecord->AncestorIDs;
+        record.AncestorIDs << parentRecord->cID;
+    }
+    else {
         record.AncestorIDs = {0};
+    }
     auto *node = new TCategoryNode(record);
     node->setText(0, name);
     if (parent) {
@@ -155,7 +158,7 @@ void FillCategoryCombo(const TDm &dm, QComboBox *combo, bool addAll, bool topLev
     const bool was = combo->updatesEnabled();
     combo->setUpdatesEnabled(false);
     for (const TObjCat &item : items) {
-        const QString text = item.cID == 0 && item.cName == QLatin1String("全部分类")
+        const QString text = item.cID == 0 && item.cName == QStringLiteral("全部分类")
             ? item.cName
             : FormatCategoryCaption(item.cName, item.cImPath);
         combo->addItem(text, QVariant::fromValue(item));

@@ -363,6 +363,11 @@ QVariant SqlGridModel::headerData(int section, Qt::Orientation orientation, int 
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 
+int SqlGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
 void SqlGridModel::sort(int column, Qt::SortOrder order)
 {
     m_sortColumn = column < m_columns.size() ? column : -1;

@@ -99,6 +99,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The columns show even before the first statement ran.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
 
     static QString quoteName(const QString &name);
 

@@ -200,8 +200,8 @@ QVariant GroupedGridModel::data(const QModelIndex &item, int role) const
             return QVariant();
         const Group &group = m_groups.at(item.row());
         const QString value = group.value.isNull() ? QString() : group.value.toString();
-        return m_rows.columns().at(m_groupColumn) + QStringLiteral(" : ") + value
-            + QStringLiteral(" (") + QString::number(group.count) + QLatin1Char(')');
+        return QString(m_rows.columns().at(m_groupColumn) + QStringLiteral(" : ") + value + QStringLiteral(" (")
+                       + QString::number(group.count) + QLatin1Char(')'));
     }
     const Group &group = m_groups.at(int(item.internalId() - 1));
     if (item.row() >= group.rows.size())

@@ -1,0 +1,730 @@
+#include "../FakePrompter.h"
+
+#include "shell/EditCat.h"
+#include "shell/GridParts.h"
+#include "shell/HelpPages.h"
+#include "shell/ListingGrid.h"
+#include "shell/Main.h"
+#include "store/CategoryTreeGui.h"
+#include "store/DataModule.h"
+#include "store/GridModel.h"
+#include "store/GroupedGridModel.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Rows put straight into the store before the window opens.
+class Seed
+{
+public:
+    Seed()
+    {
+        QString error;
+        if (!OpenStore(dm, error))
+            qFatal("store: %s", qPrintable(error));
+    }
+    void category(int id, const QString &name, int parent = 0, const QString &path = QString(), int view = 1)
+    {
+        dm.AdqExec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,?,?,-1)"),
+                   {id, name, path, parent, view});
+    }
+    // A general row and, when asked, linked Taobao, Paipai and Youa rows.
+    int listing(int category, const QString &name, bool checked = false, bool dialects = false,
+                const QString &province = QStringLiteral("浙江"))
+    {
+        QSqlQuery q = dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称,cID,选择,省,商家编码,商品描述) VALUES(?,?,?,?,?,?)"),
+                                 {name, category, checked ? -1 : 0, province, QString(QStringLiteral("SKU-") + name),
+                                  QString(QStringLiteral("<p>") + name + QStringLiteral("</p>"))});
+        const int bID = q.lastInsertId().toInt();
+        if (dialects) {
+            dm.AdqExec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,选择) VALUES(?,?,?,?)"),
+                       {name, category, bID, checked ? -1 : 0});
+            dm.AdqExec(QStringLiteral("INSERT INTO PPData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
+                       {name, category, bID, checked ? -1 : 0});
+            dm.AdqExec(QStringLiteral("INSERT INTO YAData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
+                       {name, category, bID, checked ? -1 : 0});
+        }
+        return bID;
+    }
+    TDm dm;
+};
+
+struct Window
+{
+    Window() { frm = std::make_unique<TMainFrm>(dm, prompter); }
+    FakePrompter prompter;
+    TDm dm;
+    std::unique_ptr<TMainFrm> frm;
+};
+
+int count(const TDm &dm, const QString &sql, const QVariantList &params = {})
+{
+    return dm.scalar(sql, params).toInt();
+}
+
+QTreeWidgetItem *nodeOf(QTreeWidget *tree, int id)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (CategoryOf(*it) && CategoryOf(*it)->cID == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+// Plays the category dialog: each name in turn is typed and OK pressed until
+// the dialog accepts one; an empty list presses Cancel.
+TMainFrm::DialogRunner typeNames(QStringList names, QStringList *seenNames = nullptr, QStringList *seenPaths = nullptr,
+                                 QStringList *captions = nullptr)
+{
+    return [names, seenNames, seenPaths, captions](QDialog &dialog) mutable {
+        auto &cat = static_cast<TEditCatFrm &>(dialog);
+        if (seenNames)
+            *seenNames << cat.edtName->text();
+        if (seenPaths)
+            *seenPaths << cat.edtUrl->text();
+        if (captions)
+            *captions << cat.windowTitle();
+        if (names.isEmpty()) {
+            cat.cxButton2Click();
+            return cat.result();
+        }
+        for (const QString &name : names) {
+            cat.edtName->setText(name);
+            cat.cxButton1Click();
+            if (cat.result() == QDialog::Accepted)
+                break;
+        }
+        return cat.result();
+    };
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_case = 0;
+    QString m_home;
+
+    void selectRows(ListingGrid *grid, const QList<int> &rows)
+    {
+        QTableView *view = grid->tableView();
+        view->clearSelection();
+        for (int row : rows)
+            view->selectionModel()->select(view->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QList<int> flags(const TDm &dm, const QString &table, const QList<int> &bIDs)
+    {
+        QList<int> values;
+        for (int id : bIDs)
+            values << dm.scalar(QStringLiteral("SELECT 选择 FROM ") + table + QStringLiteral(" WHERE bID=?"), {id}).toInt();
+        return values;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_home = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
+        DataFolder::setOverride(m_home);
+    }
+    void cleanupTestCase() { DataFolder::clearOverride(); }
+
+    // ---- start-up
+
+    void freshFolderStartsSilentlyWithEmptyTree()
+    {
+        Window w;
+        QVERIFY(!w.frm->startupFailed());
+        QVERIFY(w.prompter.entries.isEmpty());
+        QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
+        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 0);
+        QCOMPARE(w.frm->ActiveView(), w.frm->grdBase);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 0);
+        QCOMPARE(w.frm->windowTitle(), QStringLiteral("Ferrymark V2.07.1"));
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'")), 9);
+    }
+
+    void unreadableDatabaseAsksOnceAndEnds_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes opens the help page") << true;
+        QTest::newRow("No just ends") << false;
+    }
+    void unreadableDatabaseAsksOnceAndEnds()
+    {
+        QFETCH(bool, yes);
+        QDir().mkpath(m_home);
+        QFile file(m_home + QStringLiteral("/DB2.MDB"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+
+        FakePrompter prompter;
+        prompter.answers << (yes ? Prompter::Answer::Yes : Prompter::Answer::No);
+        TDm dm;
+        TMainFrm frm(dm, prompter);
+        QVERIFY(frm.startupFailed());
+        QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 1);
+        QCOMPARE(prompter.entries.first().caption, frm.windowTitle());
+        QVERIFY(prompter.entries.first().text.startsWith(QStringLiteral("打开数据库失败，错误信息：")));
+        const QStringList urls = prompter.texts(QStringLiteral("url"));
+        QCOMPARE(urls.size(), yes ? 1 : 0);
+        if (yes)
+            QVERIFY(urls.first().endsWith(QStringLiteral("/help/UnRegisterOLEDB.html")));
+        QCOMPARE(prompter.entries.size(), 1 + urls.size());
+        QVERIFY(!frm.isVisible());
+    }
+
+    void startSelectsLowestTopLevelCategory()
+    {
+        {
+            Seed seed;
+            seed.category(7, QStringLiteral("Seven"));
+            seed.category(3, QStringLiteral("Three"));
+            seed.category(9, QStringLiteral("Child of three"), 3);
+            seed.listing(7, QStringLiteral("a"));
+            seed.listing(3, QStringLiteral("b"));
+            seed.listing(3, QStringLiteral("c"));
+        }
+        Window w;
+        QVERIFY(w.prompter.entries.isEmpty());
+        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 2);
+        QCOMPARE(CategoryOf(w.frm->tvwCat->topLevelItem(0))->cID, 3);
+        QVERIFY(w.frm->tvwCat->topLevelItem(0)->isExpanded());
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->cID, 3);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 2);
+        QCOMPARE(w.frm->grdBase->footerCountText(), QStringLiteral("2"));
+        QVERIFY(w.frm->treeReady());
+    }
+
+    void creationFailureBoxes()
+    {
+        FakePrompter prompter;
+        prompter.answers << Prompter::Answer::Yes;
+        ReportCreationFailure(prompter, QStringLiteral("ERROR CREATING OBJECT: no QSQLITE"));
+        QCOMPARE(prompter.entries.size(), 2);
+        QCOMPARE(prompter.entries.at(0).kind, QStringLiteral("question"));
+        QCOMPARE(prompter.entries.at(0).caption, ProductTitle());
+        QVERIFY(prompter.entries.at(0).text.startsWith(
+            QStringLiteral("创建主程序窗口失败，软件运行所需的数据库驱动安装错误，错误信息：\r\nERROR CREATING OBJECT")));
+        QVERIFY(prompter.entries.at(1).text.endsWith(QStringLiteral("/help/MDACError.html")));
+
+        prompter.reset();
+        ReportCreationFailure(prompter, QStringLiteral("out of memory"));
+        QCOMPARE(prompter.entries.size(), 1);
+        QCOMPARE(prompter.entries.at(0).kind, QStringLiteral("message"));
+        QCOMPARE(prompter.entries.at(0).icon, Prompter::Icon::Information);
+        QVERIFY(prompter.entries.at(0).text.startsWith(QStringLiteral("创建主程序窗口失败，错误信息：\r\nout of memory")));
+    }
+
+    void helpPagesExistLocally()
+    {
+        for (const QString &page : {QStringLiteral("/help/MDACError.asp"), QStringLiteral("/help/UnRegisterOLEDB.asp"),
+                                    QStringLiteral("/help/Ferrymark_Help.asp"), QStringLiteral("/help/Ferrymark_about.asp")}) {
+            const QUrl url(HelpPageUrl(page));
+            QVERIFY2(QFile::exists(url.toLocalFile()), qPrintable(url.toString()));
+        }
+    }
+
+    // ---- actions and keys
+
+    void everyKeyBelongsToOneAction()
+    {
+        Window w;
+        QHash<QString, QString> owners;
+        for (QAction *action : w.frm->actions()) {
+            for (const QKeySequence &key : action->shortcuts()) {
+                const QString text = key.toString();
+                QVERIFY2(!owners.contains(text),
+                         qPrintable(text + QStringLiteral(": ") + owners.value(text) + QStringLiteral(" and ")
+                                    + action->objectName()));
+                owners.insert(text, action->objectName());
+            }
+        }
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+O")), QStringLiteral("actCheck"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+S")), QStringLiteral("ActSetDb"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+B")), QStringLiteral("actImportTB"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+X")), QStringLiteral("actWinCut"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+A")), QStringLiteral("actSelectAll"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+U")), QStringLiteral("actCanCheck"));
+        QCOMPARE(owners.value(QStringLiteral("Space")), QStringLiteral("actRevCheck"));
+        QCOMPARE(owners.value(QStringLiteral("Alt+Z")), QStringLiteral("ActCatChild"));
+        // The Youa entries are shown disabled while their actions stay active.
+        QVERIFY(w.frm->actImportYA->isEnabled());
+        QVERIFY(w.frm->actBrowseYA->isEnabled());
+        auto *shown = w.frm->findChild<QAction *>(QStringLiteral("actImportYAShown"));
+        QVERIFY(shown && !shown->isEnabled());
+    }
+
+    void minimiseWithoutNotificationAreaKeepsAWayBack()
+    {
+        Window w;
+        w.frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
+        w.frm->MinimizeToTray();
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            QVERIFY(w.frm->isMinimized());
+            QVERIFY(!w.frm->isHidden());
+        }
+        w.frm->RestoreFromTray();
+        QVERIFY(w.frm->isVisible());
+        QVERIFY(!w.frm->isMinimized());
+    }
+
+    // ---- listing browser
+
+    void checkCommandsReachAllFourTables_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<int>>("before");   // flags of the three listings
+        QTest::addColumn<QList<int>>("selected"); // grid rows
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("check two") << 0 << QList<int>{0, 0, 0} << QList<int>{0, 2} << QList<int>{-1, 0, -1};
+        QTest::newRow("invert mixed") << 1 << QList<int>{-1, 0, 0} << QList<int>{0, 1} << QList<int>{0, -1, 0};
+        QTest::newRow("uncheck") << 2 << QList<int>{-1, -1, -1} << QList<int>{1} << QList<int>{-1, 0, -1};
+        QTest::newRow("nothing selected") << 0 << QList<int>{0, 0, 0} << QList<int>{} << QList<int>{0, 0, 0};
+    }
+    void checkCommandsReachAllFourTables()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<int>, after);
+        QList<int> ids;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            for (int i = 0; i < 3; ++i)
+                ids << seed.listing(1, QStringLiteral("item%1").arg(i), before.at(i) != 0, true);
+        }
+        Window w;
+        w.frm->actBrowseTB->trigger(); // the category has Taobao rows: nothing converted
+        QCOMPARE(w.frm->ActiveView(), w.frm->grdBaby);
+        selectRows(w.frm->grdBaby, selected);
+        const QAction *actions[] = {w.frm->actCheck, w.frm->actRevCheck, w.frm->actCanCheck};
+        const_cast<QAction *>(actions[mode])->trigger();
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")})
+            QCOMPARE(flags(w.dm, table, ids), after);
+        QVERIFY(w.prompter.entries.isEmpty());
+        // The general grid shows the new flags too.
+        const int checkColumn = w.dm.AdqBase().columnIndex(QStringLiteral("选择"));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(w.dm.AdqBase().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked,
+                     after.at(row) != 0);
+    }
+
+    void clearAllChecksOnlyTheSelectedCategory()
+    {
+        QList<int> mine;
+        int other = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Sub"), 1);
+            mine << seed.listing(1, QStringLiteral("a"), true, true) << seed.listing(1, QStringLiteral("b"), true, true);
+            other = seed.listing(2, QStringLiteral("c"), true, true);
+        }
+        Window w;
+        w.frm->actCanAllCheck->trigger();
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")}) {
+            QCOMPARE(flags(w.dm, table, mine), (QList<int>{0, 0}));
+            QCOMPARE(flags(w.dm, table, {other}), QList<int>{-1});
+        }
+    }
+
+    void deleteAsksAndNoKeepsEverything()
+    {
+        QList<int> ids;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            for (int i = 0; i < 3; ++i)
+                ids << seed.listing(1, QStringLiteral("item%1").arg(i), false, true);
+        }
+        Window w;
+        selectRows(w.frm->grdBase, {0, 1});
+        w.prompter.answers << Prompter::Answer::No;
+        w.frm->actDeleteExecute();
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("您确定要删除选中的数据吗？")});
+        QCOMPARE(w.prompter.entries.first().icon, Prompter::Icon::Information);
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData")), 3);
+
+        w.prompter.answers << Prompter::Answer::Yes;
+        w.frm->actDeleteExecute();
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")})
+            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 1);
+        QCOMPARE(w.frm->grdBase->footerCountText(), QStringLiteral("1"));
+        QCOMPARE(w.frm->grdBase->model().fieldValue(QStringLiteral("bID")).toInt(), ids.at(2));
+    }
+
+    void commandsWithoutCategoryDoNothing()
+    {
+        Window w;
+        QVERIFY(!w.frm->selectedNode());
+        w.frm->actCheck->trigger();
+        w.frm->actCanAllCheck->trigger();
+        w.frm->actRefreshData->trigger();
+        w.frm->actBrowsePP->trigger();
+        QCOMPARE(w.frm->ActiveView(), w.frm->grdBase);
+        w.prompter.answers << Prompter::Answer::Yes;
+        w.frm->actDeleteExecute();
+        QCOMPARE(w.prompter.entries.size(), 1); // the question, nothing else
+    }
+
+    void switchingViewConvertsOnlyTheFirstTime()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Taobao only"));
+            for (int i = 0; i < 3; ++i)
+                seed.listing(1, QStringLiteral("item%1").arg(i));
+            seed.dm.AdqExec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID) VALUES('tb',2)"));
+        }
+        Window w;
+        w.frm->actBrowsePP->trigger();
+        QCOMPARE(w.frm->ActiveView(), w.frm->grdPP);
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->tID, 3);
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
+        QCOMPARE(w.frm->grdPP->model().rowCount(), 3);
+        QCOMPARE(w.frm->grdPP->footerCountText(), QStringLiteral("3"));
+
+        w.dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称,cID) VALUES('later',1)"));
+        w.frm->actBrowseBase->trigger();
+        w.frm->actBrowsePP->trigger();
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
+
+        // Only Taobao rows, shown as general: nothing converted, empty view.
+        w.frm->actBrowseBase->trigger();
+        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
+        w.frm->actBrowseBase->trigger();
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=2")), 0);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 0);
+        // The view stays when another category is selected.
+        w.frm->actBrowseTB->trigger();
+        QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
+        QCOMPARE(w.frm->ActiveView(), w.frm->grdBaby);
+    }
+
+    void previewShowsFocusedDescriptionOfTheNodesView()
+    {
+        QString path;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"));
+            seed.listing(1, QStringLiteral("b"));
+            QDir().mkpath(m_home + QStringLiteral("/desc"));
+            path = m_home + QStringLiteral("/desc/b.htm");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringEncoder("GB18030").encode(QStringLiteral("<html><body><b>宝贝详情</b></body></html>")));
+            file.close();
+            seed.dm.AdqExec(QStringLiteral("UPDATE BaseData SET 商品描述=? WHERE 商品名称='b'"), {path});
+        }
+        Window w;
+        QCOMPARE(w.frm->previewSource(), QStringLiteral("<p>a</p>"));
+        w.frm->grdBase->tableView()->setCurrentIndex(w.dm.AdqBase().index(1, 1));
+        QCOMPARE(w.frm->previewSource(), path);
+        QVERIFY(w.frm->WebBrowser->toPlainText().contains(QStringLiteral("宝贝详情")));
+    }
+
+    void quickFilterNarrowsAndCounts()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("Red shirt"));
+            seed.listing(1, QStringLiteral("Blue shirt"));
+            seed.listing(1, QStringLiteral("100%_cotton"));
+        }
+        Window w;
+        auto filter = [&](const QString &text) {
+            w.frm->edtQuickFilter->setText(text);
+            w.frm->applyQuickFilter();
+            return w.frm->grdBase->footerCountText().toInt();
+        };
+        QCOMPARE(filter(QStringLiteral("SHIRT")), 2);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 2);
+        QCOMPARE(filter(QStringLiteral("sku-red")), 1); // 商家编码
+        QCOMPARE(filter(QStringLiteral("0%_")), 1);     // wildcards are plain characters
+        QCOMPARE(filter(QStringLiteral("%")), 1);
+        QCOMPARE(filter(QStringLiteral("'; DROP TABLE BaseData;--")), 0);
+        QCOMPARE(filter(QString()), 3);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 3);
+    }
+
+    void droppingAHeaderGroupsTheRows()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"), false, false, QStringLiteral("浙江"));
+            seed.listing(1, QStringLiteral("b"), false, false, QStringLiteral("上海"));
+            seed.listing(1, QStringLiteral("c"), false, false, QStringLiteral("浙江"));
+        }
+        Window w;
+        ListingGrid *grid = w.frm->grdBase;
+        const int column = grid->model().columnIndex(QStringLiteral("省"));
+        QMimeData mime;
+        mime.setData(ColumnDragMimeType(), QByteArray::number(column));
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(grid->groupByBox())->event(&drop);
+        QVERIFY2(grid->isGrouped(), qPrintable(w.prompter.texts().join(QLatin1Char('|'))));
+        QCOMPARE(grid->groupByBox()->groupCaption(), QStringLiteral("省"));
+        GroupedGridModel *groups = grid->groupedModel();
+        QCOMPARE(groups->rowCount(), 2);
+        QCOMPARE(groups->groupValue(0).toString(), QStringLiteral("上海"));
+        QCOMPARE(groups->groupRowCount(1), 2);
+        QCOMPARE(grid->footerCountText(), QStringLiteral("3"));
+
+        // Checking a whole group reaches the store; the grid re-reads.
+        grid->groupedView()->selectionModel()->select(groups->index(1, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.frm->actCheck->trigger();
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")), 2);
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0 AND 省='浙江'")), 2);
+        QVERIFY(grid->isGrouped());
+        QCOMPARE(grid->groupedModel()->rowCount(), 2);
+
+        grid->groupByColumn(-1);
+        QVERIFY(!grid->isGrouped());
+        QCOMPARE(grid->groupByBox()->groupCaption(), QString());
+    }
+
+    void tickingOneCheckBoxWritesOnlyThatTable()
+    {
+        int id = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            id = seed.listing(1, QStringLiteral("a"), false, true);
+        }
+        Window w;
+        SqlGridModel &model = w.dm.AdqBase();
+        const QModelIndex cell = model.index(0, model.columnIndex(QStringLiteral("选择")));
+        QVERIFY(model.flags(cell) & Qt::ItemIsUserCheckable);
+        QVERIFY(!(model.flags(model.index(0, model.columnIndex(QStringLiteral("商品名称")))) & Qt::ItemIsEditable));
+        QVERIFY(model.setData(cell, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
+        QCOMPARE(flags(w.dm, QStringLiteral("BabyData"), {id}), QList<int>{0});
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+
+    void columnsOfTheThreeViews()
+    {
+        Window w;
+        struct Expect { ListingGrid *grid; int shown; const char16_t *first; const char16_t *name; int nameWidth; };
+        const Expect expects[] = {{w.frm->grdBase, 30, u"选择", u"商品名称", 400},
+                                  {w.frm->grdBaby, 75, u"选择", u"宝贝名称", 400},
+                                  {w.frm->grdPP, 46, u"选择", u"商品名称", 400}};
+        for (const Expect &e : expects) {
+            QTableView *view = e.grid->tableView();
+            int shown = 0;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                shown += view->isColumnHidden(c) ? 0 : 1;
+            QCOMPARE(shown, e.shown);
+            QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf16(e.first));
+            QCOMPARE(view->columnWidth(0), 50);
+            const int nameColumn = e.grid->model().columnIndex(QString::fromUtf16(e.name));
+            QCOMPARE(view->columnWidth(nameColumn), e.nameWidth);
+        }
+        SqlGridModel &baby = w.dm.AdqBaby();
+        const QStringList editable = {QStringLiteral("闪电发货"), QStringLiteral("关联线下服务")};
+        for (const QString &name : editable)
+            QVERIFY(baby.isEditableColumn(baby.columnIndex(name)));
+        QVERIFY(!baby.isEditableColumn(baby.columnIndex(QStringLiteral("ID"))));
+        QCOMPARE(w.frm->grdBaby->tableView()->columnWidth(baby.columnIndex(QStringLiteral("宝贝描述"))), 500);
+    }
+
+    // ---- category commands
+
+    void addBesideALevelTwoNodeAndAtTopLevel()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Top"));
+            seed.category(2, QStringLiteral("Mid"), 1);
+        }
+        Window w;
+        QStringList captions;
+        w.frm->setDialogRunner(typeNames({QStringLiteral("  Beside  ")}, nullptr, nullptr, &captions));
+        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
+        w.frm->actCatAddExecute();
+        QCOMPARE(captions, QStringList{QStringLiteral("添加数据分类")});
+        QTreeWidgetItem *top = nodeOf(w.frm->tvwCat, 1);
+        QCOMPARE(top->childCount(), 2);
+        QCOMPARE(top->child(1)->text(0), QStringLiteral("Beside"));
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->cID, 2); // the selection does not move
+        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='Beside'")).toInt(), 1);
+
+        QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
+        w.frm->setDialogRunner(typeNames({QStringLiteral("Second top")}));
+        w.frm->actCatAddExecute();
+        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 2);
+        QCOMPARE(w.frm->tvwCat->topLevelItem(1)->text(0), QStringLiteral("Second top"));
+
+        w.frm->setDialogRunner(typeNames({})); // Cancel
+        w.frm->actCatAddExecute();
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 4);
+    }
+
+    void childOnlyDownToLevelThree()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("L1"));
+            seed.category(2, QStringLiteral("L2"), 1);
+            seed.category(3, QStringLiteral("L3"), 2);
+        }
+        Window w;
+        QStringList captions;
+        w.frm->setDialogRunner(typeNames({QStringLiteral("never")}, nullptr, nullptr, &captions));
+        QVERIFY(SelectCategoryNode(3, w.frm->tvwCat));
+        w.frm->ActCatChildExecute();
+        QCOMPARE(w.prompter.texts(), QStringList{QStringLiteral("很抱歉，只能添加两层子分类！")});
+        QVERIFY(captions.isEmpty());
+
+        w.frm->setDialogRunner(typeNames({QStringLiteral("L3b")}, nullptr, nullptr, &captions));
+        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
+        w.frm->ActCatChildExecute();
+        QCOMPARE(captions, QStringList{QStringLiteral("添加子分类")});
+        QCOMPARE(nodeOf(w.frm->tvwCat, 2)->childCount(), 2);
+        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='L3b'")).toInt(), 2);
+    }
+
+    void blankNamesAreRefused()
+    {
+        Window w;
+        w.frm->setDialogRunner(typeNames({QStringLiteral("   "), QString(), QStringLiteral(" ok ")}));
+        w.frm->actCatAddExecute();
+        QCOMPARE(w.prompter.texts(), (QStringList{QStringLiteral("分类名称不能为空..."), QStringLiteral("分类名称不能为空...")}));
+        QCOMPARE(w.prompter.entries.first().caption, QStringLiteral("添加数据分类"));
+        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("ok"));
+    }
+
+    void renameKeepsTheImportPath()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Old"), 0, QStringLiteral("/data/shop.csv"));
+        }
+        Window w;
+        QStringList names, paths, captions;
+        w.frm->setDialogRunner(typeNames({QStringLiteral("O'Neil")}, &names, &paths, &captions));
+        w.frm->ActCatEditExecute();
+        QCOMPARE(names, QStringList{QStringLiteral("Old")});
+        QCOMPARE(paths, QStringList{QStringLiteral("/data/shop.csv")});
+        QCOMPARE(captions, QStringList{QStringLiteral("修改数据分类")});
+        QCOMPARE(w.frm->tvwCat->topLevelItem(0)->text(0), QStringLiteral("O'Neil | /data/shop.csv"));
+        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=1")).toString(), QStringLiteral("O'Neil"));
+        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=1")).toString(),
+                 QStringLiteral("/data/shop.csv"));
+    }
+
+    void copyMakesAnEmptyTopLevelCategory()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"), 0, QStringLiteral("/in/shop.csv"), 2);
+            seed.category(2, QStringLiteral("Sub"), 1);
+            seed.listing(1, QStringLiteral("a"), false, true);
+        }
+        Window w;
+        w.frm->ActCatCopyExecute();
+        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 2);
+        QTreeWidgetItem *copy = w.frm->tvwCat->topLevelItem(1);
+        QCOMPARE(copy->text(0), QStringLiteral("Shop | /in/shop.csv"));
+        QCOMPARE(copy->childCount(), 0);
+        const int id = CategoryOf(copy)->cID;
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 0);
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category WHERE pID=?"), {id}), 0);
+        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT tID FROM Category WHERE cID=?"), {id}).toInt(), 2);
+        // Still there after a reload.
+        w.frm->LoadMainData();
+        QVERIFY(nodeOf(w.frm->tvwCat, id));
+    }
+
+    void deleteRemovesThreeLevelsAndTheirListings()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("L1"));
+            seed.category(2, QStringLiteral("L2"), 1);
+            seed.category(3, QStringLiteral("L3"), 2);
+            seed.category(4, QStringLiteral("Other"));
+            seed.listing(1, QStringLiteral("a"), false, true);
+            seed.listing(2, QStringLiteral("b"), false, true);
+            seed.listing(3, QStringLiteral("c"), false, true);
+            seed.listing(4, QStringLiteral("d"), false, true);
+        }
+        Window w;
+        w.prompter.answers << Prompter::Answer::No;
+        w.frm->ActCatDelExecute();
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 4);
+        QCOMPARE(w.prompter.entries.first().caption, QStringLiteral("提示"));
+        QCOMPARE(w.prompter.entries.first().text, QStringLiteral("是否删除选中的数据分类？"));
+
+        w.prompter.answers << Prompter::Answer::Yes;
+        w.frm->ActCatDelExecute();
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 1);
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")})
+            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
+        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 1);
+        // The neighbour is selected and its listings shown.
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->cID, 4);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 1);
+        QCOMPARE(w.prompter.entries.size(), 2);
+    }
+
+    void clearLeavesSubCategoriesListings()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("L1"));
+            seed.category(2, QStringLiteral("L2"), 1);
+            seed.listing(1, QStringLiteral("a"), false, true);
+            seed.listing(2, QStringLiteral("b"), false, true);
+        }
+        Window w;
+        w.prompter.answers << Prompter::Answer::Yes;
+        w.frm->ActCatClearExecute();
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("是否清中选中的分类的所有数据？")});
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")}) {
+            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=1")), 0);
+            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=2")), 1);
+        }
+        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 2);
+        QCOMPARE(w.frm->grdBase->model().rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
