@@ -374,11 +374,10 @@ void SqlGridModel::sort(int column, Qt::SortOrder order)
     m_sortOrder = order;
     if (!m_opened)
         return;
-    const QVariant key = fieldValue(m_keyColumn);
+    // The cursor goes to the first row: finding the old row in the new order
+    // could mean fetching most of a big table.
     try {
         runSelect();
-        if (key.isValid())
-            locate(m_keyColumn, key);
     } catch (const StoreError &e) {
         emit editFailed(e.text());
     }

@@ -290,6 +290,10 @@ private slots:
         w.frm->RestoreFromTray();
         QVERIFY(w.frm->isVisible());
         QVERIFY(!w.frm->isMinimized());
+        // Once shown, the icon stays when the window comes back.
+        w.frm->trayIcon->show();
+        w.frm->RestoreFromTray();
+        QVERIFY(w.frm->trayIcon->isVisible());
     }
 
     // ---- listing browser
@@ -429,6 +433,52 @@ private slots:
         w.frm->actBrowseTB->trigger();
         QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
         QCOMPARE(w.frm->ActiveView(), w.frm->grdBaby);
+    }
+
+    void keyOfAnotherViewIsReportedAndNothingChanges()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("A"));
+            seed.category(2, QStringLiteral("B"));
+            seed.listing(1, QStringLiteral("a"), false, true);
+            seed.listing(2, QStringLiteral("b"), false, true);
+        }
+        Window w;
+        w.frm->actBrowseTB->trigger(); // A is now looked at as Taobao
+        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
+        w.frm->actBrowseBase->trigger(); // the general view is visible again
+        QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
+        QCOMPARE(w.frm->ActiveView(), w.frm->grdBase);
+        selectRows(w.frm->grdBase, {0});
+        w.frm->actCheck->trigger();
+        // The check itself went through; finding the focused row by the
+        // Taobao key in the general table did not.
+        QCOMPARE(w.prompter.texts().size(), 1);
+        QVERIFY(w.prompter.texts().first().contains(QStringLiteral("ID")));
+        w.frm->actRefreshData->trigger();
+        QCOMPARE(w.prompter.texts().size(), 2);
+    }
+
+    void enterWalksTheCellsOfTheGeneralView()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("A"));
+            seed.listing(1, QStringLiteral("a"));
+            seed.listing(1, QStringLiteral("b"));
+        }
+        Window w;
+        QTableView *view = w.frm->grdBase->tableView();
+        SqlGridModel &model = w.dm.AdqBase();
+        const int last = model.columnIndex(QStringLiteral("cID"));
+        view->setCurrentIndex(model.index(0, last));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QCOMPARE(view->currentIndex().column(), 0);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex().column(), 1);
+        QCOMPARE(model.cursorRow(), 1);
     }
 
     void previewShowsFocusedDescriptionOfTheNodesView()

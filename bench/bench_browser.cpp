@@ -1,0 +1,176 @@
+// Times the main window on a big category: start-up until the window is
+// shown with the category's rows, selecting the category again, the footer
+// count, select-all + check, the quick filter and grouping, and reports the
+// memory the process holds (the grid models fetch lazily, so it must not grow
+// with the size of the category).
+//
+//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS]     (default 100000)
+
+#include "shell/ListingGrid.h"
+#include "shell/Main.h"
+#include "store/Category.h"
+#include "store/CategoryTreeGui.h"
+#include "store/DataModule.h"
+#include "store/GridModel.h"
+#include "store/GroupedGridModel.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+#include "util/Prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QTextStream out(stdout);
+
+// Answers every question No and records nothing: the benchmark shows no box.
+class SilentPrompter : public Prompter
+{
+public:
+    int boxes = 0;
+    void message(Icon, const QString &, const QString &text) override
+    {
+        ++boxes;
+        out << QStringLiteral("box: ") << text.left(200) << '\n';
+    }
+    Answer question(Icon, const QString &, const QString &) override { return Answer::No; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString folderName(const QString &, const QString &) override { return {}; }
+    void openUrl(const QString &) override {}
+};
+
+QString memory();
+
+double timed(const QString &label, const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QApplication::processEvents();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    out << QStringLiteral("%1  %2 s   %3\n").arg(label, -44).arg(seconds, 8, 'f', 3).arg(memory());
+    out.flush();
+    return seconds;
+}
+
+// Resident and peak memory of the process, in MB.
+QString memory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    QString rss, peak;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            rss = QString::fromLatin1(line.mid(6).trimmed());
+        else if (line.startsWith("VmHWM:"))
+            peak = QString::fromLatin1(line.mid(6).trimmed());
+    }
+    return QStringLiteral("resident %1, peak %2").arg(rss, peak);
+}
+
+void fill(int rows)
+{
+    TDm dm;
+    QString error;
+    if (!OpenStore(dm, error)) {
+        out << error << '\n';
+        std::exit(1);
+    }
+    dm.AdqExec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(1,'大类目','/in/big.csv',0,1,-1)"));
+    dm.AdqExec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(2,'小类目','',0,1,-1)"));
+    const QString provinces[] = {QStringLiteral("浙江"), QStringLiteral("上海"), QStringLiteral("广东"),
+                                 QStringLiteral("江苏"), QStringLiteral("北京")};
+    dm.AdqExec(QStringLiteral("BEGIN"));
+    QSqlQuery insert(dm.Adc());
+    insert.prepare(QStringLiteral(
+        "INSERT INTO BaseData(商品名称,商品数量,商品价格,图片1,商品描述,新旧程度,出售方式,省,市,有效期,运费承担,"
+        "平邮,EMS,快递,商家编码,cID,选择) VALUES(?,?,?,?,?,'全新','一口价',?,'杭州',14,'卖家承担',10,20,15,?,?,0)"));
+    for (int i = 0; i < rows + 50; ++i) {
+        insert.addBindValue(QStringLiteral("2024新款 纯棉 休闲 男士 短袖 T恤 款号 %1").arg(i));
+        insert.addBindValue(i % 100);
+        insert.addBindValue(19.9 + i % 50);
+        insert.addBindValue(QStringLiteral("p%1.jpg").arg(i));
+        insert.addBindValue(QStringLiteral("/data/desc/{%1}.htm").arg(i));
+        insert.addBindValue(provinces[i % 5]);
+        insert.addBindValue(QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')));
+        insert.addBindValue(i < rows ? 1 : 2);
+        if (!insert.exec()) {
+            out << insert.lastError().text() << '\n';
+            std::exit(1);
+        }
+    }
+    dm.AdqExec(QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    DataFolder::setOverride(dir.path());
+    out << QStringLiteral("%1 listings in one category (plus 50 in another)\n").arg(rows);
+    timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows); });
+    out << QStringLiteral("memory before the window: ") << memory() << '\n';
+
+    SilentPrompter prompter;
+    TDm dm;
+    std::unique_ptr<TMainFrm> window;
+    timed(QStringLiteral("start-up until shown, big category open"), [&] {
+        window = std::make_unique<TMainFrm>(dm, prompter);
+        window->show();
+    });
+    out << QStringLiteral("  rows fetched by the grid: %1, footer: %2\n")
+               .arg(window->grdBase->model().rowCount())
+               .arg(window->grdBase->footerCountText());
+    out << QStringLiteral("memory after start-up: ") << memory() << '\n';
+
+    timed(QStringLiteral("select the small category"), [&] { SelectCategoryNode(2, window->tvwCat); });
+    timed(QStringLiteral("select the big category again"), [&] { SelectCategoryNode(1, window->tvwCat); });
+    timed(QStringLiteral("footer count (COUNT by the store)"), [&] { window->grdBase->updateFooter(); });
+    timed(QStringLiteral("scroll to the last row"), [&] {
+        window->grdBase->tableView()->scrollToBottom();
+    });
+    timed(QStringLiteral("quick filter \"款号 9999\""), [&] {
+        window->edtQuickFilter->setText(QStringLiteral("款号 9999"));
+        window->applyQuickFilter();
+    });
+    out << QStringLiteral("  filtered footer: %1\n").arg(window->grdBase->footerCountText());
+    timed(QStringLiteral("clear the quick filter"), [&] {
+        window->edtQuickFilter->clear();
+        window->applyQuickFilter();
+    });
+    timed(QStringLiteral("group by 省"), [&] {
+        window->grdBase->groupByColumn(window->grdBase->model().columnIndex(QStringLiteral("省")));
+    });
+    timed(QStringLiteral("ungroup"), [&] { window->grdBase->groupByColumn(-1); });
+    timed(QStringLiteral("select all + check every row"), [&] {
+        window->actSelectAll->trigger();
+        window->actCheck->trigger();
+    });
+    out << QStringLiteral("  checked: %1\n")
+               .arg(dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
+    timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
+        window->grdBase->tableView()->sortByColumn(window->grdBase->model().columnIndex(QStringLiteral("商品价格")),
+                                                    Qt::DescendingOrder);
+    });
+    out << QStringLiteral("memory at the end: ") << memory() << '\n';
+    out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
+    window.reset();
+    return 0;
+}

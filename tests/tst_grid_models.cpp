@@ -1,0 +1,183 @@
+#include "store/DataModule.h"
+#include "store/GridModel.h"
+#include "store/GroupedGridModel.h"
+#include "store/ListingViews.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+
+#include <QAbstractItemModelTester>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestGridModels : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_case = 0;
+    std::unique_ptr<TDm> m_dm;
+
+    void addGeneral(int count, int category = 1)
+    {
+        m_dm->AdqExec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < count; ++i)
+            m_dm->AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称,商品价格,省,cID) VALUES(?,?,?,?)"),
+                          {QStringLiteral("item %1").arg(i), 10 + i % 7, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("浙江")),
+                           category});
+        m_dm->AdqExec(QStringLiteral("COMMIT"));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        DataFolder::setOverride(m_dir.path() + QStringLiteral("/case") + QString::number(++m_case));
+        m_dm = std::make_unique<TDm>();
+        QString error;
+        QVERIFY2(OpenStore(*m_dm, error), qPrintable(error));
+    }
+    void cleanup() { m_dm.reset(); }
+    void cleanupTestCase() { DataFolder::clearOverride(); }
+
+    // Qt 6.4's model tester fetches more rows from inside its own reset and
+    // insert handlers, so it checks the models once their rows are in.
+    void modelsPassTheModelTester()
+    {
+        addGeneral(6);
+        SqlGridModel &rows = m_dm->AdqBase();
+        QAbstractItemModelTester flat(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        rows.sort(rows.columnIndex(QStringLiteral("商品名称")), Qt::DescendingOrder);
+        QVERIFY(rows.setData(rows.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+
+        GroupedGridModel groups(*m_dm, rows);
+        groups.setGroupColumn(rows.columnIndex(QStringLiteral("省")));
+        for (int g = 0; g < groups.rowCount(); ++g)
+            groups.fetchMore(groups.index(g, 0));
+        QAbstractItemModelTester grouped(&groups, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(groups.setData(groups.index(0, 0, groups.index(1, 0)), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(groups.rowCount(groups.index(1, 0)), 4);
+    }
+
+    void fetchesLazilyAndLocatesWithoutFetchingForMissingKeys()
+    {
+        addGeneral(1000);
+        addGeneral(5, 2);
+        SqlGridModel &model = m_dm->AdqBase();
+        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        QVERIFY(model.rowCount() < 1000);
+        QCOMPARE(model.countRows(), 1000);
+        QCOMPARE(model.cursorRow(), 0);
+        const int fetched = model.rowCount();
+
+        QCOMPARE(model.locate(QStringLiteral("bID"), 1002), -1); // a row of category 2
+        QCOMPARE(model.rowCount(), fetched);
+        QCOMPARE(model.cursorRow(), 0);
+
+        QCOMPARE(model.locate(QStringLiteral("bID"), 900), 899);
+        QCOMPARE(model.cursorRow(), 899);
+        QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("item 899"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, model.fieldValue(QStringLiteral("ID")));
+
+        // The view's column order comes first; the table's other columns follow.
+        QCOMPARE(model.columns().mid(0, 3), (QStringList{QStringLiteral("选择"), QStringLiteral("商品名称"), QStringLiteral("商品数量")}));
+        QVERIFY(model.columns().contains(QStringLiteral("TmpID")));
+    }
+
+    void paipaiOpensByIdAndRefreshesByPid()
+    {
+        // PPData.id is the Paipai tool's own number; pID is the key.
+        m_dm->AdqExec(QStringLiteral("INSERT INTO PPData(pID,id,商品名称,cID) VALUES(1,30,'a',1),(2,10,'b',1),(3,20,'c',1)"));
+        SqlGridModel &model = m_dm->AdqPP();
+        OpenListingViews(*m_dm, QStringLiteral("1"), 20, PaipaiGrid);
+        QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("c"));
+        QCOMPARE(model.fieldValue(QStringLiteral("商品名称"), 0).toString(), QStringLiteral("b")); // ordered by id
+        RefreshListingViews(*m_dm, 1, PaipaiGrid);
+        QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("a"));
+        RefreshListingViews(*m_dm, 99, PaipaiGrid);
+        QCOMPARE(model.cursorRow(), 0);
+    }
+
+    void refreshWithoutStatementShowsNothing()
+    {
+        addGeneral(3);
+        RefreshListingViews(*m_dm, 0, AllListingGrids);
+        QCOMPARE(m_dm->AdqBase().rowCount(), 0);
+        QVERIFY(!m_dm->AdqBase().isOpenQuery());
+    }
+
+    void sortsInTheStore()
+    {
+        addGeneral(20);
+        SqlGridModel &model = m_dm->AdqBase();
+        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        const int price = model.columnIndex(QStringLiteral("商品价格"));
+        model.sort(price, Qt::DescendingOrder);
+        QCOMPARE(model.index(0, price).data().toInt(), 16);
+        QCOMPARE(model.index(model.rowCount() - 1, price).data().toInt(), 10);
+        // Ties keep the statement's own order (bID).
+        QCOMPARE(model.fieldValue(QStringLiteral("bID"), 0).toInt(), 7);
+        model.sort(-1);
+        QCOMPARE(model.fieldValue(QStringLiteral("bID"), 0).toInt(), 1);
+    }
+
+    void editableCellsPostAtOnceToTheirOwnTable()
+    {
+        m_dm->AdqExec(QStringLiteral("INSERT INTO BabyData(ID,宝贝名称,cID,bID) VALUES(5,'tb',1,9)"));
+        m_dm->AdqExec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,cID) VALUES(9,'g',1)"));
+        SqlGridModel &model = m_dm->AdqBaby();
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        OpenListingViews(*m_dm, QStringLiteral("1"), 0, TaobaoGrid);
+        QSignalSpy failures(&model, &SqlGridModel::editFailed);
+
+        const QModelIndex name = model.index(0, model.columnIndex(QStringLiteral("宝贝名称")));
+        QVERIFY(!model.setData(name, QStringLiteral("changed")));
+        const QModelIndex stock = model.index(0, model.columnIndex(QStringLiteral("库存计数")));
+        QVERIFY(model.flags(stock) & Qt::ItemIsEditable);
+        QVERIFY(model.setData(stock, 12));
+        QCOMPARE(m_dm->scalar(QStringLiteral("SELECT 库存计数 FROM BabyData WHERE ID=5")).toInt(), 12);
+        QCOMPARE(stock.data().toInt(), 12);
+        // Text in a numeric column is kept out by the store, and the grid shows
+        // what the store kept.
+        QVERIFY(model.setData(stock, QStringLiteral("many")));
+        QVERIFY(m_dm->scalar(QStringLiteral("SELECT 库存计数 FROM BabyData WHERE ID=5")).isNull());
+        QVERIFY(stock.data(Qt::EditRole).isNull());
+        QCOMPARE(failures.count(), 0);
+        // The general row is untouched, and the column the table lacks shows empty.
+        QCOMPARE(m_dm->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=9")).toString(), QStringLiteral("g"));
+        QVERIFY(model.index(0, model.columnIndex(QStringLiteral("发布时间"))).data().isNull());
+    }
+
+    void groupsCountInTheStoreAndFetchChildrenOnDemand()
+    {
+        addGeneral(600);
+        SqlGridModel &rows = m_dm->AdqBase();
+        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        GroupedGridModel groups(*m_dm, rows);
+        groups.setGroupColumn(rows.columnIndex(QStringLiteral("省")));
+        QCOMPARE(groups.rowCount(), 2);
+        QVERIFY(groups.groupValue(0).isNull()); // NULL sorts first and is a group of its own
+        QCOMPARE(groups.groupRowCount(0), 200);
+        QCOMPARE(groups.groupRowCount(1), 400);
+        const QModelIndex zhejiang = groups.index(1, 0);
+        QCOMPARE(groups.rowCount(zhejiang), 0);
+        QVERIFY(groups.canFetchMore(zhejiang));
+        groups.fetchMore(zhejiang);
+        QVERIFY(groups.rowCount(zhejiang) > 0 && groups.rowCount(zhejiang) < 400);
+        while (groups.canFetchMore(zhejiang))
+            groups.fetchMore(zhejiang);
+        QCOMPARE(groups.rowCount(zhejiang), 400);
+        QCOMPARE(groups.groupColumnValues(0, QStringLiteral("bID")).size(), 200);
+
+        // A check in a group posts at once.
+        const QModelIndex check = groups.index(0, rows.columnIndex(QStringLiteral("选择")), zhejiang);
+        QVERIFY(groups.setData(check, Qt::Checked, Qt::CheckStateRole));
+        const QVariant id = groups.rowValue(check, QStringLiteral("bID"));
+        QCOMPARE(m_dm->scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE bID=?"), {id}).toInt(), -1);
+        QCOMPARE(check.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGridModels)
+#include "tst_grid_models.moc"
