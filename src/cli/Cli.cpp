@@ -23,6 +23,14 @@ const CliCommand kCommands[] = {
      "        [--if-exists overwrite|merge|ignore|cancel]",
      "Export categories with their sub-categories into a folder tree, one file per category.",
      CliExportDir},
+    {"import", "FILE --kind taobao|paipai [--into ID [--rename]] [--pictures DIR | --no-pictures]",
+     "Import one assistant CSV file into a new category named after it (or into category ID).",
+     CliImport},
+    {"import-dir",
+     "DIR --kind taobao|paipai [--into ID [--rename]] [--range all|main|sub] [--prefix P]\n"
+     "        [--suffix S] [--picture-mode same|images|given] [--picture-dir DIR] [--no-pictures]",
+     "Import every CSV file of a folder tree, sub-folders as sub-categories.",
+     CliImportDir},
 };
 
 const CliCommand *findCommand(const QString &name)

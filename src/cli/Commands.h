@@ -7,3 +7,5 @@ int CliInit(CliContext &context);
 int CliCategories(CliContext &context);
 int CliExport(CliContext &context);
 int CliExportDir(CliContext &context);
+int CliImport(CliContext &context);
+int CliImportDir(CliContext &context);
