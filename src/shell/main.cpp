@@ -1,5 +1,6 @@
 #include "shell/DialogPrompter.h"
 #include "shell/Main.h"
+#include "store/SetDB.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("ferrymark"));
     QApplication::setOrganizationName(QStringLiteral("Ferrymark"));
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallSetDbWindow();
     DialogPrompter prompter;
     return RunFerrymark(prompter);
 }

@@ -186,6 +186,9 @@ void SqlGridModel::close()
     m_cursorRow = -1;
     m_posted.clear();
     clear();
+    // clear() leaves a fresh query made by the connection's driver, which
+    // dies with the connection: hold a query of no connection instead.
+    setQuery(QSqlQuery());
 }
 
 void SqlGridModel::queryChange()

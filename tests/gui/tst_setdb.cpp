@@ -1,0 +1,146 @@
+#include "../FakePrompter.h"
+#include "config/Settings.h"
+#include "shell/Main.h"
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "store/SetDB.h"
+#include "util/DataFolder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+class TestSetDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        DataFolder::setOverride(m_dir->path());
+        Settings() = TSettings();
+        QString error;
+        QVERIFY2(OpenStore(m_dm, error), qPrintable(error));
+    }
+    void cleanup()
+    {
+        m_dm.Close();
+        DataFolder::clearOverride();
+    }
+
+    void formShowsStoredChoice()
+    {
+        Settings().ConnSelect = 0;
+        Settings().ConnFile = QStringLiteral("FILE NAME=/srv/shop.udl");
+        QVERIFY(SaveSettings(SettingsConnection));
+        Settings() = TSettings();
+        FakePrompter prompter;
+        TSetDBFrm dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        QVERIFY(dialog.rbConnFile->isChecked());
+        QCOMPARE(dialog.btnConnFile->text(), QStringLiteral("FILE NAME=/srv/shop.udl"));
+        QVERIFY(dialog.btnConnFile->isEnabled());
+        QVERIFY(!dialog.btnConnStr->isEnabled());
+        dialog.rbConnStr->setChecked(true);
+        QVERIFY(!dialog.btnConnFile->isEnabled());
+        QVERIFY(dialog.btnConnStr->isEnabled());
+        QVERIFY(prompter.entries.isEmpty());
+    }
+
+    void chooserSetsLinkReference()
+    {
+        FakePrompter prompter;
+        TSetDBFrm dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        dialog.btnConnFile->setText(QStringLiteral("kept"));
+        prompter.fileAnswers = {QString()}; // cancelled
+        dialog.cxButtonEdit1PropertiesButtonClick();
+        QCOMPARE(dialog.btnConnFile->text(), QStringLiteral("kept"));
+        prompter.fileAnswers = {QStringLiteral("/data/shop.udl")};
+        dialog.cxButtonEdit1PropertiesButtonClick();
+        QCOMPARE(dialog.btnConnFile->text(), QStringLiteral("FILE NAME=/data/shop.udl"));
+    }
+
+    void saveWritesConnectionSection()
+    {
+        FakePrompter prompter;
+        TSetDBFrm dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        dialog.rbConnFile->setChecked(true);
+        dialog.btnConnFile->setText(QStringLiteral("FILE NAME=x.udl"));
+        dialog.cxButton1Click();
+        QCOMPARE(prompter.entries.last().text, QStringLiteral("保存配置成功！"));
+        Settings() = TSettings();
+        QVERIFY(LoadSettings(SettingsConnection));
+        QCOMPARE(Settings().ConnSelect, 0);
+        QCOMPARE(Settings().ConnFile, QStringLiteral("FILE NAME=x.udl"));
+    }
+
+    // Connecting to another database file: the question first, then the
+    // connection moves there and that file gets the store's tables.
+    void reconnectMovesConnection()
+    {
+        const QString other = m_dir->path() + QStringLiteral("/other.db");
+        QString error;
+        QVERIFY(CreateDatabaseFile(other, error));
+        FakePrompter prompter;
+        TSetDBFrm dialog(m_dm, prompter, true, QStringLiteral("Ferrymark"));
+        dialog.rbConnStr->setChecked(true);
+        dialog.btnConnStr->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + other);
+
+        prompter.answers = {Prompter::Answer::No};
+        dialog.cxButton2->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(m_dm.databasePath(), DataFolder::databasePath());
+
+        prompter.answers = {Prompter::Answer::Yes};
+        dialog.cxButton2->click();
+        QCOMPARE(prompter.entries.last().text, QStringLiteral("数据库连接成功，界面数据将重新打开！"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(m_dm.databasePath(), other);
+        QCOMPARE(m_dm.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
+        Settings() = TSettings();
+        QVERIFY(LoadSettings(SettingsConnection));
+        QCOMPARE(Settings().ConnString, dialog.btnConnStr->text());
+    }
+
+    // A failed test in reconnect mode empties the main window's tree and
+    // leaves the dialog open.
+    void failedReconnectEmptiesTree()
+    {
+        m_dm.AdqExec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
+        FakePrompter prompter;
+        TMainFrm mainFrm(m_dm, prompter);
+        QVERIFY(!mainFrm.startupFailed());
+        QCOMPARE(mainFrm.tvwCat->topLevelItemCount(), 1);
+
+        prompter.answers = {Prompter::Answer::Yes};
+        QTimer::singleShot(0, this, [] {
+            auto *dialog = qobject_cast<TSetDBFrm *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->rbConnStr->setChecked(true);
+            dialog->btnConnStr->setText(QStringLiteral("Provider=x;Data Source=missing.mdb"));
+            dialog->cxButton2->click();
+            QVERIFY(dialog->isVisible());
+            dialog->cxButton3->click();
+        });
+        QVERIFY(!RunSetDbWindow(mainFrm));
+        QCOMPARE(mainFrm.tvwCat->topLevelItemCount(), 0);
+        const QString text = prompter.entries.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("数据库连接失败，原因: ")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("\r\n请重新配置！")));
+        QVERIFY(!m_dm.isOpen());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TDm m_dm;
+};
+
+QTEST_MAIN(TestSetDb)
+#include "tst_setdb.moc"
