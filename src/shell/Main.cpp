@@ -619,11 +619,6 @@ void TMainFrm::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-void TMainFrm::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-}
-
 // ---- notification area
 
 void TMainFrm::MinimizeToTray()
@@ -843,7 +838,6 @@ void TMainFrm::SwitchBrowseKind(int dataKind, int viewCode, ListingGrid *level)
         }
         node->record.tID = viewCode;
         cxGrid->setCurrentWidget(level);
-        onFocusedRecordChanged(level);
     });
 }
 
