@@ -85,6 +85,20 @@ private slots:
         QVERIFY(model.columns().contains(QStringLiteral("TmpID")));
     }
 
+    void closingTwiceKeepsAwayFromTheRemovedDriver()
+    {
+        addGeneral(3);
+        OpenListingViews(*m_dm, QStringLiteral("1"), 0, AllListingGrids);
+        m_dm->Close();
+        QVERIFY(!m_dm->isOpen());
+        QCOMPARE(m_dm->AdqBase().rowCount(), 0);
+        m_dm->Close(); // and once more when the data module goes
+        QString error;
+        QVERIFY(OpenStore(*m_dm, error));
+        OpenListingViews(*m_dm, QStringLiteral("1"), 0, AllListingGrids);
+        QCOMPARE(m_dm->AdqBase().rowCount(), 3);
+    }
+
     void paipaiOpensByIdAndRefreshesByPid()
     {
         // PPData.id is the Paipai tool's own number; pID is the key.

@@ -182,6 +182,10 @@ void SqlGridModel::runSelect()
 
 void SqlGridModel::close()
 {
+    // Only a model that holds rows lets go of them: emptying one a second
+    // time, after its connection is gone, would reach the removed driver.
+    if (!m_opened)
+        return;
     m_opened = false;
     m_cursorRow = -1;
     m_posted.clear();

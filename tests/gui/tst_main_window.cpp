@@ -277,6 +277,20 @@ private slots:
         QVERIFY(shown && !shown->isEnabled());
     }
 
+    void closingTheWindowClosesTheConnection()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"));
+        }
+        Window w;
+        w.frm->show();
+        QVERIFY(w.frm->close());
+        QVERIFY(!w.dm.isOpen());
+        QVERIFY(w.prompter.entries.isEmpty());
+    }
+
     void minimiseWithoutNotificationAreaKeepsAWayBack()
     {
         Window w;
