@@ -13,6 +13,7 @@
 #include "util/DataFolder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -289,6 +290,74 @@ private slots:
         QVERIFY(w.frm->close());
         QVERIFY(!w.dm.isOpen());
         QVERIFY(w.prompter.entries.isEmpty());
+    }
+
+    void spaceInvertsInTheGridButTypesInTheFilter()
+    {
+        int id = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            id = seed.listing(1, QStringLiteral("a"));
+        }
+        Window w;
+        w.frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
+        QTableView *view = w.frm->grdBase->tableView();
+        view->setFocus();
+        selectRows(w.frm->grdBase, {0});
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
+        QTest::keyClicks(w.frm->edtQuickFilter, QStringLiteral("a b"));
+        QCOMPARE(w.frm->edtQuickFilter->text(), QStringLiteral("a b"));
+        QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
+    }
+
+    void importAndExportCommandsOpenTheirWindows()
+    {
+        QList<QPair<int, QString>> opened;
+        TMainFrm::setImportWindowOpener(
+            [&opened](TMainFrm &, int kind, const QString &caption) { opened.append({kind, caption}); });
+        int exports = 0;
+        TMainFrm::setExportWindowOpener([&exports](TMainFrm &) { ++exports; return false; });
+        Window w;
+        w.frm->actImportTB->trigger();
+        w.frm->actImportPP->trigger();
+        w.frm->actImportYA->trigger();
+        w.frm->actExportDat->trigger();
+        TMainFrm::setImportWindowOpener({});
+        TMainFrm::setExportWindowOpener({});
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(opened.at(0), qMakePair(1, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入")));
+        QCOMPARE(opened.at(1), qMakePair(3, QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入")));
+        QCOMPARE(opened.at(2), qMakePair(4, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入")));
+        QCOMPARE(exports, 1);
+    }
+
+    void categoryComboItemsCarryTheirCategory()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"), 0, QStringLiteral("/in/a.csv"));
+            seed.category(2, QStringLiteral("Sub"), 1);
+        }
+        Window w;
+        QComboBox combo;
+        combo.addItem(QStringLiteral("kept"));
+        FillCategoryCombo(w.dm, &combo, true, false);
+        QCOMPARE(combo.count(), 4);
+        QCOMPARE(combo.itemText(0), QStringLiteral("kept"));
+        QCOMPARE(combo.itemText(1), QStringLiteral("Shop | /in/a.csv"));
+        QCOMPARE(combo.itemText(3), QStringLiteral("全部分类"));
+        QCOMPARE(combo.itemData(2).value<TObjCat>().cID, 2);
+        QCOMPARE(combo.itemData(3).value<TObjCat>().cID, 0);
+        QComboBox tops;
+        FillCategoryCombo(w.dm, &tops, false, true);
+        QCOMPARE(tops.count(), 1);
+        QVERIFY(!SelectCategoryNode(99, w.frm->tvwCat));
+        ReloadCategoryTree(w.frm->tvwCat, w.frm->treeReady());
+        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 0);
+        QVERIFY(w.frm->treeReady());
     }
 
     void minimiseWithoutNotificationAreaKeepsAWayBack()
