@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QDialog>
+
+class Prompter;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class QGroupBox;
+class TButtonEdit;
+class TDm;
+class TRadioGroup;
+
+// The import window: one CSV file into a new or an existing category, or a
+// whole folder tree through the import job list ImFile. It is opened modally
+// for a data kind (1 Taobao, 3 Paipai, 4 Youa) and released after closing;
+// its choices are read from the settings file when it is made and written
+// back when it closes.
+class TImportDataFrm : public QDialog
+{
+    Q_OBJECT
+public:
+    TImportDataFrm(TDm &dm, Prompter &prompter, QWidget *parent = nullptr);
+    ~TImportDataFrm() override;
+
+    // The data kind the opener sets; the import may turn 1 into 2 (a Taobao
+    // 5.x file) and the post-import sequence turns it back.
+    int dataKind() const { return m_dataKind; }
+    void setDataKind(int kind) { m_dataKind = kind; }
+    // The category the last import or folder query went into (0 before).
+    int targetCategoryId() const { return m_targetCategoryId; }
+
+    // The main window's category tree and its ready flag, reloaded after an
+    // import, and the caption of its boxes.
+    void setCategoryTree(QTreeWidget *tree, bool *treeReady);
+    void setMainCaption(const QString &caption) { m_mainCaption = caption; }
+
+    // A file or folder dropped on the main window: the page that takes it,
+    // with the path filled in (a file also gets its picture folder proposed).
+    void presetPath(const QString &path);
+
+    // True while an import runs: the buttons are disabled and the window
+    // cannot be closed.
+    bool isImporting() const { return m_importing; }
+
+    // Settings <-> controls. Apply stops at the first value no control can
+    // take and reports false.
+    bool ApplyImportSettings();
+    void StoreImportSettings();
+    // The checks before importing; each refusal shows its box and focuses the
+    // control in question.
+    bool CheckSingleFileInputs();
+    bool CheckImportJobsNotEmpty();
+    void EnableExistingCategoryChoice(bool enable);
+
+    // Command handlers, named after their controls.
+    void cxButton1Click(); // "&I导入"
+    void cxButton3Click(); // "&Q查询导入文件"
+    void cxButton4Click(); // "&C清空"
+    void btnExFilePropertiesButtonClick();
+    void btnImImageDirPropertiesButtonClick(TButtonEdit *box);
+
+    // Pages and controls, named as on the form.
+    QTabWidget *pgcImport;
+    QWidget *cxTabSheet1; // "导入单个文件"
+    QWidget *cxTabSheet2; // "导入整个目录"
+
+    TButtonEdit *btnImFile;
+    QCheckBox *chkImFile_ImageCheck;
+    TButtonEdit *btnImFile_ImageDir;
+    QGroupBox *GbImFile_Cat;
+    QRadioButton *rbImFile_CatNew;
+    QRadioButton *rbImFile_CatExi;
+    QComboBox *cbbImFile_CatExi;
+    QCheckBox *chkImFile_CatRep;
+
+    TButtonEdit *btnImDir;
+    QTabWidget *pgcImportDir;
+    QLineEdit *edtImDir_SubPreDef;
+    QLineEdit *edtImDir_SubSufDef;
+    TRadioGroup *RgImDir_Range;
+    QCheckBox *chkImDir_ImageCheck;
+    QGroupBox *GbImDir_ImageDir;
+    QRadioButton *rbImDir_ImageDirSame;
+    QRadioButton *rbImDir_ImageDirFix;
+    QRadioButton *rbImDir_ImageDirGiven;
+    TButtonEdit *btnImDir_ImageDir;
+    QGroupBox *GbCat;
+    QRadioButton *rbImDir_CatNew;
+    QRadioButton *rbImDir_CatExi;
+    QComboBox *cbbImDir_CatExi;
+    QCheckBox *chkImDir_CatRep;
+    QPushButton *cxButton3;
+    QPushButton *cxButton4;
+    QTableView *grdImfile;
+
+    QWidget *pnlBottom;
+    QPushButton *cxButton1; // "&I导入"
+    QPushButton *cxButton2; // "&C取消"
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildSingleFilePage();
+    void buildFolderPage();
+    void FormCreate();
+    void FormClose();
+
+    // Enable rules.
+    void chkImImageCheckPropertiesChange();
+    void chkImDir_ImageCheckPropertiesChange();
+    void rbImDir_ImageDirClick();
+    void rbImFile_CatClick();
+    void rbImDir_CatClick();
+
+    QString mainCaption() const;
+    void setImporting(bool importing);
+    void reopenJobList();
+
+    TDm &m_dm;
+    Prompter &m_prompter;
+    QTreeWidget *m_tree = nullptr;
+    bool *m_treeReady = nullptr;
+    QString m_mainCaption;
+    int m_dataKind = 1;
+    int m_targetCategoryId = 0;
+    bool m_importing = false;
+    bool m_closed = false;
+};
