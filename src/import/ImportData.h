@@ -26,13 +26,14 @@ class TImportDataFrm : public QDialog
 {
     Q_OBJECT
 public:
-    TImportDataFrm(TDm &dm, Prompter &prompter, QWidget *parent = nullptr);
+    // caption: "导入数据选项—>请选择淘宝助理CSV文件(目录)导入" or the Paipai one.
+    TImportDataFrm(TDm &dm, Prompter &prompter, int dataKind, const QString &caption,
+                   QWidget *parent = nullptr);
     ~TImportDataFrm() override;
 
     // The data kind the opener sets; the import may turn 1 into 2 (a Taobao
     // 5.x file) and the post-import sequence turns it back.
     int dataKind() const { return m_dataKind; }
-    void setDataKind(int kind) { m_dataKind = kind; }
     // The category the last import or folder query went into (0 before).
     int targetCategoryId() const { return m_targetCategoryId; }
 

@@ -82,10 +82,12 @@ bool setPageIndex(QTabWidget *pages, int index)
 
 } // namespace
 
-TImportDataFrm::TImportDataFrm(TDm &dm, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_prompter(prompter)
+TImportDataFrm::TImportDataFrm(TDm &dm, Prompter &prompter, int dataKind, const QString &caption,
+                               QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_prompter(prompter), m_dataKind(dataKind)
 {
     setObjectName(QStringLiteral("IMportDataFrm"));
+    setWindowTitle(caption);
     setModal(true);
 
     pgcImport = new QTabWidget(this);
@@ -382,12 +384,14 @@ bool TImportDataFrm::ApplyImportSettings()
     if (!setPageIndex(pgcImport, s.ImportPageIndex) || !setPageIndex(pgcImportDir, s.ImportDirPageIndex))
         return false;
     (s.ImCatSel == 0 ? rbImFile_CatNew : rbImFile_CatExi)->setChecked(true);
+    rbImFile_CatClick();
     chkImFile_CatRep->setChecked(s.ImRepCat);
     btnImFile->setText(s.ImFileName);
     btnImFile_ImageDir->setText(s.ImImageDir);
     chkImFile_ImageCheck->setChecked(s.ImImageCheck);
     chkImImageCheckPropertiesChange();
     (s.ImDir_CatSel == 0 ? rbImDir_CatNew : rbImDir_CatExi)->setChecked(true);
+    rbImDir_CatClick();
     chkImDir_CatRep->setChecked(s.ImDir_CatRep);
     btnImDir->setText(s.ImDirName);
     edtImDir_SubPreDef->setText(s.ImDir_SubPreDef);

@@ -1,0 +1,454 @@
+#include "../FakePrompter.h"
+
+#include "config/Settings.h"
+#include "import/ImportData.h"
+#include "shell/FormControls.h"
+#include "store/Category.h"
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "util/DataFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kTaobaoCaption = QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入");
+const QString kMainCaption = QStringLiteral("Ferrymark V2.07.1");
+
+// A fresh data folder with an open store, and import windows on it.
+class Env
+{
+public:
+    Env()
+    {
+        DataFolder::setOverride(dir.path());
+        Settings() = TSettings();
+        QString error;
+        if (!OpenStore(dm, error))
+            qFatal("store: %s", qPrintable(error));
+    }
+    ~Env() { DataFolder::clearOverride(); }
+
+    std::unique_ptr<TImportDataFrm> window(int kind = 1)
+    {
+        auto frm = std::make_unique<TImportDataFrm>(dm, prompter, kind, kTaobaoCaption);
+        frm->setMainCaption(kMainCaption);
+        return frm;
+    }
+    int category(const QString &name, int parent = 0, bool visible = true, const QString &path = QString())
+    {
+        return dm.AdqExec(QStringLiteral("INSERT INTO Category(cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,1,?)"),
+                          {name, path, parent, visible ? -1 : 0})
+            .lastInsertId()
+            .toInt();
+    }
+    QString path(const QString &relative) const { return dir.filePath(relative); }
+    void touch(const QString &relative) const
+    {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    void writeSettings(const QByteArray &text) const
+    {
+        QDir().mkpath(DataFolder::settingsFolderPath());
+        QFile file(DataFolder::settingsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // key=value lines of the settings file (letter case of keys kept).
+    QMap<QString, QString> settingsLines() const
+    {
+        QMap<QString, QString> values;
+        QFile file(DataFolder::settingsFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return values;
+        QStringDecoder gb18030("GB18030");
+        const QString text = gb18030.decode(file.readAll());
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        for (const QString &line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                values.insert(line.left(eq), line.mid(eq + 1));
+        }
+        return values;
+    }
+
+    QTemporaryDir dir;
+    FakePrompter prompter;
+    TDm dm;
+};
+
+} // namespace
+
+class TestImportWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // First run: no settings folder; opening and closing the window writes
+    // the eighteen import keys with the design defaults.
+    void firstRunWritesTheImportKeys()
+    {
+        Env env;
+        auto frm = env.window();
+        QVERIFY2(env.prompter.entries.isEmpty(), qPrintable(env.prompter.texts().join(QLatin1Char('|'))));
+        QCOMPARE(frm->pgcImport->currentWidget(), frm->cxTabSheet1);
+        QVERIFY(frm->rbImFile_CatNew->isChecked());
+        QVERIFY(frm->rbImDir_CatNew->isChecked());
+        QCOMPARE(frm->RgImDir_Range->itemIndex(), 0);
+        QVERIFY(frm->chkImDir_ImageCheck->isChecked());
+        QVERIFY(frm->rbImDir_ImageDirSame->isChecked());
+        QCOMPARE(frm->edtImDir_SubSufDef->text(), QString()); // design text replaced by the empty setting
+        QVERIFY(!QFile::exists(DataFolder::settingsFilePath()));
+
+        frm->reject();
+        QVERIFY(env.prompter.entries.isEmpty());
+        QFile file(DataFolder::settingsFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.startsWith(QStringLiteral("[IMPORT]\r\n")));
+        const QMap<QString, QString> expected = {
+            {QStringLiteral("ImportPageIndex"), QStringLiteral("0")},
+            {QStringLiteral("ImportDirPageIndex"), QStringLiteral("0")},
+            {QStringLiteral("ImRepCat"), QStringLiteral("0")},
+            {QStringLiteral("ImCatSel"), QStringLiteral("0")},
+            {QStringLiteral("ImFileName"), QString()},
+            {QStringLiteral("ImImageCheck"), QStringLiteral("1")},
+            {QStringLiteral("ImImageDir"), QString()},
+            {QStringLiteral("ImDirName"), QString()},
+            {QStringLiteral("ImDir_SubPreDef"), QString()},
+            {QStringLiteral("ImDir_SubSufDef"), QString()},
+            {QStringLiteral("ImDir_ImageDir"), QString()},
+            {QStringLiteral("ImDir_CatSel"), QStringLiteral("0")},
+            {QStringLiteral("ImDir_Range"), QStringLiteral("0")},
+            {QStringLiteral("ImDir_CatRep"), QStringLiteral("0")},
+            {QStringLiteral("ImDir_ImageDirSame"), QStringLiteral("1")},
+            {QStringLiteral("ImDir_ImageDirFix"), QStringLiteral("0")},
+            {QStringLiteral("ImDir_ImageDirGiven"), QStringLiteral("0")},
+            {QStringLiteral("ImDir_ImageCheck"), QStringLiteral("1")},
+        };
+        QCOMPARE(env.settingsLines(), expected);
+    }
+
+    // Stored values reach their controls and come back from them; an
+    // ImCatSel of 5 means the existing category and is written back as 1.
+    void settingsRoundTrip()
+    {
+        Env env;
+        env.category(QStringLiteral("女装"));
+        env.writeSettings("[import]\r\nImportPageIndex=1\r\nImportDirPageIndex=1\r\nImCatSel=5\r\nImRepCat=1\r\n"
+                          "ImFileName=/x/a.csv\r\nImImageCheck=0\r\nImImageDir=/x/a\r\nImDirName=/x\r\n"
+                          "ImDir_SubPreDef=[\r\nImDir_SubSufDef=]\r\nImDir_ImageDir=/pics\r\nImDir_CatSel=1\r\n"
+                          "ImDir_Range=2\r\nImDir_CatRep=1\r\nImDir_ImageDirSame=0\r\nImDir_ImageDirFix=0\r\n"
+                          "ImDir_ImageDirGiven=1\r\nImDir_ImageCheck=0\r\n");
+        auto frm = env.window();
+        QVERIFY(env.prompter.entries.isEmpty());
+        QCOMPARE(frm->pgcImport->currentWidget(), frm->cxTabSheet2);
+        QCOMPARE(frm->pgcImportDir->currentIndex(), 1);
+        QVERIFY(frm->rbImFile_CatExi->isChecked());
+        QVERIFY(frm->chkImFile_CatRep->isChecked());
+        QCOMPARE(frm->btnImFile->text(), QStringLiteral("/x/a.csv"));
+        QVERIFY(!frm->chkImFile_ImageCheck->isChecked());
+        QCOMPARE(frm->btnImFile_ImageDir->text(), QStringLiteral("/x/a"));
+        QCOMPARE(frm->btnImDir->text(), QStringLiteral("/x"));
+        QCOMPARE(frm->edtImDir_SubPreDef->text(), QStringLiteral("["));
+        QCOMPARE(frm->edtImDir_SubSufDef->text(), QStringLiteral("]"));
+        QCOMPARE(frm->btnImDir_ImageDir->text(), QStringLiteral("/pics"));
+        QVERIFY(frm->rbImDir_CatExi->isChecked());
+        QCOMPARE(frm->RgImDir_Range->itemIndex(), 2);
+        QVERIFY(frm->chkImDir_CatRep->isChecked());
+        QVERIFY(frm->rbImDir_ImageDirGiven->isChecked());
+        QVERIFY(!frm->chkImDir_ImageCheck->isChecked());
+
+        frm->pgcImport->setCurrentIndex(0);
+        frm->edtImDir_SubSufDef->setText(QStringLiteral("_子目录"));
+        frm->rbImDir_ImageDirFix->setChecked(true);
+        frm->reject();
+        const QMap<QString, QString> lines = env.settingsLines();
+        QCOMPARE(lines.value(QStringLiteral("ImportPageIndex")), QStringLiteral("0"));
+        QCOMPARE(lines.value(QStringLiteral("ImCatSel")), QStringLiteral("1"));
+        QCOMPARE(lines.value(QStringLiteral("ImRepCat")), QStringLiteral("1"));
+        QCOMPARE(lines.value(QStringLiteral("ImDir_SubSufDef")), QStringLiteral("_子目录"));
+        QCOMPARE(lines.value(QStringLiteral("ImDir_Range")), QStringLiteral("2"));
+        QCOMPARE(lines.value(QStringLiteral("ImDir_ImageDirGiven")), QStringLiteral("0"));
+        QCOMPARE(lines.value(QStringLiteral("ImDir_ImageDirFix")), QStringLiteral("1"));
+        QCOMPARE(lines.value(QStringLiteral("ImDir_ImageCheck")), QStringLiteral("0"));
+    }
+
+    // All three picture-folder flags off: none is chosen, and none is stored.
+    void noPictureFolderChoice()
+    {
+        Env env;
+        env.writeSettings("[IMPORT]\r\nImDir_ImageDirSame=0\r\n");
+        auto frm = env.window();
+        QVERIFY(!frm->rbImDir_ImageDirSame->isChecked());
+        QVERIFY(!frm->rbImDir_ImageDirFix->isChecked());
+        QVERIFY(!frm->rbImDir_ImageDirGiven->isChecked());
+        frm->reject();
+        QCOMPARE(env.settingsLines().value(QStringLiteral("ImDir_ImageDirSame")), QStringLiteral("0"));
+    }
+
+    // A value no control can take stops applying; the window still opens.
+    // A settings file that cannot be written is reported at closing.
+    void settingsFailures()
+    {
+        Env env;
+        env.writeSettings("[IMPORT]\r\nImportDirPageIndex=7\r\nImFileName=/never/applied.csv\r\n");
+        auto frm = env.window();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Error);
+        QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
+        QVERIFY(env.prompter.entries[0].text.startsWith(
+            QStringLiteral("初始化参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")));
+        QCOMPARE(frm->btnImFile->text(), QString());
+
+        // "settings" is a file, so the folder cannot be made.
+        QVERIFY(QDir(DataFolder::settingsFolderPath()).removeRecursively());
+        QFile blocker(DataFolder::settingsFolderPath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        env.prompter.reset();
+        frm->reject();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Error);
+        QVERIFY(env.prompter.entries[0].text.startsWith(
+            QStringLiteral("保存参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")));
+        QVERIFY(frm->result() == QDialog::Rejected);
+    }
+
+    void enableRules_data()
+    {
+        QTest::addColumn<bool>("fileImages");
+        QTest::addColumn<bool>("fileExisting");
+        QTest::addColumn<bool>("dirImages");
+        QTest::addColumn<int>("pictureMode");
+        QTest::addColumn<bool>("dirExisting");
+        // expected: picture box of the file page, combo + rename of the file
+        // page, picture group, given-folder box, combo + rename of the folder page
+        QTest::addColumn<bool>("filePictureBox");
+        QTest::addColumn<bool>("fileCategoryChoice");
+        QTest::addColumn<bool>("pictureGroup");
+        QTest::addColumn<bool>("givenFolderBox");
+        QTest::addColumn<bool>("dirCategoryChoice");
+        QTest::newRow("defaults") << true << false << true << 0 << false << true << false << true << false << false;
+        QTest::newRow("no file pictures") << false << false << true << 0 << false << false << false << true << false << false;
+        QTest::newRow("existing categories") << true << true << true << 1 << true << true << true << true << false << true;
+        QTest::newRow("given folder") << true << false << true << 2 << false << true << false << true << true << false;
+        QTest::newRow("given folder, no pictures") << true << false << false << 2 << false << true << false << false << false << false;
+        QTest::newRow("images folder, no pictures") << false << true << false << 1 << true << false << true << false << false << true;
+    }
+    void enableRules()
+    {
+        QFETCH(bool, fileImages);
+        QFETCH(bool, fileExisting);
+        QFETCH(bool, dirImages);
+        QFETCH(int, pictureMode);
+        QFETCH(bool, dirExisting);
+        Env env;
+        env.category(QStringLiteral("女装"));
+        auto frm = env.window();
+        QRadioButton *modes[] = {frm->rbImDir_ImageDirSame, frm->rbImDir_ImageDirFix, frm->rbImDir_ImageDirGiven};
+        // Clicks, as the user makes them.
+        if (frm->chkImFile_ImageCheck->isChecked() != fileImages)
+            frm->chkImFile_ImageCheck->click();
+        (fileExisting ? frm->rbImFile_CatExi : frm->rbImFile_CatNew)->click();
+        if (frm->chkImDir_ImageCheck->isChecked() != dirImages)
+            frm->chkImDir_ImageCheck->click();
+        if (!dirImages) { // the buttons are disabled: the mode is set as a stored value would be
+            modes[pictureMode]->setChecked(true);
+        } else {
+            modes[pictureMode]->click();
+        }
+        (dirExisting ? frm->rbImDir_CatExi : frm->rbImDir_CatNew)->click();
+
+        QTEST(frm->btnImFile_ImageDir->isEnabled(), "filePictureBox");
+        QTEST(frm->cbbImFile_CatExi->isEnabled(), "fileCategoryChoice");
+        QTEST(frm->chkImFile_CatRep->isEnabled(), "fileCategoryChoice");
+        QTEST(frm->GbImDir_ImageDir->isEnabled(), "pictureGroup");
+        for (QRadioButton *mode : modes)
+            QTEST(mode->isEnabled(), "pictureGroup");
+        QTEST(frm->btnImDir_ImageDir->isEnabled(), "givenFolderBox");
+        QTEST(frm->cbbImDir_CatExi->isEnabled(), "dirCategoryChoice");
+        QTEST(frm->chkImDir_CatRep->isEnabled(), "dirCategoryChoice");
+    }
+
+    // The combos: the file page lists every visible category by id, the
+    // folder page the visible top-level ones; neither has a choice made.
+    // Without any category "选择已有的分类" of the file page is disabled.
+    void categoryChoices()
+    {
+        {
+            Env env;
+            auto frm = env.window();
+            QVERIFY(!frm->rbImFile_CatExi->isEnabled());
+            QCOMPARE(frm->cbbImFile_CatExi->count(), 0);
+        }
+        Env env;
+        const int shoes = env.category(QStringLiteral("鞋"), 0, true, QStringLiteral("/d/鞋.csv"));
+        const int boots = env.category(QStringLiteral("靴"), shoes);
+        env.category(QStringLiteral("隐藏"), 0, false);
+        const int bags = env.category(QStringLiteral("包"));
+        auto frm = env.window();
+        QVERIFY(frm->rbImFile_CatExi->isEnabled());
+        QStringList texts;
+        QList<int> ids;
+        for (int i = 0; i < frm->cbbImFile_CatExi->count(); ++i) {
+            texts << frm->cbbImFile_CatExi->itemText(i);
+            ids << frm->cbbImFile_CatExi->itemData(i).value<TObjCat>().cID;
+        }
+        QCOMPARE(texts, QStringList({QStringLiteral("鞋 | /d/鞋.csv"), QStringLiteral("靴"), QStringLiteral("包")}));
+        QCOMPARE(ids, QList<int>({shoes, boots, bags}));
+        QCOMPARE(frm->cbbImFile_CatExi->currentIndex(), -1);
+        QCOMPARE(frm->cbbImDir_CatExi->count(), 2);
+        QCOMPARE(frm->cbbImDir_CatExi->itemData(1).value<TObjCat>().cID, bags);
+        QCOMPARE(frm->cbbImDir_CatExi->currentIndex(), -1);
+    }
+
+    // The file dialog's answer and the proposed picture folder.
+    void fileChoice_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("sameNameFolder");
+        QTest::addColumn<QString>("fileBox");
+        QTest::addColumn<QString>("pictureBox");
+        QTest::newRow("folder named like the file") << QStringLiteral("data/店铺.csv") << true
+                                                    << QStringLiteral("data/店铺.csv") << QStringLiteral("data/店铺");
+        QTest::newRow("images beside it") << QStringLiteral("data/店铺.csv") << false
+                                          << QStringLiteral("data/店铺.csv") << QStringLiteral("data/images");
+        QTest::newRow("upper-case extension kept") << QStringLiteral("data/A.CSV") << false
+                                                   << QStringLiteral("data/A.CSV") << QStringLiteral("data/images");
+        QTest::newRow("other extension gets .csv") << QStringLiteral("data/list.txt") << true
+                                                   << QStringLiteral("data/list.txt.csv") << QStringLiteral("data/list.txt");
+        QTest::newRow("cancelled") << QString() << false << QStringLiteral("old.csv") << QStringLiteral("old");
+    }
+    void fileChoice()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, sameNameFolder);
+        QFETCH(QString, fileBox);
+        QFETCH(QString, pictureBox);
+        Env env;
+        auto frm = env.window();
+        const QString root = env.path(QString()) + QLatin1Char('/');
+        frm->btnImFile->setText(root + QStringLiteral("old.csv"));
+        frm->btnImFile_ImageDir->setText(root + QStringLiteral("old"));
+        if (sameNameFolder)
+            QVERIFY(QDir().mkpath(root + pictureBox));
+        env.prompter.fileAnswers << (answer.isEmpty() ? QString() : root + answer);
+        frm->btnImFile->button()->click();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        QCOMPARE(env.prompter.entries[0].kind, QStringLiteral("open"));
+        QCOMPARE(env.prompter.entries[0].text, root + QStringLiteral("old.csv")); // starts at the box's text
+        QCOMPARE(frm->btnImFile->text(), root + fileBox);
+        QCOMPARE(frm->btnImFile_ImageDir->text(), root + pictureBox);
+    }
+
+    // The folder buttons start at their box's text and fill only that box.
+    void folderChoice()
+    {
+        Env env;
+        auto frm = env.window();
+        TButtonEdit *boxes[] = {frm->btnImFile_ImageDir, frm->btnImDir, frm->btnImDir_ImageDir};
+        for (TButtonEdit *box : boxes)
+            box->setText(QStringLiteral("/start/") + box->objectName());
+        env.prompter.fileAnswers << QStringLiteral("/chosen") << QString();
+        frm->rbImDir_ImageDirGiven->click();
+        frm->btnImDir->button()->click();
+        frm->btnImDir_ImageDir->button()->click(); // cancelled
+        QCOMPARE(env.prompter.texts(QStringLiteral("folder")),
+                 QStringList({QStringLiteral("/start/btnImDir"), QStringLiteral("/start/btnImDir_ImageDir")}));
+        QCOMPARE(frm->btnImDir->text(), QStringLiteral("/chosen"));
+        QCOMPARE(frm->btnImDir_ImageDir->text(), QStringLiteral("/start/btnImDir_ImageDir"));
+        QCOMPARE(frm->btnImFile_ImageDir->text(), QStringLiteral("/start/btnImFile_ImageDir"));
+    }
+
+    // The checks of the file page, in order: each refusal's text, caption
+    // and focused control; nothing is imported.
+    void checkSingleFileInputs_data()
+    {
+        QTest::addColumn<bool>("existingWithoutChoice");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<QString>("pictureFolder");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("windowCaption");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no category chosen") << true << QStringLiteral("nofile.csv") << true << QStringLiteral("none")
+                                            << QStringLiteral("请先选择已有的分类...") << true
+                                            << QStringLiteral("cbbImFile_CatExi");
+        QTest::newRow("no such file") << false << QStringLiteral("nofile.csv") << true << QStringLiteral("none")
+                                      << QStringLiteral("当前导入文件不存在，无法导入，请选择CSV数据文件再导入！") << false
+                                      << QStringLiteral("btnImFile");
+        QTest::newRow("a folder is no file") << false << QStringLiteral("pics") << false << QString()
+                                             << QStringLiteral("当前导入文件不存在，无法导入，请选择CSV数据文件再导入！")
+                                             << false << QStringLiteral("btnImFile");
+        QTest::newRow("upper-case .CSV") << false << QStringLiteral("A.CSV") << true << QStringLiteral("pics")
+                                         << QStringLiteral("当前导入不是CSV文件，无法导入，请选择CSV数据文件再导入！")
+                                         << false << QStringLiteral("btnImFile");
+        QTest::newRow("no picture folder") << false << QStringLiteral(" a.csv ") << true << QStringLiteral("none")
+                                           << QStringLiteral("当前导入图片目录不存在，请先选择正确的图片目录再导入数据！")
+                                           << false << QStringLiteral("btnImFile_ImageDir");
+        QTest::newRow("no pictures wanted") << false << QStringLiteral("a.csv") << false << QStringLiteral("none")
+                                            << QString() << false << QString();
+        QTest::newRow("all fine") << false << QStringLiteral("a.csv") << true << QStringLiteral(" pics ") << QString()
+                                  << false << QString();
+    }
+    void checkSingleFileInputs()
+    {
+        QFETCH(bool, existingWithoutChoice);
+        QFETCH(QString, file);
+        QFETCH(bool, pictures);
+        QFETCH(QString, pictureFolder);
+        QFETCH(QString, text);
+        QFETCH(bool, windowCaption);
+        QFETCH(QString, focus);
+        Env env;
+        env.category(QStringLiteral("女装"));
+        env.touch(QStringLiteral("a.csv"));
+        env.touch(QStringLiteral("A.CSV"));
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("pics"))));
+        auto frm = env.window();
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+        (existingWithoutChoice ? frm->rbImFile_CatExi : frm->rbImFile_CatNew)->setChecked(true);
+        const QString root = env.path(QString()) + QLatin1Char('/');
+        // The name under the data folder, keeping its surrounding blanks.
+        auto place = [&root](const QString &name) -> QString {
+            const QString trimmed = name.trimmed();
+            const qsizetype at = name.indexOf(trimmed);
+            return name.left(at) + root + trimmed + name.mid(at + trimmed.size());
+        };
+        frm->btnImFile->setText(place(file));
+        frm->chkImFile_ImageCheck->setChecked(pictures);
+        frm->btnImFile_ImageDir->setText(pictureFolder.isEmpty() ? QString() : place(pictureFolder));
+        frm->cxButton2->setFocus();
+
+        QCOMPARE(frm->CheckSingleFileInputs(), text.isEmpty());
+        QCOMPARE(env.prompter.texts(), text.isEmpty() ? QStringList() : QStringList({text}));
+        if (text.isEmpty())
+            return;
+        QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Information);
+        QCOMPARE(env.prompter.entries[0].caption, windowCaption ? kTaobaoCaption : kMainCaption);
+        QWidget *expected = frm->findChild<QWidget *>(focus);
+        QVERIFY(expected);
+        QCOMPARE(frm->focusWidget(), expected->focusProxy() ? expected->focusProxy() : expected);
+    }
+};
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_import_window.moc"
