@@ -126,6 +126,7 @@ private:
 
     QString mainCaption() const;
     void setImporting(bool importing);
+    void openJobList();
     void reopenJobList();
 
     TDm &m_dm;

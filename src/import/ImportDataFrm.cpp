@@ -4,6 +4,7 @@
 #include "shell/FormControls.h"
 #include "store/Category.h"
 #include "store/DataModule.h"
+#include "store/GridModel.h"
 #include "store/Listings.h"
 #include "util/FileUtils.h"
 #include "util/Prompter.h"
@@ -70,6 +71,15 @@ void setRadioFlag(QRadioButton *button, bool flag)
         group->setExclusive(true);
     else
         button->setAutoExclusive(true);
+}
+
+// The columns of the job grid, in the order it shows them.
+const QStringList &JobGridColumns()
+{
+    static const QStringList columns = {QStringLiteral("ID"),   QStringLiteral("文件路径"),
+                                        QStringLiteral("导入图片"), QStringLiteral("图片路径"),
+                                        QStringLiteral("分类"),   QStringLiteral("上层分类")};
+    return columns;
 }
 
 bool setPageIndex(QTabWidget *pages, int index)
@@ -344,7 +354,7 @@ void TImportDataFrm::FormCreate()
     EnableExistingCategoryChoice(cbbImFile_CatExi->count() > 0);
     fill(cbbImDir_CatExi, topLevel);
 
-    reopenJobList();
+    openJobList();
     m_targetCategoryId = 0;
 }
 
@@ -353,6 +363,7 @@ void TImportDataFrm::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    m_dm.AdqIm().close();
     StoreImportSettings();
     QString errorText;
     if (!SaveSettings(SettingsImport, errorText))
@@ -570,9 +581,32 @@ void TImportDataFrm::cxButton4Click()
     reopenJobList();
 }
 
+void TImportDataFrm::openJobList()
+{
+    SqlGridModel &jobs = m_dm.AdqIm();
+    jobs.setTable(QStringLiteral("ImFile"), JobGridColumns(), QStringLiteral("ID"));
+    jobs.setCheckColumn(QStringLiteral("导入图片"));
+    jobs.setEditableColumns(JobGridColumns().mid(1));
+    grdImfile->setModel(&jobs);
+    connect(&jobs, &SqlGridModel::editFailed, this,
+            [this](const QString &message) { m_prompter.error(windowTitle(), message); });
+    reopenJobList();
+    // Only the six job columns are shown; cID steers the import unseen.
+    for (int column = int(JobGridColumns().size()); column < jobs.columnCount(); ++column)
+        grdImfile->setColumnHidden(column, true);
+    grdImfile->setColumnWidth(0, 40);
+    grdImfile->setColumnWidth(1, 220);
+    grdImfile->setColumnWidth(2, 60);
+    grdImfile->setColumnWidth(3, 160);
+}
+
 void TImportDataFrm::reopenJobList()
 {
-    // TODO: AdqIm
+    try {
+        m_dm.AdqIm().open(QString(), {}, QStringLiteral("ID"));
+    } catch (const StoreError &error) {
+        m_prompter.error(windowTitle(), error.text());
+    }
 }
 
 void TImportDataFrm::setCategoryTree(QTreeWidget *tree, bool *treeReady)

@@ -5,6 +5,7 @@
 #include "shell/FormControls.h"
 #include "store/Category.h"
 #include "store/DataModule.h"
+#include "store/Listings.h"
 #include "store/Schema.h"
 #include "util/DataFolder.h"
 
@@ -20,6 +21,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QAbstractItemModelTester>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -375,6 +378,47 @@ private slots:
         QCOMPARE(frm->btnImDir->text(), QStringLiteral("/chosen"));
         QCOMPARE(frm->btnImDir_ImageDir->text(), QStringLiteral("/start/btnImDir_ImageDir"));
         QCOMPARE(frm->btnImFile_ImageDir->text(), QStringLiteral("/start/btnImFile_ImageDir"));
+    }
+
+    // The job grid shows ImFile; a changed cell is stored at once; the list
+    // outlives the window; "&C清空" empties it.
+    void jobGrid()
+    {
+        Env env;
+        QString error;
+        QVERIFY(AddImportJob(env.dm, QStringLiteral("/d/a.csv"), QStringLiteral("/d/a"), QStringLiteral("a"),
+                             QStringLiteral("d"), 7, true, error));
+        QVERIFY(AddImportJob(env.dm, QStringLiteral("/d/s/b.csv"), QStringLiteral("/d/s/b"), QStringLiteral("b"),
+                             QStringLiteral("s"), 8, true, error));
+        auto frm = env.window();
+        QAbstractItemModel *model = frm->grdImfile->model();
+        QVERIFY(model);
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->rowCount(), 2);
+        QStringList headers;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (!frm->grdImfile->isColumnHidden(c))
+                headers << model->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(headers, QStringList({QStringLiteral("ID"), QStringLiteral("文件路径"), QStringLiteral("导入图片"),
+                                       QStringLiteral("图片路径"), QStringLiteral("分类"), QStringLiteral("上层分类")}));
+        QCOMPARE(model->data(model->index(1, 1)).toString(), QStringLiteral("/d/s/b.csv"));
+        QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+
+        QVERIFY(model->setData(model->index(1, 3), QStringLiteral("/elsewhere")));
+        QVERIFY(model->setData(model->index(0, 2), Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT 图片路径 FROM ImFile WHERE cID=8")).toString(),
+                 QStringLiteral("/elsewhere"));
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT 导入图片 FROM ImFile WHERE cID=7")).toInt(), 0);
+        QCOMPARE(model->data(model->index(1, 3)).toString(), QStringLiteral("/elsewhere"));
+
+        frm->reject();
+        frm = env.window();
+        QCOMPARE(frm->grdImfile->model()->rowCount(), 2);
+        frm->cxButton4->click();
+        QCOMPARE(frm->grdImfile->model()->rowCount(), 0);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
+        QVERIFY(env.prompter.entries.isEmpty());
     }
 
     // The checks of the file page, in order: each refusal's text, caption
