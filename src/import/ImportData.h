@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ImportFlows.h"
+
 #include <QDialog>
 
 class Prompter;
@@ -16,6 +18,15 @@ class QGroupBox;
 class TButtonEdit;
 class TDm;
 class TRadioGroup;
+
+// The import window's caption for a data kind: the Paipai one for 3, the
+// Taobao one otherwise.
+QString ImportWindowCaption(int dataKind);
+
+// The data kind a dropped path is imported with: 3 for a file whose header is
+// Paipai Assistant's, 1 for any other .csv file (letter case ignored) and for
+// a folder, 0 for anything else.
+int DroppedImportKind(const QString &path);
 
 // The import window: one CSV file into a new or an existing category, or a
 // whole folder tree through the import job list ImFile. It is opened modally
@@ -124,6 +135,12 @@ private:
     void rbImFile_CatClick();
     void rbImDir_CatClick();
 
+    SingleFileImport singleFileRequest() const;
+    ImportFolderQuery folderQuery() const;
+    bool runSingleFile(QString &errorText);
+    bool runJobList(QString &errorText);
+    // Reloads the main window's tree and selects the imported category.
+    void showImportedCategory();
     QString mainCaption() const;
     void setImporting(bool importing);
     void openJobList();
@@ -136,6 +153,7 @@ private:
     QString m_mainCaption;
     int m_dataKind = 1;
     int m_targetCategoryId = 0;
+    int m_selectAfterImport = 0;
     bool m_importing = false;
     bool m_closed = false;
 };

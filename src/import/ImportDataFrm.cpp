@@ -1,6 +1,12 @@
 #include "import/ImportData.h"
 
 #include "config/Settings.h"
+#include "import/CsvLayouts.h"
+#include "import/CsvReader.h"
+#include "import/ImportFlows.h"
+#include "export/MulProgress.h"
+#include "export/Progress.h"
+#include "store/CategoryTreeGui.h"
 #include "shell/FormControls.h"
 #include "store/Category.h"
 #include "store/DataModule.h"
@@ -15,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,12 +31,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
+// The texts of a failed settings read or write; the maker's contact lines
+// follow them.
 const QString &InitFailedText()
 {
     static const QString text =
@@ -91,6 +101,34 @@ bool setPageIndex(QTabWidget *pages, int index)
 }
 
 } // namespace
+
+QString ImportWindowCaption(int dataKind)
+{
+    return dataKind == KindPaipai ? QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入")
+                                  : QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入");
+}
+
+int DroppedImportKind(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return KindTaobao4;
+    if (!info.isFile() || !HasFileExt(path, QStringLiteral(".csv")))
+        return 0;
+    // The header lies in the first block of a UTF-16LE file after its mark.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return KindTaobao4;
+    const QByteArray bytes = file.read(CsvReadBlockBytes);
+    if (!bytes.startsWith("\xFF\xFE"))
+        return KindTaobao4;
+    QStringDecoder utf16(QStringDecoder::Utf16LE);
+    const QString block = utf16.decode(bytes.mid(2));
+    if (ReadCsvHeader(block, KindPaipai).status == CsvHeaderInfo::Ok
+        && ReadCsvHeader(block, KindTaobao4).status != CsvHeaderInfo::Ok)
+        return KindPaipai;
+    return KindTaobao4;
+}
 
 TImportDataFrm::TImportDataFrm(TDm &dm, Prompter &prompter, int dataKind, const QString &caption,
                                QWidget *parent)
@@ -493,11 +531,7 @@ void TImportDataFrm::btnExFilePropertiesButtonClick()
     if (name.right(3).toUpper() != QStringLiteral("CSV"))
         name += QStringLiteral(".csv");
     btnImFile->setText(name);
-    // Pictures are looked for beside the file: in the folder named like it,
-    // else in "images".
-    const QString sameName = StripFileExt(name);
-    btnImFile_ImageDir->setText(QFileInfo(sameName).isDir() ? sameName
-                                                            : FolderPart(sameName) + QStringLiteral("images"));
+    btnImFile_ImageDir->setText(ProposedPictureFolder(name));
 }
 
 void TImportDataFrm::btnImImageDirPropertiesButtonClick(TButtonEdit *box)
@@ -516,62 +550,155 @@ void TImportDataFrm::presetPath(const QString &path)
     }
     pgcImport->setCurrentWidget(cxTabSheet1);
     btnImFile->setText(QDir::toNativeSeparators(path));
-    const QString sameName = StripFileExt(path);
-    btnImFile_ImageDir->setText(QFileInfo(sameName).isDir() ? sameName
-                                                            : FolderPart(sameName) + QStringLiteral("images"));
+    btnImFile_ImageDir->setText(ProposedPictureFolder(btnImFile->text()));
 }
 
 // ---- checks
 
 bool TImportDataFrm::CheckSingleFileInputs()
 {
-    if (rbImFile_CatExi->isChecked() && cbbImFile_CatExi->currentIndex() < 0) {
-        m_prompter.information(windowTitle(), QStringLiteral("请先选择已有的分类..."));
+    ImportInput input = ImportInput::None;
+    const QString text = ::CheckSingleFileInputs(singleFileRequest(), &input);
+    if (text.isEmpty())
+        return true;
+    switch (input) {
+    case ImportInput::ExistingCategory:
+        m_prompter.information(windowTitle(), text);
         cbbImFile_CatExi->setFocus();
-        return false;
-    }
-    const QString fileName = btnImFile->text().trimmed();
-    if (!QFileInfo(fileName).isFile()) {
-        m_prompter.information(mainCaption(),
-                               QStringLiteral("当前导入文件不存在，无法导入，请选择CSV数据文件再导入！"));
-        btnImFile->setFocus();
-        return false;
-    }
-    if (FileExtOf(fileName) != QStringLiteral(".csv")) {
-        m_prompter.information(mainCaption(),
-                               QStringLiteral("当前导入不是CSV文件，无法导入，请选择CSV数据文件再导入！"));
-        btnImFile->setFocus();
-        return false;
-    }
-    if (chkImFile_ImageCheck->isChecked() && !QFileInfo(btnImFile_ImageDir->text().trimmed()).isDir()) {
-        m_prompter.information(mainCaption(),
-                               QStringLiteral("当前导入图片目录不存在，请先选择正确的图片目录再导入数据！"));
+        break;
+    case ImportInput::PictureFolder:
+        m_prompter.information(mainCaption(), text);
         btnImFile_ImageDir->setFocus();
-        return false;
+        break;
+    default:
+        m_prompter.information(mainCaption(), text);
+        btnImFile->setFocus();
+        break;
     }
-    return true;
+    return false;
 }
 
 bool TImportDataFrm::CheckImportJobsNotEmpty()
 {
-    if (m_dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toLongLong() > 0)
+    if (::CheckImportJobsNotEmpty(m_dm))
         return true;
-    m_prompter.information(windowTitle(),
-                           QStringLiteral("当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，"
-                                          "表格里面有记录才可以导入！"));
+    m_prompter.information(windowTitle(), NoImportJobsText());
     return false;
+}
+
+SingleFileImport TImportDataFrm::singleFileRequest() const
+{
+    SingleFileImport request;
+    request.filePath = btnImFile->text();
+    request.importPictures = chkImFile_ImageCheck->isChecked();
+    request.pictureFolder = btnImFile_ImageDir->text();
+    request.newCategory = !rbImFile_CatExi->isChecked();
+    if (cbbImFile_CatExi->currentIndex() >= 0) {
+        const TObjCat item = cbbImFile_CatExi->currentData().value<TObjCat>();
+        request.existingCategoryId = item.cID;
+        request.existingCategoryName = item.cName;
+    }
+    request.renameCategory = chkImFile_CatRep->isChecked();
+    return request;
+}
+
+ImportFolderQuery TImportDataFrm::folderQuery() const
+{
+    ImportFolderQuery query;
+    query.folder = btnImDir->text();
+    query.prefix = edtImDir_SubPreDef->text();
+    query.suffix = edtImDir_SubSufDef->text();
+    query.jobRange = RgImDir_Range->itemIndex();
+    query.importPictures = chkImDir_ImageCheck->isChecked();
+    query.pictureMode = rbImDir_ImageDirSame->isChecked()  ? PictureFolderSameName
+                        : rbImDir_ImageDirFix->isChecked() ? PictureFolderImages
+                                                           : PictureFolderGiven;
+    query.givenPictureFolder = btnImDir_ImageDir->text();
+    query.newCategory = !rbImDir_CatExi->isChecked();
+    if (cbbImDir_CatExi->currentIndex() >= 0) {
+        const TObjCat item = cbbImDir_CatExi->currentData().value<TObjCat>();
+        query.existingCategoryId = item.cID;
+        query.existingCategoryName = item.cName;
+    }
+    query.renameCategory = chkImDir_CatRep->isChecked();
+    return query;
 }
 
 // ---- commands
 
 void TImportDataFrm::cxButton1Click()
 {
-    // TODO: import flows
+    if (m_importing)
+        return;
+    const bool folderPage = pgcImport->currentWidget() == cxTabSheet2;
+    QString errorText;
+    bool ok = false;
+    try {
+        if (folderPage ? !CheckImportJobsNotEmpty() : !CheckSingleFileInputs())
+            return;
+        setImporting(true);
+        ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
+        if (ok)
+            ok = RunPostImport(m_dm, m_targetCategoryId, m_dataKind, errorText);
+        if (ok)
+            showImportedCategory();
+    } catch (const StoreError &error) {
+        ok = false;
+        errorText = error.text();
+    }
+    setImporting(false);
+    if (!ok) {
+        m_prompter.error(windowTitle(), ImportFailedMessage(errorText) + MakerContactLines());
+        return;
+    }
+    m_prompter.information(windowTitle(), ImportSucceededText());
+    accept();
+}
+
+bool TImportDataFrm::runSingleFile(QString &errorText)
+{
+    TProgressFrm progress(this);
+    progress.setWindowTitle(BuildProgressCaption(true));
+    progress.show();
+    const bool ok = ImportSingleFile(m_dm, singleFileRequest(), m_dataKind, m_targetCategoryId,
+                                     progress.rowSink(), errorText);
+    progress.close();
+    return ok;
+}
+
+bool TImportDataFrm::runJobList(QString &errorText)
+{
+    // With a list left from an earlier opening of the window there is no
+    // target category: the tree then selects the first job's category.
+    if (m_targetCategoryId == 0)
+        m_selectAfterImport = m_dm.scalar(QStringLiteral("SELECT cID FROM ImFile ORDER BY ID LIMIT 1")).toInt();
+    TMulProgressFrm progress(this);
+    progress.setWindowTitle(BuildProgressCaption(true));
+    progress.show();
+    const bool ok = ImportJobList(m_dm, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
+    progress.close();
+    return ok;
+}
+
+void TImportDataFrm::showImportedCategory()
+{
+    if (!m_tree || !m_treeReady)
+        return;
+    ReloadCategoryTree(m_dm, m_tree, *m_treeReady);
+    SelectCategoryNode(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport, m_tree);
 }
 
 void TImportDataFrm::cxButton3Click()
 {
-    // TODO: folder query
+    if (rbImDir_CatExi->isChecked() && cbbImDir_CatExi->currentIndex() < 0) {
+        m_prompter.information(windowTitle(), ChooseExistingCategoryText());
+        cbbImDir_CatExi->setFocus();
+        return;
+    }
+    // A failed walk shows nothing: whatever it stored before stays.
+    QString errorText;
+    if (QueryImportFolder(m_dm, folderQuery(), m_targetCategoryId, errorText))
+        reopenJobList();
 }
 
 void TImportDataFrm::cxButton4Click()
@@ -629,4 +756,7 @@ void TImportDataFrm::setImporting(bool importing)
     m_importing = importing;
     for (QPushButton *button : {cxButton1, cxButton2, cxButton3, cxButton4})
         button->setEnabled(!importing);
+    // The pages too: the run has read its inputs, and the job grid must not
+    // change under the job loop.
+    pgcImport->setEnabled(!importing);
 }

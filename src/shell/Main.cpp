@@ -1,5 +1,6 @@
 #include "shell/Main.h"
 
+#include "import/ImportData.h"
 #include "shell/DialogPrompter.h"
 #include "shell/EditCat.h"
 #include "shell/GridParts.h"
@@ -24,6 +25,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -52,12 +56,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TMainFrm::ImportWindowOpener &importOpener()
-{
-    static TMainFrm::ImportWindowOpener opener;
-    return opener;
-}
 
 TMainFrm::WindowOpener &exportOpener()
 {
@@ -139,11 +137,6 @@ QToolButton *toolButton(QToolBar *bar, QAction *action, const QString &caption, 
 
 } // namespace
 
-void TMainFrm::setImportWindowOpener(ImportWindowOpener opener)
-{
-    importOpener() = std::move(opener);
-}
-
 void TMainFrm::setExportWindowOpener(WindowOpener opener)
 {
     exportOpener() = std::move(opener);
@@ -170,6 +163,7 @@ void TMainFrm::FormCreate()
 {
     setWindowTitle(MainCaption());
     setWindowIcon(AppIcon());
+    setAcceptDrops(true);
     setFont(SongFont(12));
     createActions();
     createCentralArea();
@@ -344,13 +338,13 @@ void TMainFrm::createActions()
     connect(ActCatClear, &QAction::triggered, this, &TMainFrm::ActCatClearExecute);
     connect(actExportDat, &QAction::triggered, this, &TMainFrm::OpenExportWindow);
     connect(actImportTB, &QAction::triggered, this, [this] {
-        OpenImportWindow(1, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
+        OpenImportWindow(1, ImportWindowCaption(1));
     });
     connect(actImportPP, &QAction::triggered, this, [this] {
-        OpenImportWindow(3, QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入"));
+        OpenImportWindow(3, ImportWindowCaption(3));
     });
     connect(actImportYA, &QAction::triggered, this, [this] {
-        OpenImportWindow(4, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
+        OpenImportWindow(4, ImportWindowCaption(4));
     });
     connect(actSelectAll, &QAction::triggered, this, &TMainFrm::actSelectAllExecute);
     connect(actCheck, &QAction::triggered, this, [this] { SetCheckOfSelectedRows(0); });
@@ -647,10 +641,45 @@ void TMainFrm::RestoreFromTray()
 
 // ---- other windows
 
-void TMainFrm::OpenImportWindow(int dataKind, const QString &caption)
+void TMainFrm::OpenImportWindow(int dataKind, const QString &caption, const QString &droppedPath)
 {
-    if (importOpener())
-        importOpener()(*this, dataKind, caption);
+    // The import window refreshes the tree itself after a successful import.
+    TImportDataFrm frm(m_dm, m_prompter, dataKind, caption, this);
+    frm.setCategoryTree(tvwCat, &m_treeReady);
+    frm.setMainCaption(windowTitle());
+    if (!droppedPath.isEmpty())
+        frm.presetPath(droppedPath);
+    runDialog(frm);
+}
+
+bool TMainFrm::OpenDroppedPath(const QString &path)
+{
+    const int kind = DroppedImportKind(path);
+    if (kind == 0)
+        return false;
+    OpenImportWindow(kind, ImportWindowCaption(kind), path);
+    return true;
+}
+
+void TMainFrm::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile() && DroppedImportKind(urls.first().toLocalFile()) != 0)
+        event->acceptProposedAction();
+}
+
+void TMainFrm::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    const QString path = urls.first().toLocalFile();
+    if (DroppedImportKind(path) == 0)
+        return;
+    event->acceptProposedAction();
+    // The window opens after the drop has finished, so the file manager the
+    // drag came from is not kept waiting on a modal window.
+    QTimer::singleShot(0, this, [this, path] { OpenDroppedPath(path); });
 }
 
 void TMainFrm::OpenExportWindow()

@@ -116,16 +116,18 @@ public:
     // Notification area.
     void MinimizeToTray();
     void RestoreFromTray();
-    // The import window for a data kind, the export window, the database
-    // settings dialog. Those windows register how they open (see below).
-    void OpenImportWindow(int dataKind, const QString &caption);
+    // The import window for a data kind (with a dropped file or folder filled
+    // in when given), the export window, the database settings dialog.
+    void OpenImportWindow(int dataKind, const QString &caption, const QString &droppedPath = QString());
     void OpenExportWindow();
     void OpenSetDbWindow();
+    // A file or folder dropped on the window: a .csv file or a folder opens
+    // the import window on the page that takes it (Paipai when the file's
+    // header is Paipai's, else Taobao). False when the path is neither.
+    bool OpenDroppedPath(const QString &path);
 
     // How the other windows are opened; installed by the code that builds them.
-    using ImportWindowOpener = std::function<void(TMainFrm &, int dataKind, const QString &caption)>;
     using WindowOpener = std::function<bool(TMainFrm &)>; // true: closed with OK
-    static void setImportWindowOpener(ImportWindowOpener opener);
     static void setExportWindowOpener(WindowOpener opener);
     static void setSetDbWindowOpener(WindowOpener opener);
 
@@ -139,6 +141,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate();
