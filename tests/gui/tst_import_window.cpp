@@ -1,8 +1,12 @@
 #include "../FakePrompter.h"
+#include "../ImportFixtures.h"
 
 #include "config/Settings.h"
 #include "import/ImportData.h"
 #include "shell/FormControls.h"
+#include "shell/Main.h"
+#include "store/CategoryTreeGui.h"
+#include "store/GridModel.h"
 #include "store/Category.h"
 #include "store/DataModule.h"
 #include "store/Listings.h"
@@ -12,6 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeWidget>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -94,6 +101,105 @@ public:
     QTemporaryDir dir;
     FakePrompter prompter;
     TDm dm;
+};
+
+QString taobao4File(const QStringList &titles)
+{
+    using namespace fixture;
+    QString text = taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    for (const QString &title : titles)
+        text += row(taobao4Header(), {{QStringLiteral("宝贝名称"), title}, {QStringLiteral("宝贝价格"), QStringLiteral("12.50")}})
+            + QStringLiteral("\r\n");
+    return text;
+}
+
+QString paipaiFile(const QStringList &titles)
+{
+    using namespace fixture;
+    QString text = paipaiHeader().join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    for (const QString &title : titles)
+        text += row(paipaiHeader(), {{QStringLiteral("商品名称"), title}, {QStringLiteral("价格"), QStringLiteral("9")}})
+            + QStringLiteral("\r\n");
+    return text;
+}
+
+// The main window on a fresh data folder; its modal windows are played by
+// a function the test gives.
+class MainEnv
+{
+public:
+    MainEnv()
+    {
+        DataFolder::setOverride(dir.path());
+        Settings() = TSettings();
+        frm = std::make_unique<TMainFrm>(dm, prompter);
+    }
+    ~MainEnv()
+    {
+        frm.reset();
+        DataFolder::clearOverride();
+    }
+    // Opens the import window for Taobao files and plays it with play.
+    void import(const std::function<void(TImportDataFrm &)> &play, int kind = 1)
+    {
+        frm->setDialogRunner([play](QDialog &dialog) {
+            auto &window = dynamic_cast<TImportDataFrm &>(dialog);
+            play(window);
+            return window.result();
+        });
+        (kind == 3 ? frm->actImportPP : frm->actImportTB)->trigger();
+    }
+    QString path(const QString &relative) const { return dir.filePath(relative); }
+    int count(const QString &sql, const QVariantList &params = {}) const { return dm.scalar(sql, params).toInt(); }
+    QStringList treeNames() const
+    {
+        QStringList names;
+        for (QTreeWidgetItemIterator it(frm->tvwCat); *it; ++it)
+            names << CategoryOf(*it)->cName;
+        return names;
+    }
+    int selectedId() const
+    {
+        const TCategory *record = CategoryOf(frm->tvwCat->currentItem());
+        return record ? record->cID : 0;
+    }
+
+    QTemporaryDir dir;
+    FakePrompter prompter;
+    TDm dm;
+    std::unique_ptr<TMainFrm> frm;
+};
+
+// Watches the progress windows appear, and tries what a user could try in
+// the middle of the run.
+class RunWatcher : public QObject
+{
+public:
+    explicit RunWatcher(TImportDataFrm &window) : m_window(window) { qApp->installEventFilter(this); }
+    ~RunWatcher() override { qApp->removeEventFilter(this); }
+    QStringList progressWindows;
+    bool buttonsDisabled = true;
+    bool stayedOpen = true;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && (object->objectName() == QStringLiteral("ProgressFrm")
+                                              || object->objectName() == QStringLiteral("MulProgressFrm"))) {
+            progressWindows << object->objectName() + QLatin1Char(':')
+                    + static_cast<QWidget *>(object)->windowTitle();
+            for (QPushButton *button : {m_window.cxButton1, m_window.cxButton2, m_window.cxButton3, m_window.cxButton4})
+                buttonsDisabled = buttonsDisabled && !button->isEnabled();
+            // A second run and closing are refused while this one runs.
+            m_window.cxButton1Click();
+            m_window.reject();
+            stayedOpen = stayedOpen && m_window.isImporting() && m_window.isVisible();
+        }
+        return false;
+    }
+
+private:
+    TImportDataFrm &m_window;
 };
 
 } // namespace
@@ -419,6 +525,164 @@ private slots:
         QCOMPARE(frm->grdImfile->model()->rowCount(), 0);
         QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
         QVERIFY(env.prompter.entries.isEmpty());
+    }
+
+    // One Taobao file into a new category: the progress window shows, the
+    // rows reach the general table, the main window's tree shows the new
+    // category selected with its rows, "导入成功！", the window closes.
+    void singleFileImport()
+    {
+        MainEnv env;
+        fixture::writeCsv(env.path(QStringLiteral("data/店铺.csv")),
+                          taobao4File({QStringLiteral("连衣裙"), QStringLiteral("衬衫")}));
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("data/店铺"))));
+        QStringList progress;
+        bool buttonsDisabled = false, stayedOpen = false;
+        env.import([&](TImportDataFrm &w) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
+            QCOMPARE(w.dataKind(), 1);
+            env.prompter.fileAnswers << env.path(QStringLiteral("data/店铺.csv"));
+            w.btnImFile->button()->click();
+            QCOMPARE(w.btnImFile_ImageDir->text(), env.path(QStringLiteral("data/店铺")));
+            w.show();
+            RunWatcher watcher(w);
+            w.cxButton1->click();
+            progress = watcher.progressWindows;
+            buttonsDisabled = watcher.buttonsDisabled;
+            stayedOpen = watcher.stayedOpen;
+        });
+        QCOMPARE(progress, QStringList({QStringLiteral("ProgressFrm:正在导入数据...")}));
+        QVERIFY(buttonsDisabled);
+        QVERIFY(stayedOpen);
+        QCOMPARE(env.prompter.texts(QStringLiteral("message")), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.entries.last().caption, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
+        const int id = env.count(QStringLiteral("SELECT cID FROM Category WHERE cName='店铺'"));
+        QVERIFY(id > 0);
+        QCOMPARE(env.count(QStringLiteral("SELECT isVisible FROM Category WHERE cID=?"), {id}), -1);
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 2);
+        QCOMPARE(env.treeNames(), QStringList({QStringLiteral("店铺")}));
+        QCOMPARE(env.selectedId(), id);
+        QCOMPARE(env.dm.AdqBase().rowCount(), 2);
+        // The choices made are remembered.
+        QCOMPARE(Settings().ImFileName, env.path(QStringLiteral("data/店铺.csv")));
+    }
+
+    // The folder page: the query fills the job grid, the import takes every
+    // job, the tree shows the folder's category selected.
+    void folderImport()
+    {
+        MainEnv env;
+        fixture::writeCsv(env.path(QStringLiteral("shop/a.csv")), taobao4File({QStringLiteral("甲")}));
+        fixture::writeCsv(env.path(QStringLiteral("shop/子/b.csv")),
+                          taobao4File({QStringLiteral("乙"), QStringLiteral("丙")}));
+        QStringList progress;
+        int jobs = -1;
+        env.import([&](TImportDataFrm &w) {
+            w.pgcImport->setCurrentWidget(w.cxTabSheet2);
+            w.btnImDir->setText(env.path(QStringLiteral("shop")));
+            w.chkImDir_ImageCheck->setChecked(false);
+            w.cxButton3->click();
+            jobs = w.grdImfile->model()->rowCount();
+            RunWatcher watcher(w);
+            w.cxButton1->click();
+            progress = watcher.progressWindows;
+        });
+        QCOMPARE(jobs, 2);
+        QCOMPARE(progress, QStringList({QStringLiteral("MulProgressFrm:正在导入数据...")}));
+        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        const int root = env.count(QStringLiteral("SELECT cID FROM Category WHERE cName='shop' AND pID=0"));
+        QVERIFY(root > 0);
+        QCOMPARE(env.selectedId(), root);
+        QCOMPARE(env.treeNames().first(), QStringLiteral("shop"));
+        QVERIFY(env.treeNames().contains(QStringLiteral("子")));
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData")), 3);
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0")), 0);
+    }
+
+    // The second job fails: the failure box names the file, the window stays
+    // open, the first job's rows stay stored under hidden categories and
+    // nothing reaches the tree or the general table.
+    void failingSecondJob()
+    {
+        MainEnv env;
+        fixture::writeCsv(env.path(QStringLiteral("shop/a.csv")), taobao4File({QStringLiteral("甲")}));
+        fixture::writeBytes(env.path(QStringLiteral("shop/b.csv")), fixture::utf16le(taobao4File({QStringLiteral("乙")}), false));
+        bool accepted = true;
+        env.import([&](TImportDataFrm &w) {
+            w.pgcImport->setCurrentWidget(w.cxTabSheet2);
+            w.btnImDir->setText(env.path(QStringLiteral("shop")));
+            w.cxButton3->click();
+            w.cxButton1->click();
+            accepted = w.result() == QDialog::Accepted;
+            QVERIFY(!w.isImporting());
+            QVERIFY(w.cxButton1->isEnabled());
+        });
+        QVERIFY(!accepted);
+        QCOMPARE(env.prompter.entries.size(), 1);
+        const FakePrompter::Entry &box = env.prompter.entries[0];
+        QCOMPARE(box.icon, Prompter::Icon::Error);
+        QCOMPARE(box.caption, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("导入失败，原因：")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("b.csv")), qPrintable(box.text));
+        QVERIFY(box.text.contains(QStringLiteral("\r\n\r\n\r\n请重试该功能，如果仍然出现该问题，请联系我们协助解决！")));
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BabyData")), 1);
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData")), 0);
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible<>0")), 0);
+        QCOMPARE(env.treeNames(), QStringList());
+    }
+
+    // A dropped file or folder opens the import window on the page that takes
+    // it, Paipai for a Paipai header.
+    void droppedPaths_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("taobao file") << QStringLiteral("in/tb.csv") << 1 << QStringLiteral("cxTabSheet1");
+        QTest::newRow("paipai file") << QStringLiteral("in/pp.csv") << 3 << QStringLiteral("cxTabSheet1");
+        QTest::newRow("upper-case extension") << QStringLiteral("in/PP2.CSV") << 3 << QStringLiteral("cxTabSheet1");
+        QTest::newRow("no byte-order mark") << QStringLiteral("in/raw.csv") << 1 << QStringLiteral("cxTabSheet1");
+        QTest::newRow("folder") << QStringLiteral("in") << 1 << QStringLiteral("cxTabSheet2");
+        QTest::newRow("other file") << QStringLiteral("in/notes.txt") << 0 << QString();
+        QTest::newRow("missing") << QStringLiteral("in/gone.csv") << 0 << QString();
+    }
+    void droppedPaths()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(int, kind);
+        QFETCH(QString, page);
+        MainEnv env;
+        fixture::writeCsv(env.path(QStringLiteral("in/tb.csv")), taobao4File({QStringLiteral("甲")}));
+        fixture::writeCsv(env.path(QStringLiteral("in/pp.csv")), paipaiFile({QStringLiteral("乙")}));
+        fixture::writeCsv(env.path(QStringLiteral("in/PP2.CSV")), paipaiFile({QStringLiteral("丙")}));
+        fixture::writeBytes(env.path(QStringLiteral("in/raw.csv")), fixture::utf16le(paipaiFile({}), false));
+        fixture::writeBytes(env.path(QStringLiteral("in/notes.txt")), "x");
+        QCOMPARE(DroppedImportKind(env.path(dropped)), kind);
+
+        QStringList seen;
+        env.frm->setDialogRunner([&seen](QDialog &dialog) {
+            auto &w = dynamic_cast<TImportDataFrm &>(dialog);
+            seen << QString::number(w.dataKind()) << w.windowTitle() << w.pgcImport->currentWidget()->objectName()
+                 << w.btnImFile->text() << w.btnImDir->text();
+            return int(QDialog::Rejected);
+        });
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(env.path(dropped))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(env.frm.get(), &enter);
+        QCOMPARE(enter.isAccepted(), kind != 0);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(env.frm.get(), &drop);
+        QCoreApplication::processEvents();
+        if (kind == 0) {
+            QCOMPARE(seen, QStringList());
+            return;
+        }
+        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen[0].toInt(), kind);
+        QCOMPARE(seen[1], ImportWindowCaption(kind));
+        QCOMPARE(seen[2], page);
+        QCOMPARE(page == QStringLiteral("cxTabSheet1") ? seen[3] : seen[4], env.path(dropped));
     }
 
     // The checks of the file page, in order: each refusal's text, caption
