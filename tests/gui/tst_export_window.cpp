@@ -1,0 +1,718 @@
+#include "../ExportFixture.h"
+#include "../FakePrompter.h"
+
+#include "config/Settings.h"
+#include "export/ExportData.h"
+#include "export/ExportFlows.h"
+#include "export/MulProgress.h"
+#include "export/MyMessageDlg.h"
+#include "export/Progress.h"
+#include "store/Category.h"
+#include "store/GridModel.h"
+#include "util/ButtonEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kMainCaption = QStringLiteral("Ferrymark V2.07.1");
+const QString kCaption = QStringLiteral("导出数据选项");
+
+// A store with categories and general rows, a scripted prompter, and the
+// export window over them.
+class Env
+{
+public:
+    Env() { Settings() = TSettings(); }
+
+    int category(const QString &name, int parent = 0, int rows = 1, const QString &path = QString())
+    {
+        const int id = InsertCategory(f.dm(), name, path, parent, 1, true);
+        for (int i = 0; i < rows; ++i)
+            f.insert(QStringLiteral("BaseData"),
+                     {{QStringLiteral("商品名称"), name + QString::number(i)},
+                      {QStringLiteral("商品价格"), QStringLiteral("9.90")},
+                      {QStringLiteral("cID"), id}});
+        return id;
+    }
+
+    TExportDataFrm &open(int mainCategory = 0)
+    {
+        window = std::make_unique<TExportDataFrm>(f.dm(), prompter, kMainCaption, mainCategory);
+        window->setExistingFileAsker([this](const QString &file) {
+            asked << file;
+            busyWhileAsking << (window->isExporting() && !window->cxButton1->isEnabled()
+                                && !window->cxButton3->isEnabled() && !window->btnAddCat->isEnabled());
+            return answers.isEmpty() ? int(ChoiceCancel) : answers.takeFirst();
+        });
+        return *window;
+    }
+
+    // Selects exactly the tree nodes of those categories.
+    void selectInTree(const QList<int> &ids)
+    {
+        window->cxTreeView->clearSelection();
+        for (QTreeWidgetItemIterator it(window->cxTreeView); *it; ++it) {
+            if (const TCategory *c = CategoryOf(*it))
+                (*it)->setSelected(ids.contains(c->cID));
+        }
+    }
+
+    QStringList listCaptions() const
+    {
+        QStringList captions;
+        for (int i = 0; i < window->cxListView->topLevelItemCount(); ++i)
+            captions << window->cxListView->topLevelItem(i)->text(0);
+        return captions;
+    }
+
+    QStringList jobFiles() const
+    {
+        QStringList files;
+        QSqlQuery q = f.dm().AdqExec(QStringLiteral("select 文件路径 from ExFile order by id"));
+        while (q.next())
+            files << q.value(0).toString();
+        return files;
+    }
+
+    ExportFixture f;
+    FakePrompter prompter;
+    std::unique_ptr<TExportDataFrm> window;
+    QList<int> answers;       // existing-file answers of the job list
+    QStringList asked;        // files the job list asked about
+    QList<bool> busyWhileAsking;
+};
+
+void writeIni(const QString &text)
+{
+    ExportFixture::writeFile(DataFolder::settingsFilePath(), text.toUtf8());
+}
+
+int countWindows(const char *objectName)
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        n += w->objectName() == QLatin1String(objectName) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestExportWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The category box lists the visible categories by id as "name | path",
+    // then "全部分类"; the main window's category is preselected, else item 0.
+    void categoryBoxAndPreselection_data()
+    {
+        QTest::addColumn<int>("mainCategory"); // index into the made ids, -1 none
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("main window's category") << 1 << QStringLiteral("裙子");
+        QTest::newRow("no node selected") << -1 << QStringLiteral("鞋子 | D:\\in\\鞋子.csv");
+    }
+    void categoryBoxAndPreselection()
+    {
+        QFETCH(int, mainCategory);
+        QFETCH(QString, shown);
+        Env env;
+        QList<int> ids;
+        ids << env.category(QStringLiteral("鞋子"), 0, 1, QStringLiteral("D:\\in\\鞋子.csv"));
+        ids << env.category(QStringLiteral("裙子"), ids.first());
+        TExportDataFrm &w = env.open(mainCategory < 0 ? 0 : ids.at(mainCategory));
+        QCOMPARE(w.cbbExFile_DataCat->count(), 3);
+        QCOMPARE(w.cbbExFile_DataCat->itemText(2), QStringLiteral("全部分类"));
+        QCOMPARE(w.cbbExFile_DataCat->currentText(), shown);
+        // The tree is there too, fully expanded.
+        QCOMPARE(w.cxTreeView->topLevelItemCount(), 1);
+        QVERIFY(w.cxTreeView->topLevelItem(0)->isExpanded());
+        QCOMPARE(w.windowTitle(), kCaption);
+        QVERIFY(env.prompter.entries.isEmpty());
+    }
+
+    // First run: defaults everywhere, the suffix box empty, a file name made
+    // from the time in the current folder; closing writes the export keys.
+    void firstRunDefaults()
+    {
+        Env env;
+        QVERIFY(!QFile::exists(DataFolder::settingsFilePath()));
+        TExportDataFrm &w = env.open();
+        QCOMPARE(w.edtExDir_SubSufDef->text(), QString());
+        QCOMPARE(w.cbbExFile_Type->currentText(), QStringLiteral("淘宝助理4.X格式"));
+        QCOMPARE(w.cbbExDir_Type->currentText(), QStringLiteral("淘宝助理5.X格式"));
+        QCOMPARE(w.cbbExFile_ImageDir->currentText(), QStringLiteral("images"));
+        QVERIFY(w.rbExDir_ImageDirSame->isChecked());
+        QVERIFY(w.chkExFile_ImageCheck->isChecked() && w.chkExDir_ImageCheck->isChecked());
+        const QRegularExpression name(QStringLiteral("^download\\d{12}\\.csv$"));
+        QVERIFY2(name.match(FileNamePart(w.btnExFile->text())).hasMatch(), qPrintable(w.btnExFile->text()));
+        QCOMPARE(FolderPart(w.btnExFile->text()), QDir::currentPath() + QLatin1Char('/'));
+        w.reject();
+        QVERIFY(env.prompter.entries.isEmpty());
+        const QString ini = QString::fromUtf8(ExportFixture::readFile(DataFolder::settingsFilePath()));
+        QVERIFY(ini.contains(QStringLiteral("ExDir_ImageCheck=1")));
+        QVERIFY(ini.contains(QStringLiteral("ExportPageIndex=0")));
+    }
+
+    // Values from the file reach the controls; the controls go back to the
+    // file when the window closes, whichever way.
+    void settingsRoundTrip()
+    {
+        Env env;
+        writeIni(QStringLiteral("[ExPORT]\nExportPageIndex=1\nExportDirPageIndex=2\n"
+                                "[EXPORT]\nExFilePath=/srv/out/\nExFileName=shop.csv\nExFormat=3\n"
+                                "ExDescDefine=0\nExRange=1\nExImageCheck=0\nExImageDir=0\n"
+                                "ExDirName=/srv/dir\nExDir_SubPreDef=pre_\nExDir_SubSufDef=_sub\n"
+                                "ExDir_ImageDir=/srv/pics\nExDir_Type=0\nExDir_DescDefine=0\nExDir_Range=2\n"
+                                "ExDir_ImageDirSame=0\nExDir_ImageDirFix=0\nExDir_ImageDirGiven=1\n"
+                                "ExDir_ImageCheck=1\n"));
+        TExportDataFrm &w = env.open();
+        QCOMPARE(w.pgcExport->currentIndex(), 1);
+        QCOMPARE(w.pgcExportDir->currentIndex(), 2);
+        QCOMPARE(w.btnExFile->text(), QStringLiteral("/srv/out/shop.csv"));
+        QCOMPARE(w.cbbExFile_Type->currentText(), QStringLiteral("通用格式"));
+        QVERIFY(!w.chkExFile_DescDefine->isChecked());
+        QCOMPARE(w.cbbExFile_Range->currentText(), QStringLiteral("勾选的数据"));
+        QVERIFY(!w.chkExFile_ImageCheck->isChecked());
+        QCOMPARE(w.cbbExFile_ImageDir->currentIndex(), 0);
+        QCOMPARE(w.btnExDir->text(), QStringLiteral("/srv/dir"));
+        QCOMPARE(w.edtExDir_SubPreDef->text(), QStringLiteral("pre_"));
+        QCOMPARE(w.edtExDir_SubSufDef->text(), QStringLiteral("_sub"));
+        QCOMPARE(w.btnExDir_ImageDir->text(), QStringLiteral("/srv/pics"));
+        QCOMPARE(w.cbbExDir_Type->currentIndex(), 0);
+        QCOMPARE(w.RgExDir_RangeItems->checkedId(), 2);
+        QVERIFY(w.rbExDir_ImageDirGiven->isChecked() && w.btnExDir_ImageDir->isEnabled());
+
+        w.pgcExport->setCurrentIndex(0);
+        w.btnExFile->setText(QStringLiteral("  /tmp/x/y/new.csv "));
+        w.cbbExFile_Type->setCurrentIndex(2);
+        w.cbbExDir_Type->setCurrentIndex(3);
+        w.RgExDir_RangeItems->button(1)->setChecked(true);
+        w.rbExDir_ImageDirFix->setChecked(true);
+        w.edtExDir_SubSufDef->setText(QStringLiteral("_子目录"));
+        w.close();
+
+        Settings() = TSettings();
+        QVERIFY(LoadSettings(SettingsExport));
+        const TSettings &s = Settings();
+        QCOMPARE(s.ExportPageIndex, 0);
+        QCOMPARE(s.ExportDirPageIndex, 2);
+        QCOMPARE(s.ExFilePath, QStringLiteral("/tmp/x/y/"));
+        QCOMPARE(s.ExFileName, QStringLiteral("new.csv"));
+        QCOMPARE(s.ExFormat, 2);
+        QCOMPARE(s.ExImageDir, 0); // Paipai forced the folder named like the file
+        QCOMPARE(s.ExRange, 1);
+        QCOMPARE(s.ExDir_Type, 3);
+        QCOMPARE(s.ExDir_Range, 1);
+        QCOMPARE(s.ExDir_SubSufDef, QStringLiteral("_子目录"));
+        QVERIFY(!s.ExDir_ImageDirSame && s.ExDir_ImageDirFix && !s.ExDir_ImageDirGiven);
+        QCOMPARE(s.ExDir_ImageDir, QStringLiteral("/srv/pics"));
+        QVERIFY(env.prompter.entries.isEmpty());
+    }
+
+    // A settings folder that cannot be written: the save failure box.
+    void saveFailureReported()
+    {
+        Env env;
+        ExportFixture::writeFile(DataFolder::settingsFolderPath(), "not a folder");
+        TExportDataFrm &w = env.open();
+        w.reject();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        QCOMPARE(env.prompter.entries.first().icon, Prompter::Icon::Error);
+        QVERIFY(env.prompter.entries.first().text.startsWith(
+            QStringLiteral("保存参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")));
+    }
+
+    // The single page: description files only for the general format, the
+    // picture folder box follows "导出图片" except for Paipai, which forces the
+    // folder named like the file.
+    void singlePageRules_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<bool>("descEnabled");
+        QTest::addColumn<bool>("folderEnabled");
+        QTest::addColumn<int>("folderAfter"); // picture folder box, from "images"
+        QTest::newRow("4.x pictures") << 0 << true << false << true << 1;
+        QTest::newRow("4.x no pictures") << 0 << false << false << false << 1;
+        QTest::newRow("5.x pictures") << 1 << true << false << true << 1;
+        QTest::newRow("Paipai pictures") << 2 << true << false << false << 0;
+        QTest::newRow("Paipai no pictures") << 2 << false << false << false << 0;
+        QTest::newRow("general pictures") << 3 << true << true << true << 1;
+        QTest::newRow("general no pictures") << 3 << false << true << false << 1;
+    }
+    void singlePageRules()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, pictures);
+        QFETCH(bool, descEnabled);
+        QFETCH(bool, folderEnabled);
+        QFETCH(int, folderAfter);
+        Env env;
+        TExportDataFrm &w = env.open();
+        w.cbbExFile_Type->setCurrentIndex(format == 0 ? 1 : 0);
+        w.cbbExFile_ImageDir->setCurrentIndex(1);
+        w.chkExFile_DescDefine->setChecked(false);
+        w.chkExFile_ImageCheck->setChecked(pictures);
+        w.cbbExFile_Type->setCurrentIndex(format);
+        QCOMPARE(w.chkExFile_DescDefine->isEnabled(), descEnabled);
+        QCOMPARE(w.cbbExFile_ImageDir->isEnabled(), folderEnabled);
+        QCOMPARE(w.cbbExFile_ImageDir->currentIndex(), folderAfter);
+        // The rules never change a check state.
+        QCOMPARE(w.chkExFile_ImageCheck->isChecked(), pictures);
+        QVERIFY(!w.chkExFile_DescDefine->isChecked());
+    }
+
+    // The multi page: Paipai checks "与CSV文件同目录同名" and disables the three
+    // choices and the given folder; other formats enable them with pictures.
+    void multiPageRules_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<bool>("descEnabled");
+        QTest::addColumn<bool>("choicesEnabled");
+        QTest::addColumn<bool>("sameChecked");
+        QTest::addColumn<bool>("givenEnabled");
+        QTest::newRow("4.x pictures") << 0 << true << false << true << false << true;
+        QTest::newRow("5.x no pictures") << 1 << false << false << false << false << false;
+        QTest::newRow("Paipai pictures") << 2 << true << false << false << true << false;
+        QTest::newRow("Paipai no pictures") << 2 << false << false << false << true << false;
+        QTest::newRow("general pictures") << 3 << true << true << true << false << true;
+    }
+    void multiPageRules()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, pictures);
+        QFETCH(bool, descEnabled);
+        QFETCH(bool, choicesEnabled);
+        QFETCH(bool, sameChecked);
+        QFETCH(bool, givenEnabled);
+        Env env;
+        TExportDataFrm &w = env.open();
+        w.cbbExDir_Type->setCurrentIndex(format == 0 ? 1 : 0);
+        w.rbExDir_ImageDirGiven->setChecked(true);
+        w.chkExDir_ImageCheck->setChecked(pictures);
+        w.cbbExDir_Type->setCurrentIndex(format);
+        QCOMPARE(w.chkExDir_DescDefine->isEnabled(), descEnabled);
+        for (QRadioButton *b : {w.rbExDir_ImageDirSame, w.rbExDir_ImageDirFix, w.rbExDir_ImageDirGiven})
+            QCOMPARE(b->isEnabled(), choicesEnabled);
+        QCOMPARE(w.rbExDir_ImageDirSame->isChecked(), sameChecked);
+        QCOMPARE(w.rbExDir_ImageDirGiven->isChecked(), !sameChecked);
+        QCOMPARE(w.btnExDir_ImageDir->isEnabled(), givenEnabled);
+        QCOMPARE(w.btnExDir_ImageDir->button()->isEnabled(), givenEnabled);
+        QCOMPARE(w.chkExDir_ImageCheck->isChecked(), pictures);
+    }
+
+    // Back from Paipai the choices come back only with "是否导出图片" checked;
+    // the given folder box follows its radio button.
+    void multiPageLeavingPaipai()
+    {
+        Env env;
+        TExportDataFrm &w = env.open();
+        w.cbbExDir_Type->setCurrentIndex(2);
+        w.cbbExDir_Type->setCurrentIndex(0);
+        QVERIFY(w.rbExDir_ImageDirFix->isEnabled());
+        QVERIFY(!w.btnExDir_ImageDir->isEnabled());
+        w.rbExDir_ImageDirGiven->setChecked(true);
+        QVERIFY(w.btnExDir_ImageDir->isEnabled());
+        w.rbExDir_ImageDirFix->setChecked(true);
+        QVERIFY(!w.btnExDir_ImageDir->isEnabled());
+        w.chkExDir_ImageCheck->setChecked(false);
+        w.cbbExDir_Type->setCurrentIndex(2);
+        w.cbbExDir_Type->setCurrentIndex(1);
+        QVERIFY(!w.rbExDir_ImageDirFix->isEnabled());
+        QVERIFY(w.rbExDir_ImageDirSame->isChecked());
+    }
+
+    // The save dialog: a name without "csv" at its end gets ".csv"; out.CSV
+    // keeps its name; cancelling leaves the box alone.
+    void saveDialog_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no extension") << QStringLiteral("/o/shop") << QStringLiteral("/o/shop.csv");
+        QTest::newRow("upper case") << QStringLiteral("/o/out.CSV") << QStringLiteral("/o/out.CSV");
+        QTest::newRow("txt") << QStringLiteral("/o/a.txt") << QStringLiteral("/o/a.txt.csv");
+        QTest::newRow("cancelled") << QString() << QStringLiteral("/before.csv");
+    }
+    void saveDialog()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, box);
+        Env env;
+        TExportDataFrm &w = env.open();
+        w.btnExFile->setText(QStringLiteral("/before.csv"));
+        env.prompter.fileAnswers << chosen;
+        w.btnExFile->button()->trigger();
+        QCOMPARE(w.btnExFile->text(), box);
+        QCOMPARE(env.prompter.entries.first().kind, QStringLiteral("save"));
+        QCOMPARE(env.prompter.entries.first().text, QStringLiteral("/before.csv"));
+
+        // The folder boxes take the chosen folder.
+        env.prompter.fileAnswers << QStringLiteral("/srv/out");
+        w.btnExDir->button()->trigger();
+        QCOMPARE(w.btnExDir->text(), QStringLiteral("/srv/out"));
+    }
+
+    // Adding tree nodes to the export category list: a category under a
+    // listed one is refused, a parent replaces its listed descendants.
+    void exportCategoryList()
+    {
+        Env env;
+        const int a = env.category(QStringLiteral("A"));
+        const int b = env.category(QStringLiteral("B"), a);
+        const int c = env.category(QStringLiteral("C"), b);
+        const int d = env.category(QStringLiteral("D"));
+        TExportDataFrm &w = env.open();
+
+        env.selectInTree({c, d});
+        w.btnAddCat->click();
+        QCOMPARE(env.listCaptions(), QStringList({QStringLiteral("C"), QStringLiteral("D")}));
+        env.selectInTree({c});
+        w.btnAddCat->click(); // listed already
+        QCOMPARE(w.exportListIds(), QList<int>({c, d}));
+        env.selectInTree({a});
+        w.btnAddCat->click();
+        QCOMPARE(w.exportListIds(), QList<int>({d, a}));
+        env.selectInTree({b});
+        w.btnAddCat->click(); // under A
+        QCOMPARE(w.exportListIds(), QList<int>({d, a}));
+
+        w.cxListView->topLevelItem(0)->setSelected(true);
+        w.btnDelCat->click();
+        QCOMPARE(env.listCaptions(), QStringList({QStringLiteral("A")}));
+        QVERIFY(env.prompter.entries.isEmpty());
+    }
+
+    // "&Q查询导出文件" fills the grid; a cell edited there is stored at once and
+    // the export uses it; "&C清空" empties the list.
+    void jobListQueryEditAndClear()
+    {
+        Env env;
+        const int shop = env.category(QStringLiteral("店铺"));
+        env.category(QStringLiteral("上衣"), shop);
+        env.f.description(QStringLiteral("d1.htm"), QStringLiteral("<p>说明</p>"));
+        env.f.dm().AdqExec(QStringLiteral("update BaseData set 商品描述=? where cID=?"),
+                           {DataFolder::descriptionStorePath() + QStringLiteral("/d1.htm"), shop});
+        TExportDataFrm &w = env.open();
+        w.pgcExport->setCurrentIndex(1);
+        w.btnExDir->setText(env.f.out());
+        w.cbbExDir_Type->setCurrentIndex(3);
+        w.chkExDir_DescDefine->setChecked(true);
+        w.chkExDir_ImageCheck->setChecked(false);
+        env.selectInTree({shop});
+        w.btnAddCat->click();
+        w.cxButton3->click();
+        const QString top = env.f.out() + QStringLiteral("/店铺.csv");
+        QCOMPARE(env.jobFiles(), QStringList({top, env.f.out() + QStringLiteral("/店铺/上衣.csv")}));
+        QAbstractItemModel *grid = w.grdImfile->model();
+        QCOMPARE(grid->rowCount(), 2);
+
+        // Edit the first job's picture folder through the grid.
+        auto &model = static_cast<SqlGridModel &>(*grid);
+        const int folderColumn = model.columnIndex(QStringLiteral("图片路径"));
+        QVERIFY(folderColumn >= 0 && !w.grdImfile->isColumnHidden(folderColumn));
+        QVERIFY(w.grdImfile->isColumnHidden(model.columnIndex(QStringLiteral("cID"))));
+        const QString edited = env.f.root() + QStringLiteral("/hand");
+        QVERIFY(grid->setData(grid->index(0, folderColumn), edited));
+        QCOMPARE(env.f.dm().scalar(QStringLiteral("select 图片路径 from ExFile order by id limit 1")).toString(),
+                 edited);
+
+        env.prompter.answers << Prompter::Answer::No;
+        w.cxButton1->click();
+        QVERIFY(QFile::exists(top));
+        QVERIFY(QFile::exists(edited + QStringLiteral("/d1.htm")));
+        QCOMPARE(env.prompter.texts(QStringLiteral("question")),
+                 QStringList{QStringLiteral("导出成功，是否打开查看导出文件？")});
+
+        w.cxButton4->click();
+        QCOMPARE(env.jobFiles(), QStringList());
+        QCOMPARE(grid->rowCount(), 0);
+        // Nothing to export now.
+        env.prompter.reset();
+        w.cxButton1->click();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        QCOMPARE(env.prompter.entries.first().caption, kCaption);
+        QVERIFY(env.prompter.entries.first().text.startsWith(QStringLiteral("当前没有CSV文件可导出")));
+        QCOMPARE(countWindows("MulProgressFrm"), 0);
+    }
+
+    // The single page: the file gets ".csv", the success question opens its
+    // folder by a file URL, the progress window is gone afterwards.
+    void singleExport()
+    {
+        Env env;
+        const int shop = env.category(QStringLiteral("店铺"), 0, 3);
+        TExportDataFrm &w = env.open(shop);
+        w.cbbExFile_Type->setCurrentIndex(3);
+        w.btnExFile->setText(QStringLiteral(" ") + env.f.out() + QStringLiteral("/all.CSV "));
+        env.prompter.answers << Prompter::Answer::Yes;
+        w.cxButton1->click();
+        const QString file = env.f.out() + QStringLiteral("/all.CSV.csv");
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(ExportFixture::readText(file).count(QStringLiteral("\r\n")), 1 + 3);
+        QCOMPARE(env.prompter.entries.size(), 2);
+        QCOMPARE(env.prompter.entries.at(0).kind, QStringLiteral("question"));
+        QCOMPARE(env.prompter.entries.at(0).icon, Prompter::Icon::Question);
+        QCOMPARE(env.prompter.entries.at(0).caption, kCaption);
+        QCOMPARE(env.prompter.entries.at(1).kind, QStringLiteral("url"));
+        QCOMPARE(env.prompter.entries.at(1).text, QUrl::fromLocalFile(env.f.out()).toString());
+        QCOMPARE(countWindows("ProgressFrm"), 0);
+        QVERIFY(!w.isExporting() && w.cxButton1->isEnabled());
+    }
+
+    // An existing file on the single page: Yes rewrites, No merges, Cancel
+    // leaves it and says nothing more.
+    void singleExistingFile_data()
+    {
+        QTest::addColumn<int>("answer"); // Prompter::Answer
+        QTest::addColumn<QString>("result"); // W rewritten, M merged, O untouched
+        QTest::newRow("是") << int(Prompter::Answer::Yes) << QStringLiteral("W");
+        QTest::newRow("否") << int(Prompter::Answer::No) << QStringLiteral("M");
+        QTest::newRow("取消") << int(Prompter::Answer::Cancel) << QStringLiteral("O");
+    }
+    void singleExistingFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, result);
+        Env env;
+        const int shop = env.category(QStringLiteral("店铺"), 0, 2);
+        const QString file = env.f.out() + QStringLiteral("/a.csv");
+        ExportFixture::writeFile(file, "OLD");
+        TExportDataFrm &w = env.open(shop);
+        w.btnExFile->setText(file);
+        env.prompter.answers << Prompter::Answer(answer) << Prompter::Answer::No;
+        w.cxButton1->click();
+        const FakePrompter::Entry &asked = env.prompter.entries.first();
+        QCOMPARE(asked.kind, QStringLiteral("question3"));
+        QCOMPARE(asked.icon, Prompter::Icon::Information);
+        QCOMPARE(asked.caption, kCaption);
+        QCOMPARE(asked.text, SingleExistingFileQuestion());
+        const QByteArray bytes = ExportFixture::readFile(file);
+        if (result == QLatin1String("W"))
+            QVERIFY(bytes.startsWith("\xFF\xFE"));
+        else if (result == QLatin1String("M"))
+            QVERIFY(bytes.startsWith("OLD") && bytes.size() > 3);
+        else
+            QCOMPARE(bytes, QByteArray("OLD"));
+        QCOMPARE(env.prompter.entries.size(), result == QLatin1String("O") ? 1 : 2);
+        QCOMPARE(countWindows("ProgressFrm"), 0);
+    }
+
+    // Refusals of the single page, with their captions and focus.
+    void singleRefusals()
+    {
+        Env env;
+        env.category(QStringLiteral("店铺"));
+        TExportDataFrm &w = env.open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.btnExFile->setText(QStringLiteral("   "));
+        w.cxButton1->click();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        QCOMPARE(env.prompter.entries.at(0).caption, kMainCaption);
+        QCOMPARE(env.prompter.entries.at(0).text, QStringLiteral("请先输入导出文件完整路径！"));
+        QCOMPARE(w.focusWidget(), w.btnExFile);
+
+        w.cbbExFile_DataCat->setCurrentIndex(-1);
+        w.cxButton1->click();
+        QCOMPARE(env.prompter.entries.size(), 2);
+        QCOMPARE(env.prompter.entries.at(1).caption, kCaption);
+        QCOMPARE(env.prompter.entries.at(1).text, QStringLiteral("请先选择导出哪个分类..."));
+        QCOMPARE(w.focusWidget(), w.cbbExFile_DataCat);
+        QCOMPARE(countWindows("ProgressFrm"), 0);
+        w.reject();
+    }
+
+    // A failed single export shows the failure box; the window stays.
+    void singleFailure()
+    {
+        Env env;
+        const int empty = env.category(QStringLiteral("空"), 0, 0);
+        TExportDataFrm &w = env.open(empty);
+        w.btnExFile->setText(env.f.out() + QStringLiteral("/e.csv"));
+        w.cxButton1->click();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        QCOMPARE(env.prompter.entries.first().icon, Prompter::Icon::Error);
+        QVERIFY(env.prompter.entries.first().text.startsWith(
+            QStringLiteral("导出失败，原因：没有数据可以导出，请重新选择！\r\n\r\n\r\n请重试该功能")));
+        QVERIFY(!QFile::exists(env.f.out() + QStringLiteral("/e.csv")));
+    }
+
+    // Paipai on the single page keeps the pictures in the folder named like
+    // the file even when "images" was chosen before.
+    void paipaiSinglePictureFolder()
+    {
+        Env env;
+        const int shop = env.category(QStringLiteral("店铺"), 0, 1);
+        TExportDataFrm &w = env.open(shop);
+        w.chkExFile_ImageCheck->setChecked(true);
+        w.cbbExFile_Type->setCurrentIndex(0);
+        w.cbbExFile_ImageDir->setCurrentIndex(1);
+        w.cbbExFile_Type->setCurrentIndex(2);
+        w.btnExFile->setText(env.f.out() + QStringLiteral("/pp.csv"));
+        env.prompter.answers << Prompter::Answer::No;
+        w.cxButton1->click();
+        QVERIFY(QFile::exists(env.f.out() + QStringLiteral("/pp.csv")));
+        QVERIFY(QFileInfo(env.f.out() + QStringLiteral("/pp")).isDir());
+        QVERIFY(!QFileInfo::exists(env.f.out() + QStringLiteral("/images")));
+    }
+
+    // Three jobs whose files exist, answered through the question window's
+    // choices: "all" answers stand for the later files, "忽略" asks again,
+    // "取消" ends without the success question. The buttons are disabled while
+    // the run lasts.
+    void jobListAnswers_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("outcome"); // per file: O untouched, M merged, W rewritten
+        QTest::newRow("全部合并") << QList<int>{ChoiceMergeAll} << 1 << QStringLiteral("MMM");
+        QTest::newRow("忽略, 合并, 覆盖")
+            << QList<int>{ChoiceIgnore, ChoiceMerge, ChoiceOverwrite} << 3 << QStringLiteral("OMW");
+        QTest::newRow("全部忽略") << QList<int>{ChoiceIgnoreAll} << 1 << QStringLiteral("OOO");
+        QTest::newRow("覆盖, 全部覆盖") << QList<int>{ChoiceOverwrite, ChoiceOverwriteAll} << 2 << QStringLiteral("WWW");
+        QTest::newRow("合并, 取消") << QList<int>{ChoiceMerge, ChoiceCancel} << 2 << QStringLiteral("MOO");
+    }
+    void jobListAnswers()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, questions);
+        QFETCH(QString, outcome);
+        Env env;
+        QList<int> ids;
+        for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
+            ids << env.category(name, 0, 2);
+            ExportFixture::writeFile(env.f.out() + QLatin1Char('/') + name + QStringLiteral(".csv"), "OLD");
+        }
+        TExportDataFrm &w = env.open();
+        w.pgcExport->setCurrentIndex(1);
+        w.btnExDir->setText(env.f.out());
+        w.chkExDir_ImageCheck->setChecked(false);
+        env.selectInTree(ids);
+        w.btnAddCat->click();
+        w.cxButton3->click();
+        QCOMPARE(env.jobFiles().size(), 3);
+
+        env.answers = answers;
+        env.prompter.answers << Prompter::Answer::No;
+        w.cxButton1->click();
+        QCOMPARE(env.asked.size(), questions);
+        QCOMPARE(env.asked.first(), QDir::toNativeSeparators(env.f.out() + QStringLiteral("/甲.csv")));
+        QCOMPARE(env.busyWhileAsking, QList<bool>(questions, true));
+        const QStringList files = env.jobFiles();
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray bytes = ExportFixture::readFile(files.at(i));
+            const QChar expected = outcome.at(i);
+            if (expected == QLatin1Char('O'))
+                QCOMPARE(bytes, QByteArray("OLD"));
+            else if (expected == QLatin1Char('M'))
+                QVERIFY(bytes.startsWith("OLD") && bytes.size() > 3 && !bytes.contains("\xFF\xFE"));
+            else
+                QVERIFY(bytes.startsWith("\xFF\xFE"));
+        }
+        const bool cancelled = answers.contains(ChoiceCancel);
+        QCOMPARE(env.prompter.texts(QStringLiteral("question")),
+                 cancelled ? QStringList() : QStringList{QStringLiteral("导出成功，是否打开查看导出文件？")});
+        QCOMPARE(countWindows("MulProgressFrm"), 0);
+        QVERIFY(w.cxButton1->isEnabled() && w.btnAddCat->isEnabled());
+    }
+
+    // Without a scripted asker the window asks through TMyMessageDlgFrm; its
+    // close box stops the export.
+    void jobListAsksWithQuestionWindow()
+    {
+        Env env;
+        const int id = env.category(QStringLiteral("甲"), 0, 1);
+        const QString file = env.f.out() + QStringLiteral("/甲.csv");
+        ExportFixture::writeFile(file, "OLD");
+        TExportDataFrm &w = env.open();
+        w.setExistingFileAsker({});
+        w.pgcExport->setCurrentIndex(1);
+        w.btnExDir->setText(env.f.out());
+        env.selectInTree({id});
+        w.btnAddCat->click();
+        w.cxButton3->click();
+        QString shown;
+        bool progressShown = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TMyMessageDlgFrm *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shown = dialog->cxMemo1->toPlainText();
+            progressShown = countWindows("MulProgressFrm") == 1;
+            // While the question is up the export window refuses to close.
+            w.reject();
+            dialog->close();
+        });
+        w.cxButton1->click();
+        QVERIFY(shown.contains(QDir::toNativeSeparators(file)));
+        QVERIFY(progressShown);
+        QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
+        QVERIFY(env.prompter.entries.isEmpty());
+        QCOMPARE(countWindows("MulProgressFrm"), 0);
+        QCOMPARE(w.result(), 0); // still open, not rejected
+    }
+
+    // A failing job asks whether to go on; going on to a good job ends with
+    // the success question.
+    void failedJobContinues()
+    {
+        Env env;
+        const int bad = env.category(QStringLiteral("甲"), 0, 1);
+        const int good = env.category(QStringLiteral("乙"), 0, 1);
+        TExportDataFrm &w = env.open();
+        w.pgcExport->setCurrentIndex(1);
+        w.btnExDir->setText(env.f.out());
+        env.selectInTree({bad, good});
+        w.btnAddCat->click();
+        w.cxButton3->click();
+        env.f.dm().AdqExec(QStringLiteral("delete from BaseData where cID=?"), {bad});
+        env.prompter.answers << Prompter::Answer::Yes << Prompter::Answer::No;
+        w.cxButton1->click();
+        const QStringList questions = env.prompter.texts(QStringLiteral("question"));
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(questions.at(0).startsWith(
+            QStringLiteral("导出失败，原因：没有数据可以导出，请重新选择！\r\n\r\n是否继续导出？\r\n\r\n\r\n")));
+        QCOMPARE(questions.at(1), QStringLiteral("导出成功，是否打开查看导出文件？"));
+        QVERIFY(QFile::exists(env.f.out() + QStringLiteral("/乙.csv")));
+    }
+
+    // The multi page with Paipai writes every job's pictures to the folder
+    // named like its file.
+    void paipaiJobPictureFolders()
+    {
+        Env env;
+        const int id = env.category(QStringLiteral("甲"), 0, 1);
+        TExportDataFrm &w = env.open();
+        w.cbbExDir_Type->setCurrentIndex(0);
+        w.rbExDir_ImageDirFix->setChecked(true);
+        w.cbbExDir_Type->setCurrentIndex(2);
+        w.btnExDir->setText(env.f.out());
+        env.selectInTree({id});
+        w.btnAddCat->click();
+        w.cxButton3->click();
+        QCOMPARE(env.f.dm().scalar(QStringLiteral("select 图片路径 from ExFile")).toString(),
+                 env.f.out() + QStringLiteral("/甲"));
+    }
+};
+
+QTEST_MAIN(TestExportWindow)
+#include "tst_export_window.moc"
