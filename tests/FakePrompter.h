@@ -14,7 +14,7 @@ class FakePrompter : public Prompter
 public:
     struct Entry
     {
-        QString kind; // "message", "question", "open", "save", "folder", "url"
+        QString kind; // "message", "question", "question3", "open", "save", "folder", "url"
         Icon icon = Icon::Information;
         QString caption;
         QString text;
@@ -35,6 +35,16 @@ public:
         if (answers.isEmpty()) {
             ++unplanned;
             return Answer::No;
+        }
+        return answers.takeFirst();
+    }
+    // Yes/No/Cancel: recorded as "question3"; unplanned ones answer Cancel.
+    Answer questionYesNoCancel(Icon icon, const QString &caption, const QString &text) override
+    {
+        entries.append({QStringLiteral("question3"), icon, caption, text});
+        if (answers.isEmpty()) {
+            ++unplanned;
+            return Answer::Cancel;
         }
         return answers.takeFirst();
     }

@@ -9,6 +9,8 @@
 
 class Prompter;
 class QButtonGroup;
+class QCloseEvent;
+class QShowEvent;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -117,6 +119,10 @@ public:
 public slots:
     void done(int result) override;
     void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     class Questions;

@@ -10,6 +10,7 @@
 #include "store/CategoryTreeGui.h"
 #include "store/DataModule.h"
 #include "store/GridModel.h"
+#include "shell/Main.h"
 #include "store/Listings.h"
 #include "util/ButtonEdit.h"
 #include "util/FileUtils.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -622,6 +624,24 @@ void TExportDataFrm::done(int result)
     QDialog::done(result);
 }
 
+void TExportDataFrm::closeEvent(QCloseEvent *event)
+{
+    if (m_exporting) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+    // A window closed while hidden never passes done(): save here too.
+    if (event->isAccepted())
+        FormClose();
+}
+
+void TExportDataFrm::showEvent(QShowEvent *event)
+{
+    m_closed = false;
+    QDialog::showEvent(event);
+}
+
 void TExportDataFrm::reject()
 {
     // While an export runs the window stays open: Esc and the close box wait.
@@ -911,6 +931,8 @@ void TExportDataFrm::askToOpenFolder(const QString &file)
 
 bool OpenExportDataWindow(TMainFrm &main)
 {
-    Q_UNUSED(main);
+    const TCategoryNode *node = main.selectedNode();
+    TExportDataFrm window(main.dm(), main.prompter(), main.windowTitle(), node ? node->record.cID : 0, &main);
+    main.runDialog(window);
     return false;
 }

@@ -39,6 +39,18 @@ Prompter::Answer DialogPrompter::question(Icon icon, const QString &caption, con
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
+Prompter::Answer DialogPrompter::questionYesNoCancel(Icon icon, const QString &caption, const QString &text)
+{
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    boxParent());
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
 QString DialogPrompter::openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
     return QFileDialog::getOpenFileName(boxParent(), caption, folder, filter);

@@ -11,6 +11,7 @@ class DialogPrompter : public Prompter
 public:
     void message(Icon icon, const QString &caption, const QString &text) override;
     Answer question(Icon icon, const QString &caption, const QString &text) override;
+    Answer questionYesNoCancel(Icon icon, const QString &caption, const QString &text) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &path, const QString &filter) override;
     QString folderName(const QString &caption, const QString &folder) override;

@@ -9,6 +9,7 @@
 #include "shell/ScreenshotTour.h"
 #include "shell/ShellLook.h"
 #include "config/Settings.h"
+#include "export/ExportData.h"
 #include "store/Category.h"
 #include "store/CategoryTreeGui.h"
 #include "store/Conversion.h"
@@ -1005,6 +1006,7 @@ int RunFerrymark(Prompter &prompter)
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             throw StoreError(QStringLiteral("Error creating object: the SQLite database driver of Qt (QSQLITE, "
                                             "package libqt6sql6-sqlite) is not installed."));
+        TMainFrm::setExportWindowOpener(OpenExportDataWindow);
         dm = std::make_unique<TDm>();
         mainFrm = std::make_unique<TMainFrm>(*dm, prompter);
     } catch (const std::exception &e) {

@@ -134,6 +134,8 @@ public:
     // Runs a modal dialog; tests replace it so that nothing waits on a window.
     using DialogRunner = std::function<int(QDialog &)>;
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // Runs a modal dialog through the runner; true when it closed with OK.
+    bool runDialog(QDialog &dialog);
 
     // The preview's current description source (what it was told to show).
     QString previewSource() const { return m_previewSource; }
@@ -155,7 +157,6 @@ private:
     void onFocusedRecordChanged(ListingGrid *grid);
     void showDescription(const QString &source);
     void showError(const QString &text);
-    bool runDialog(QDialog &dialog);
     void openHelpPage(const QString &pagePath);
     // Runs a command body, showing any store error in a box.
     void guarded(const std::function<void()> &body);

@@ -20,6 +20,8 @@ public:
     virtual void message(Icon icon, const QString &caption, const QString &text) = 0;
     // A box with Yes and No buttons; Yes or No (closing the box answers No).
     virtual Answer question(Icon icon, const QString &caption, const QString &text) = 0;
+    // A box with Yes, No and Cancel buttons; closing the box answers Cancel.
+    virtual Answer questionYesNoCancel(Icon icon, const QString &caption, const QString &text) = 0;
 
     // File and folder dialogs; an empty result means the user cancelled.
     virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter) = 0;

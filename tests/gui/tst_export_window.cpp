@@ -7,9 +7,12 @@
 #include "export/MulProgress.h"
 #include "export/MyMessageDlg.h"
 #include "export/Progress.h"
+#include "shell/Main.h"
 #include "store/Category.h"
+#include "store/CategoryTreeGui.h"
 #include "store/GridModel.h"
 #include "util/ButtonEdit.h"
+#include "util/FileUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +21,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -48,7 +53,7 @@ public:
         const int id = InsertCategory(f.dm(), name, path, parent, 1, true);
         for (int i = 0; i < rows; ++i)
             f.insert(QStringLiteral("BaseData"),
-                     {{QStringLiteral("商品名称"), name + QString::number(i)},
+                     {{QStringLiteral("商品名称"), QString(name + QString::number(i))},
                       {QStringLiteral("商品价格"), QStringLiteral("9.90")},
                       {QStringLiteral("cID"), id}});
         return id;
@@ -149,6 +154,36 @@ private slots:
         QVERIFY(env.prompter.entries.isEmpty());
     }
 
+    // actExportDat opens the window over the main window, with the category
+    // selected in its tree preselected, and releases it after closing.
+    void openedFromMainWindow()
+    {
+        Env env;
+        const int shoes = env.category(QStringLiteral("鞋子"));
+        const int skirts = env.category(QStringLiteral("裙子"));
+        TDm mainDm;
+        TMainFrm main(mainDm, env.prompter);
+        QVERIFY(!main.startupFailed());
+        main.SelectTreeNodeByID(skirts);
+        QString preselected;
+        QPointer<QDialog> opened;
+        main.setDialogRunner([&](QDialog &dialog) {
+            auto *window = qobject_cast<TExportDataFrm *>(&dialog);
+            if (window && window->parentWidget() == &main && window->isModal())
+                preselected = window->cbbExFile_DataCat->currentText();
+            opened = &dialog;
+            dialog.reject();
+            return int(QDialog::Rejected);
+        });
+        TMainFrm::setExportWindowOpener(OpenExportDataWindow);
+        main.actExportDat->trigger();
+        QCOMPARE(preselected, QStringLiteral("裙子"));
+        QVERIFY(opened.isNull());
+        QVERIFY(QFile::exists(DataFolder::settingsFilePath()));
+        Q_UNUSED(shoes);
+        TMainFrm::setExportWindowOpener({});
+    }
+
     // First run: defaults everywhere, the suffix box empty, a file name made
     // from the time in the current folder; closing writes the export keys.
     void firstRunDefaults()
@@ -177,8 +212,8 @@ private slots:
     void settingsRoundTrip()
     {
         Env env;
-        writeIni(QStringLiteral("[ExPORT]\nExportPageIndex=1\nExportDirPageIndex=2\n"
-                                "[EXPORT]\nExFilePath=/srv/out/\nExFileName=shop.csv\nExFormat=3\n"
+        writeIni(QStringLiteral("[export]\nExportPageIndex=1\nExportDirPageIndex=2\n"
+                                "ExFilePath=/srv/out/\nExFileName=shop.csv\nExFormat=3\n"
                                 "ExDescDefine=0\nExRange=1\nExImageCheck=0\nExImageDir=0\n"
                                 "ExDirName=/srv/dir\nExDir_SubPreDef=pre_\nExDir_SubSufDef=_sub\n"
                                 "ExDir_ImageDir=/srv/pics\nExDir_Type=0\nExDir_DescDefine=0\nExDir_Range=2\n"
@@ -411,7 +446,7 @@ private slots:
         env.category(QStringLiteral("上衣"), shop);
         env.f.description(QStringLiteral("d1.htm"), QStringLiteral("<p>说明</p>"));
         env.f.dm().AdqExec(QStringLiteral("update BaseData set 商品描述=? where cID=?"),
-                           {DataFolder::descriptionStorePath() + QStringLiteral("/d1.htm"), shop});
+                           {QString(DataFolder::descriptionStorePath() + QStringLiteral("/d1.htm")), shop});
         TExportDataFrm &w = env.open();
         w.pgcExport->setCurrentIndex(1);
         w.btnExDir->setText(env.f.out());
