@@ -10,9 +10,9 @@
 #include "store/CategoryTreeGui.h"
 #include "store/DataModule.h"
 #include "store/GridModel.h"
+#include "shell/FormControls.h"
 #include "shell/Main.h"
 #include "store/Listings.h"
-#include "util/ButtonEdit.h"
 #include "util/FileUtils.h"
 #include "util/Prompter.h"
 #include "util/StartupErrors.h"
@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -802,15 +803,11 @@ void TExportDataFrm::setExporting(bool exporting)
     const QList<QPushButton *> buttons = {cxButton1, cxButton2, cxButton3, cxButton4, btnAddCat, btnDelCat};
     for (QPushButton *button : buttons)
         button->setEnabled(!exporting);
-    for (TButtonEdit *edit : {btnExFile, btnExDir})
+    for (TButtonEdit *edit : {btnExFile, btnExDir, btnExDir_ImageDir})
         edit->button()->setEnabled(!exporting);
     grdImfile->setEditTriggers(exporting ? QAbstractItemView::NoEditTriggers
                                          : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                                | QAbstractItemView::SelectedClicked);
-    if (exporting)
-        btnExDir_ImageDir->button()->setEnabled(false);
-    else
-        UpdateGivenFolderControl();
 }
 
 void TExportDataFrm::ExportSingleFile()

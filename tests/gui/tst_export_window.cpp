@@ -7,11 +7,11 @@
 #include "export/MulProgress.h"
 #include "export/MyMessageDlg.h"
 #include "export/Progress.h"
+#include "shell/FormControls.h"
 #include "shell/Main.h"
 #include "store/Category.h"
 #include "store/CategoryTreeGui.h"
 #include "store/GridModel.h"
-#include "util/ButtonEdit.h"
 #include "util/FileUtils.h"
 
 #include <QAction>
@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QtTest>
@@ -396,14 +397,14 @@ private slots:
         TExportDataFrm &w = env.open();
         w.btnExFile->setText(QStringLiteral("/before.csv"));
         env.prompter.fileAnswers << chosen;
-        w.btnExFile->button()->trigger();
+        w.btnExFile->button()->click();
         QCOMPARE(w.btnExFile->text(), box);
         QCOMPARE(env.prompter.entries.first().kind, QStringLiteral("save"));
         QCOMPARE(env.prompter.entries.first().text, QStringLiteral("/before.csv"));
 
         // The folder boxes take the chosen folder.
         env.prompter.fileAnswers << QStringLiteral("/srv/out");
-        w.btnExDir->button()->trigger();
+        w.btnExDir->button()->click();
         QCOMPARE(w.btnExDir->text(), QStringLiteral("/srv/out"));
     }
 
