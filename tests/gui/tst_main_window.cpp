@@ -1,5 +1,6 @@
 #include "../FakePrompter.h"
 
+#include "import/ImportData.h"
 #include "shell/EditCat.h"
 #include "shell/GridParts.h"
 #include "shell/HelpPages.h"
@@ -316,16 +317,18 @@ private slots:
     void importAndExportCommandsOpenTheirWindows()
     {
         QList<QPair<int, QString>> opened;
-        TMainFrm::setImportWindowOpener(
-            [&opened](TMainFrm &, int kind, const QString &caption) { opened.append({kind, caption}); });
         int exports = 0;
         TMainFrm::setExportWindowOpener([&exports](TMainFrm &) { ++exports; return false; });
         Window w;
+        w.frm->setDialogRunner([&opened](QDialog &dialog) {
+            auto &import = dynamic_cast<TImportDataFrm &>(dialog);
+            opened.append({import.dataKind(), import.windowTitle()});
+            return int(QDialog::Rejected);
+        });
         w.frm->actImportTB->trigger();
         w.frm->actImportPP->trigger();
         w.frm->actImportYA->trigger();
         w.frm->actExportDat->trigger();
-        TMainFrm::setImportWindowOpener({});
         TMainFrm::setExportWindowOpener({});
         QCOMPARE(opened.size(), 3);
         QCOMPARE(opened.at(0), qMakePair(1, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入")));
