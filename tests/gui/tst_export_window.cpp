@@ -566,7 +566,7 @@ private slots:
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries.at(0).caption, kMainCaption);
         QCOMPARE(env.prompter.entries.at(0).text, QStringLiteral("请先输入导出文件完整路径！"));
-        QCOMPARE(w.focusWidget(), w.btnExFile);
+        QCOMPARE(w.focusWidget(), w.btnExFile->edit());
 
         w.cbbExFile_DataCat->setCurrentIndex(-1);
         w.cxButton1->click();
