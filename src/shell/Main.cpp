@@ -320,7 +320,6 @@ void TMainFrm::createActions()
     actImportPP->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
     actImportYA->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
     actExportDat->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    actRefreshData->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
     ActSysExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
     ActSetDb->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
     ActHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
@@ -430,8 +429,7 @@ void TMainFrm::createMenusAndToolbars()
     auto *deleteButton = new QToolButton(tbOther);
     deleteButton->setObjectName(QStringLiteral("btnDelete"));
     deleteButton->setText(QStringLiteral("&D删除"));
-    deleteButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    deleteButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    deleteButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     deleteButton->setAutoRaise(true);
     connect(deleteButton, &QToolButton::clicked, this, &TMainFrm::actDeleteExecute);
     tbOther->addWidget(deleteButton);
