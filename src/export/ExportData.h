@@ -8,12 +8,10 @@
 #include <memory>
 
 class Prompter;
-class QButtonGroup;
 class QCloseEvent;
 class QShowEvent;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +23,7 @@ class QWidget;
 class TButtonEdit;
 class TDm;
 class TMainFrm;
+class TRadioGroup;
 
 // The name of a new export file: the name itself when not empty, otherwise
 // "download" + the time as YYYYMMDDHHmm + ".csv".
@@ -75,8 +74,7 @@ public:
     QTreeWidget *cxListView;
     QLineEdit *edtExDir_SubPreDef;
     QLineEdit *edtExDir_SubSufDef;
-    QGroupBox *RgExDir_Range;
-    QButtonGroup *RgExDir_RangeItems;
+    TRadioGroup *RgExDir_Range;
     QCheckBox *chkExDir_ImageCheck;
     QRadioButton *rbExDir_ImageDirSame;
     QRadioButton *rbExDir_ImageDirFix;

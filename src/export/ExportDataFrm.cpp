@@ -18,7 +18,6 @@
 #include "util/StartupErrors.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -225,7 +224,7 @@ TExportDataFrm::TExportDataFrm(const TDm &dm, Prompter &prompter, const QString 
 
     connect(cxButton1, &QPushButton::clicked, this, &TExportDataFrm::cxButton1Click);
     connect(cxButton2, &QPushButton::clicked, this, &TExportDataFrm::cxButton2Click);
-    resize(760, 620);
+    resize(820, 640);
 
     FormCreate();
 }
@@ -406,19 +405,12 @@ QWidget *TExportDataFrm::buildSubCategoryTab()
     format->addWidget(new QLabel(QStringLiteral("+"), tab));
     format->addWidget(edtExDir_SubSufDef, 1);
 
-    RgExDir_Range = new QGroupBox(QStringLiteral("选择导出范围"), tab);
+    RgExDir_Range = new TRadioGroup(QStringLiteral("选择导出范围"),
+                                    {QStringLiteral("导出全部分类的数据（包含子分类）"),
+                                     QStringLiteral("只导出主分类的数据"), QStringLiteral("只导出子分类的数据")},
+                                    tab);
     RgExDir_Range->setObjectName(QStringLiteral("RgExDir_Range"));
-    RgExDir_RangeItems = new QButtonGroup(RgExDir_Range);
-    auto *rangeLayout = new QVBoxLayout(RgExDir_Range);
-    const QStringList ranges = {QStringLiteral("导出全部分类的数据（包含子分类）"),
-                                QStringLiteral("只导出主分类的数据"), QStringLiteral("只导出子分类的数据")};
-    for (int i = 0; i < ranges.size(); ++i) {
-        auto *button = new QRadioButton(ranges.at(i), RgExDir_Range);
-        button->setObjectName(QStringLiteral("RgExDir_Range%1").arg(i));
-        RgExDir_RangeItems->addButton(button, i);
-        rangeLayout->addWidget(button);
-    }
-    RgExDir_RangeItems->button(0)->setChecked(true);
+    RgExDir_Range->setItemIndex(JobRangeAll);
 
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(format);
@@ -515,10 +507,9 @@ void TExportDataFrm::openJobList()
     for (int column = 0; column < model.columnCount(); ++column)
         grdImfile->setColumnHidden(column, !jobColumns().contains(model.headerData(column, Qt::Horizontal).toString(),
                                                                   Qt::CaseInsensitive));
-    grdImfile->setColumnWidth(0, 40);
-    grdImfile->setColumnWidth(1, 260);
-    grdImfile->setColumnWidth(2, 64);
-    grdImfile->setColumnWidth(3, 200);
+    const int widths[] = {36, 250, 64, 210, 100};
+    for (int column = 0; column < 5; ++column)
+        grdImfile->setColumnWidth(column, widths[column]);
     connect(&model, &SqlGridModel::editFailed, this,
             [this](const QString &message) { m_prompter.information(caption(), message); });
 }
@@ -549,8 +540,7 @@ bool TExportDataFrm::ApplySettings()
     chkExDir_DescDefine->setChecked(s.ExDir_DescDefine);
     edtExDir_SubPreDef->setText(s.ExDir_SubPreDef);
     edtExDir_SubSufDef->setText(s.ExDir_SubSufDef);
-    if (QAbstractButton *range = RgExDir_RangeItems->button(s.ExDir_Range))
-        range->setChecked(true);
+    RgExDir_Range->setItemIndex(s.ExDir_Range);
     // The three come from three keys; at most one is checked, the first set
     // one wins, and none is checked when all three are clear.
     for (QRadioButton *button : {rbExDir_ImageDirSame, rbExDir_ImageDirFix, rbExDir_ImageDirGiven})
@@ -588,7 +578,7 @@ bool TExportDataFrm::StoreSettings()
     s.ExDir_ImageDir = btnExDir_ImageDir->text();
     s.ExDir_Type = cbbExDir_Type->currentIndex();
     s.ExDir_DescDefine = chkExDir_DescDefine->isChecked();
-    s.ExDir_Range = RgExDir_RangeItems->checkedId();
+    s.ExDir_Range = RgExDir_Range->itemIndex();
     s.ExDir_ImageDirSame = rbExDir_ImageDirSame->isChecked();
     s.ExDir_ImageDirFix = rbExDir_ImageDirFix->isChecked();
     s.ExDir_ImageDirGiven = rbExDir_ImageDirGiven->isChecked();
@@ -761,7 +751,7 @@ void TExportDataFrm::cxButton3Click()
                                                            : PictureFolderGiven;
     query.givenFolder = btnExDir_ImageDir->text().trimmed();
     query.pictures = chkExDir_ImageCheck->isChecked();
-    query.jobRange = qMax(0, RgExDir_RangeItems->checkedId());
+    query.jobRange = qMax(0, RgExDir_Range->itemIndex());
     for (int i = 0; i < cxListView->topLevelItemCount(); ++i)
         query.categories << static_cast<ExportListItem *>(cxListView->topLevelItem(i))->record;
 

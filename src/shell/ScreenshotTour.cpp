@@ -1,5 +1,7 @@
 #include "shell/ScreenshotTour.h"
 
+#include "export/ExportData.h"
+#include "shell/FormControls.h"
 #include "shell/ListingGrid.h"
 #include "shell/Main.h"
 #include "store/GridModel.h"
@@ -7,16 +9,43 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace {
 
-void snap(TMainFrm &window, const QString &folder, const QString &name)
+void snap(QWidget &widget, const QString &folder, const QString &name)
 {
     QApplication::processEvents();
-    window.grab().save(folder + QLatin1Char('/') + name);
+    widget.grab().save(folder + QLatin1Char('/') + name);
+}
+
+// The export window, opened by its command: the single page as it opens,
+// then the multi page with the first category listed and its jobs queried.
+void snapExportWindow(TMainFrm &window, const QString &folder)
+{
+    QTimer::singleShot(300, &window, [folder] {
+        auto *frm = qobject_cast<TExportDataFrm *>(QApplication::activeModalWidget());
+        if (!frm)
+            return;
+        frm->btnExFile->setText(QDir::homePath() + QStringLiteral("/导出/淘宝宝贝.csv"));
+        snap(*frm, folder, QStringLiteral("export-single.png"));
+        frm->pgcExport->setCurrentIndex(1);
+        frm->pgcExportDir->setCurrentIndex(0);
+        if (frm->cxTreeView->topLevelItemCount() > 0) {
+            frm->cxTreeView->topLevelItem(0)->setSelected(true);
+            frm->btnAddCat->click();
+        }
+        frm->btnExDir->setText(QDir::homePath() + QStringLiteral("/导出"));
+        frm->cxButton3->click();
+        snap(*frm, folder, QStringLiteral("export-multi.png"));
+        frm->reject();
+    });
+    window.actExportDat->trigger();
 }
 
 } // namespace
@@ -43,6 +72,7 @@ bool StartScreenshotTour(TMainFrm &window)
         }
         snap(window, folder, QStringLiteral("main-grouped.png"));
         window.grdBase->groupByColumn(-1);
+        snapExportWindow(window, folder);
         QCoreApplication::quit();
     });
     return true;

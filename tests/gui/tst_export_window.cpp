@@ -234,14 +234,14 @@ private slots:
         QCOMPARE(w.edtExDir_SubSufDef->text(), QStringLiteral("_sub"));
         QCOMPARE(w.btnExDir_ImageDir->text(), QStringLiteral("/srv/pics"));
         QCOMPARE(w.cbbExDir_Type->currentIndex(), 0);
-        QCOMPARE(w.RgExDir_RangeItems->checkedId(), 2);
+        QCOMPARE(w.RgExDir_Range->itemIndex(), 2);
         QVERIFY(w.rbExDir_ImageDirGiven->isChecked() && w.btnExDir_ImageDir->isEnabled());
 
         w.pgcExport->setCurrentIndex(0);
         w.btnExFile->setText(QStringLiteral("  /tmp/x/y/new.csv "));
         w.cbbExFile_Type->setCurrentIndex(2);
         w.cbbExDir_Type->setCurrentIndex(3);
-        w.RgExDir_RangeItems->button(1)->setChecked(true);
+        w.RgExDir_Range->setItemIndex(1);
         w.rbExDir_ImageDirFix->setChecked(true);
         w.edtExDir_SubSufDef->setText(QStringLiteral("_子目录"));
         w.close();
