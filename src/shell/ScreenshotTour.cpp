@@ -1,6 +1,7 @@
 #include "shell/ScreenshotTour.h"
 
 #include "export/ExportData.h"
+#include "export/MyMessageDlg.h"
 #include "shell/FormControls.h"
 #include "shell/ListingGrid.h"
 #include "shell/Main.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -43,6 +45,14 @@ void snapExportWindow(TMainFrm &window, const QString &folder)
         frm->btnExDir->setText(QDir::homePath() + QStringLiteral("/导出"));
         frm->cxButton3->click();
         snap(*frm, folder, QStringLiteral("export-multi.png"));
+        // The question a job list asks about a file that exists already.
+        TMyMessageDlgFrm question(frm);
+        question.cxMemo1->setPlainText(
+            TMyMessageDlgFrm::QuestionText(frm->btnExDir->text() + QStringLiteral("/sample_taobao.csv"))
+                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        question.show();
+        snap(question, folder, QStringLiteral("export-question.png"));
+        question.close();
         frm->reject();
     });
     window.actExportDat->trigger();
