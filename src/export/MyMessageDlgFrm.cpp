@@ -66,8 +66,10 @@ TMyMessageDlgFrm::TMyMessageDlgFrm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
+    // 576 by 171 holds the question in the Windows font; with the fonts here
+    // the last line would scroll out of sight, so the window grows to fit.
     setMinimumSize(576, 171);
-    resize(576, 171);
+    resize(576, 250);
 }
 
 QString TMyMessageDlgFrm::QuestionText(const QString &filePath)
