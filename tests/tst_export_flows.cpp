@@ -1,10 +1,12 @@
 #include "ExportFixture.h"
+#include "ImportFixtures.h"
 
 #include "cli/Cli.h"
 
 #include "export/ExportFlows.h"
 #include "export/ExportJobs.h"
 #include "store/Listings.h"
+#include "util/FileUtils.h"
 
 #include <QtTest>
 
@@ -515,6 +517,80 @@ private slots:
                         &out, &err), 1);
         QCOMPARE(err.trimmed(), QStringLiteral("导出失败，原因：没有数据可以导出，请重新选择！"));
         DataFolder::setOverride(data); // RunCli set it to the same folder
+    }
+    // Import a 4.x file, export it as 5.x, Paipai and general, import the 5.x
+    // and Paipai files into another store: same titles, prices, pictures and
+    // descriptions.
+    void cliRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        const QString source = root + QStringLiteral("/in/src.csv");
+        const QStringList header = fixture::taobao4Header();
+        const QString lines = header.join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+            + fixture::row(header, {{QStringLiteral("宝贝名称"), QStringLiteral("\"连衣裙\"")},
+                                    {QStringLiteral("宝贝价格"), QStringLiteral("12.50")},
+                                    {QStringLiteral("宝贝描述"), QStringLiteral("\"<p class=\"\"x\"\">夏装</p>\"")},
+                                    {QStringLiteral("新图片"), QStringLiteral("\"p1:0:0:|;p2:0:1:|;\"")}})
+            + QStringLiteral("\r\n")
+            + fixture::row(header, {{QStringLiteral("宝贝名称"), QStringLiteral("\"T恤\"")},
+                                    {QStringLiteral("宝贝价格"), QStringLiteral("39")},
+                                    {QStringLiteral("新图片"), QStringLiteral("\"p3:0:0:|;\"")}})
+            + QStringLiteral("\r\n");
+        fixture::writeCsv(source, lines);
+        for (const char *name : {"p1", "p2", "p3"})
+            fixture::writeBytes(root + QStringLiteral("/in/src/") + QLatin1String(name) + QStringLiteral(".tbi"),
+                                QByteArray("picture ") + name);
+
+        const QString a = root + QStringLiteral("/a"), b = root + QStringLiteral("/b");
+        QString out, err;
+        QCOMPARE(runCli({QStringLiteral("--data-dir"), a, QStringLiteral("import"), source,
+                         QStringLiteral("--kind"), QStringLiteral("taobao")}, &out, &err), 0);
+        const QStringList formats{QStringLiteral("tb5"), QStringLiteral("paipai"), QStringLiteral("general")};
+        for (const QString &format : formats) {
+            QVERIFY2(runCli({QStringLiteral("--data-dir"), a, QStringLiteral("export"),
+                             root + QStringLiteral("/out/") + format + QStringLiteral(".csv"),
+                             QStringLiteral("--format"), format, QStringLiteral("--category"),
+                             QStringLiteral("1")}, &out, &err) == 0, qPrintable(err));
+        }
+        QVERIFY(ExportFixture::readText(root + QStringLiteral("/out/general.csv")).contains(QStringLiteral("\"T恤\"")));
+        QCOMPARE(runCli({QStringLiteral("--data-dir"), b, QStringLiteral("import"),
+                         root + QStringLiteral("/out/tb5.csv"), QStringLiteral("--kind"),
+                         QStringLiteral("taobao")}, &out, &err), 0);
+        QCOMPARE(runCli({QStringLiteral("--data-dir"), b, QStringLiteral("import"),
+                         root + QStringLiteral("/out/paipai.csv"), QStringLiteral("--kind"),
+                         QStringLiteral("paipai")}, &out, &err), 0);
+
+        // The general rows of a category, one line per listing.
+        const auto listings = [](const QString &data, int category) {
+            QStringList result;
+            DataFolder::setOverride(data);
+            TDm dm;
+            QString error;
+            if (!OpenStore(dm, error))
+                return QStringList{error};
+            QSqlQuery q = dm.AdqExec(QStringLiteral(
+                "select 商品名称,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述 from BaseData "
+                "where cID=? order by bID"), {category});
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < 7; ++i)
+                    cells << q.value(i).toString();
+                QString error;
+                cells << ReadDescriptionForCsv(q.value(7).toString(), error);
+                result << cells.join(QLatin1Char('|'));
+            }
+            return result;
+        };
+        const QStringList original = listings(a, 1);
+        QCOMPARE(original, QStringList({QStringLiteral("连衣裙|12.5|p1|p2||||<p class=\"\"x\"\">夏装</p>"),
+                                        QStringLiteral("T恤|39|p3|||||")}));
+        QCOMPARE(listings(b, 1), original); // through 5.x
+        QCOMPARE(listings(b, 2), original); // through Paipai
+        for (const char *name : {"p1", "p2", "p3"})
+            QCOMPARE(ExportFixture::readFile(b + QStringLiteral("/images/") + QLatin1String(name) + QStringLiteral(".jpg")),
+                     QByteArray("picture ") + name);
+        DataFolder::clearOverride();
     }
 };
 

@@ -10,6 +10,9 @@
 #include <QStringEncoder>
 #include <QUuid>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool isSeparator(QChar c)
@@ -218,20 +221,42 @@ QString CopyFileReplacing(const QString &source, const QString &destination)
 {
     if (source.isEmpty() || destination.isEmpty())
         return QString();
-    const QFileInfo sourceInfo(source);
-    if (!sourceInfo.isFile())
+    // A plain copy into the destination opened for writing: exports copy one
+    // file per row, so no temporary file, rename or sync per copy.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
-    const QFileInfo destinationInfo(destination);
-    if (!QDir().mkpath(destinationInfo.absolutePath()))
+    struct stat from;
+    if (::fstat(in.handle(), &from) != 0 || !S_ISREG(from.st_mode))
         return QString();
-    if (destinationInfo.exists()) {
+    const QByteArray target = QFile::encodeName(destination);
+    struct stat to;
+    if (::stat(target.constData(), &to) == 0) {
         // Copying a file onto itself leaves it as it is.
-        if (sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath())
+        if (to.st_dev == from.st_dev && to.st_ino == from.st_ino)
             return destination;
-        if (!QFile::remove(destination))
+        // Replaced by a new file rather than truncated: file systems flush a
+        // truncated file's data on close, which would make re-exports crawl.
+        if (::unlink(target.constData()) != 0)
             return QString();
+    } else if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+        return QString();
     }
-    return QFile::copy(source, destination) ? destination : QString();
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return QString();
+    char buffer[65536];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0 || (got > 0 && out.write(buffer, got) != got)) {
+            out.close();
+            QFile::remove(destination);
+            return QString();
+        }
+        if (got == 0)
+            break;
+    }
+    return destination;
 }
 
 QString CopyPictureList(const QString &names, const QString &sourceFolder,

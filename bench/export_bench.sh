@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Times ferrymark-cli export of a 20,000-row and a 100,000-row category into
+# each format, alternating in the same run with the floor: sqlite3 writing the
+# same rows as TAB-separated text piped through iconv to UTF-16LE, plus
+# reading the same description files (cat to /dev/null). Pictures are off.
+#
+#   bench/export_bench.sh [BUILD_DIR] [PAIRS] [FORMATS]
+#
+# BUILD_DIR is a build with -DFERRYMARK_BENCH=ON (default build-bench), PAIRS
+# the number of alternating runs per format and size (default 5), FORMATS a
+# space-separated subset of "tb4 tb5 paipai general". Prints per format and
+# size the median seconds of both, rows per second, the median of the
+# per-pair ratios and the export's peak memory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-bench}
+pairs=${2:-5}
+formats=${3:-tb4 tb5 paipai general}
+cli="$build/src/ferrymark-cli"
+gen="$build/bench/bench_export_data"
+for tool in "$cli" "$gen" /usr/bin/time sqlite3 iconv; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ferrymark-export-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "generating the store in $work ..." >&2
+"$gen" "$work/data" 20000 100000 > "$work/categories"
+db="$work/data/DB2.MDB"
+
+median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+table_of() {
+    case $1 in tb4|tb5) echo BabyData ;; paipai) echo PPData ;; general) echo BaseData ;; esac
+}
+desc_of() {
+    case $1 in tb4|tb5) echo 宝贝描述 ;; paipai) echo 商品详情 ;; general) echo 商品描述 ;; esac
+}
+
+printf '%-8s %7s %9s %9s %10s %7s %9s\n' format rows export_s floor_s rows/s ratio peak_MB
+while read -r cid rows; do
+    for fmt in $formats; do
+        out="$work/out/$fmt-$rows.csv"
+        # One run first: fills the Paipai table from the general rows once,
+        # and brings the files into the page cache for both sides alike.
+        "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
+            --no-pictures --if-exists overwrite >/dev/null
+        table=$(table_of "$fmt")
+        desc=$(desc_of "$fmt")
+        : > "$work/e" ; : > "$work/f" ; : > "$work/r" ; : > "$work/m"
+        for ((i = 0; i < pairs; i++)); do
+            /usr/bin/time -f '%e %M' -o "$work/t" \
+                "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
+                --no-pictures --if-exists overwrite >/dev/null
+            read -r e m < "$work/t"
+            /usr/bin/time -f '%e %M' -o "$work/t" bash -c '
+                sqlite3 -csv -separator "$(printf "\t")" "$1" "select * from $2 where cID=$3" \
+                    | iconv -f UTF-8 -t UTF-16LE > "$4"
+                sqlite3 "$1" "select $5 from $2 where cID=$3" | tr "\n" "\0" \
+                    | xargs -0 cat > /dev/null' _ "$db" "$table" "$cid" "$work/floor.csv" "$desc"
+            read -r f _ < "$work/t"
+            echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
+            awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
+        done
+        e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
+        m=$(sort -g "$work/m" | tail -1)
+        awk -v fmt="$fmt" -v rows="$rows" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
+            printf "%-8s %7d %9.2f %9.2f %10.0f %7.2f %9.1f\n", fmt, rows, e, f, rows / e, r, m / 1024 }'
+        rm -rf "$work/out"
+    done
+done < "$work/categories"
