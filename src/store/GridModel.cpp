@@ -45,6 +45,10 @@ SqlGridModel::SqlGridModel(const TDm &dm, QObject *parent)
 
 QString SqlGridModel::quoteName(const QString &name)
 {
+    // Brackets: SQLite takes a double-quoted name that matches no column for
+    // a text literal, which would show the column's name in every row.
+    if (!name.contains(QLatin1Char(']')))
+        return QLatin1Char('[') + name + QLatin1Char(']');
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');

@@ -27,9 +27,9 @@ struct GridSpec
 };
 
 const GridSpec kGrids[] = {
-    {1, &TDm::AdqBase, u"bID", u"bID", u"\"bID\""},
-    {2, &TDm::AdqBaby, u"ID", u"ID", u"\"ID\""},
-    {3, &TDm::AdqPP, u"ID", u"PID", u"\"ID\""},
+    {1, &TDm::AdqBase, u"bID", u"bID", u"[bID]"},
+    {2, &TDm::AdqBaby, u"ID", u"ID", u"[ID]"},
+    {3, &TDm::AdqPP, u"ID", u"PID", u"[ID]"},
 };
 
 bool selected(int selector, int viewCode)
@@ -105,7 +105,7 @@ void OpenListingViews(const TDm &dm, const QString &categoryId, const QVariant &
         if (!selected(selector, grid.viewCode))
             continue;
         SqlGridModel &model = (dm.*grid.model)();
-        model.open(QStringLiteral("\"cID\" = ?"), {idValue(categoryId)}, QString::fromUtf16(grid.order));
+        model.open(QStringLiteral("[cID] = ?"), {idValue(categoryId)}, QString::fromUtf16(grid.order));
         model.locate(QString::fromUtf16(grid.openKey), locateValue);
     }
 }

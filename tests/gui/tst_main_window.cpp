@@ -220,6 +220,25 @@ private slots:
         QVERIFY(w.frm->treeReady());
     }
 
+    void failingFirstCategoryStillOpensTheWindow()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"));
+            // A store whose general table lost a column the grid shows.
+            seed.dm.AdqExec(QStringLiteral("ALTER TABLE BaseData DROP COLUMN 商家编码"));
+        }
+        Window w;
+        QVERIFY(!w.frm->startupFailed());
+        QCOMPARE(w.prompter.entries.size(), 1);
+        QCOMPARE(w.prompter.entries.first().icon, Prompter::Icon::Information);
+        QCOMPARE(w.prompter.entries.first().caption, w.frm->windowTitle());
+        QVERIFY(w.prompter.entries.first().text.startsWith(QStringLiteral("打开界面数据失败，原因：")));
+        QVERIFY(w.prompter.entries.first().text.contains(QStringLiteral("商家编码")));
+        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 1); // the tree is there
+    }
+
     void creationFailureBoxes()
     {
         FakePrompter prompter;
