@@ -99,8 +99,10 @@ QStringDecoder &gb18030Decoder()
 
 QString BuildProgressCaption(bool import)
 {
-    return QStringLiteral("正在") + (import ? QStringLiteral("导入") : QStringLiteral("导出"))
-        + QStringLiteral("数据") + QStringLiteral("...");
+    QString caption = QStringLiteral("正在");
+    caption += import ? QStringLiteral("导入") : QStringLiteral("导出");
+    caption += QStringLiteral("数据...");
+    return caption;
 }
 
 QString EnsureSubfolder(const QString &folder, const QString &name)
