@@ -610,6 +610,46 @@ private slots:
         QCOMPARE(out.count(QLatin1Char('\n')), count(QStringLiteral("Category")));
     }
 
+    // Every file the program exports imports again: the 5.x header's line 2
+    // ends with a lone LF, the Paipai descriptions are files beside the CSV.
+    void exportedFilesImportAgain_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("5.x") << QStringLiteral("tb5") << QStringLiteral("taobao") << QStringLiteral("BabyData");
+        QTest::newRow("4.x") << QStringLiteral("tb4") << QStringLiteral("taobao") << QStringLiteral("BabyData");
+        QTest::newRow("paipai") << QStringLiteral("paipai") << QStringLiteral("paipai") << QStringLiteral("PPData");
+    }
+    void exportedFilesImportAgain()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        const QString file = path(QStringLiteral("源.csv"));
+        writeCsv(file, taobao4File({QStringLiteral("甲 \"\"引号\"\""), QStringLiteral("乙")}, QStringLiteral("7.25")));
+        writeBytes(path(QStringLiteral("源/p.tbi")), "P");
+        QString out, err;
+        QCOMPARE(runCli({QStringLiteral("import"), file, QStringLiteral("--kind"), QStringLiteral("taobao")}, &out, &err), 0);
+        const int first = m_dm.scalar(QStringLiteral("Select cID from Category")).toInt();
+        const QString exported = path(QStringLiteral("出/") + format + QStringLiteral(".csv"));
+        QDir().mkpath(path(QStringLiteral("出")));
+        QCOMPARE(runCli({QStringLiteral("export"), exported, QStringLiteral("--format"), format, QStringLiteral("--category"),
+                         QString::number(first)}, &out, &err), 0);
+        QCOMPARE(runCli({QStringLiteral("import"), exported, QStringLiteral("--kind"), kind}, &out, &err), 0);
+        DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
+        const int second = m_dm.scalar(QStringLiteral("Select max(cID) from Category")).toInt();
+        QVERIFY(second != first);
+        const QString rows = QStringLiteral("Select 商品名称,商品价格,图片1 from BaseData where cID=? order by bID");
+        QCOMPARE(column(rows, {second}), column(rows, {first}));
+        QCOMPARE(column(rows, {second}).size(), 2);
+        QCOMPARE(m_dm.scalar(QStringLiteral("Select count(*) from ") + table + QStringLiteral(" where cID=?"), {second}).toInt(), 2);
+        // The descriptions made it back too.
+        const QString descriptions = QStringLiteral("Select 商品描述 from BaseData where cID=? order by bID");
+        for (const QString &stored : column(descriptions, {second}))
+            QVERIFY2(QFileInfo(stored).isFile(), qPrintable(stored));
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_root;

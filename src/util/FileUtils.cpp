@@ -312,7 +312,7 @@ QString MakeUniqueDescPath(const QString &fileName)
 QString SaveDescriptionFile(const QString &text, QString &errorText)
 {
     errorText.clear();
-    const QString store = DescriptionStoreFolder();
+    const QString store = DataFolder::descriptionStorePath();
     const QUuid uuid = QUuid::createUuid();
     QString base = uuid.isNull()
         ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))
@@ -329,17 +329,24 @@ QString SaveDescriptionFile(const QString &text, QString &errorText)
         return QString();
     }
 
-    // NewOnly makes taking a free name and creating the file one step.
+    // NewOnly makes taking a free name and creating the file one step. The
+    // store is made when the first file cannot be created.
     QFile file;
-    for (int i = 0;; ++i) {
+    bool storeMade = false;
+    for (int suffix = 0;;) {
         file.setFileName(JoinPath(store, base + QStringLiteral(".htm")));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
+        if (!storeMade && !QFileInfo(store).isDir()) {
+            storeMade = true;
+            QDir().mkpath(store);
+            continue;
+        }
         if (!file.exists()) {
             errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(file.fileName());
             return QString();
         }
-        base += QString::number(i);
+        base += QString::number(suffix++);
     }
     if (file.write(bytes) != bytes.size()) {
         errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(file.fileName());
