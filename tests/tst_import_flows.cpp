@@ -128,6 +128,8 @@ private:
         writeCsv(top + QStringLiteral("/A_子目录/G.csv"), taobao4File({QStringLiteral("g")}));
         writeCsv(top + QStringLiteral("/other/H.csv"), taobao4File({QStringLiteral("h")}));
         writeBytes(top + QStringLiteral("/notes.txt"), "x");
+        // A link back up the tree is not walked.
+        QFile::link(top, top + QStringLiteral("/B_子目录/loop_子目录"));
         return top;
     }
 

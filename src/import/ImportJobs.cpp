@@ -58,7 +58,8 @@ bool ScanImportFolder(const TDm &dm, const QString &folder, const QString &paren
                     return false;
                 continue;
             }
-            if (jobRange == JobRangeMain)
+            // A linked folder may lead back up the tree: it is not walked.
+            if (jobRange == JobRangeMain || entry.isSymLink())
                 continue;
             if ((!prefix.isEmpty() && !StartsWithText(prefix, name))
                 || (!suffix.isEmpty() && !EndsWithText(suffix, name)))

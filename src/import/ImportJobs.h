@@ -16,7 +16,7 @@ class TDm;
 //
 // A file A.csv and a sub-folder prefix+A+suffix of the same folder meet in
 // one category A, looked up by import path among the parent's children.
-// Entries are visited in name order. False with errorText when a store
+// Entries are visited in name order; linked folders are not walked. False with errorText when a store
 // statement fails; the jobs and categories made before stay.
 bool ScanImportFolder(const TDm &dm, const QString &folder, const QString &parentCategoryName,
                       const QString &prefix, QString &errorText, const QString &givenPictureFolder,
