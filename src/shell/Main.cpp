@@ -34,6 +34,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -154,9 +155,44 @@ TMainFrm::TMainFrm(TDm &dm, Prompter &prompter, QWidget *parent)
     setObjectName(QStringLiteral("MainFrm"));
     m_dialogRunner = [](QDialog &dialog) { return dialog.exec(); };
     FormCreate();
+    qApp->installEventFilter(this);
 }
 
-TMainFrm::~TMainFrm() = default;
+TMainFrm::~TMainFrm()
+{
+    qApp->removeEventFilter(this);
+}
+
+QAction *TMainFrm::actionOfKey(const QKeySequence &key) const
+{
+    for (QAction *action : actions()) {
+        if (action->isEnabled() && action->shortcuts().contains(key))
+            return action;
+    }
+    return nullptr;
+}
+
+bool TMainFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // An Alt key an action holds (Alt+E: rename the category) acts before a
+    // menu title or a button with the same letter: the key is claimed before
+    // shortcuts are matched, then runs the action.
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() != Qt::AltModifier || key->isAutoRepeat())
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    QAction *action = actionOfKey(QKeySequence(key->keyCombination()));
+    if (!action)
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        action->trigger();
+    return true;
+}
 
 // ---- creation
 
@@ -424,13 +460,16 @@ void TMainFrm::createMenusAndToolbars()
     toolButton(tbStandard, actImportYA, QStringLiteral("有啊助理"), false);
 
     tbOther = makeBar(QStringLiteral("Other"));
-    toolButton(tbOther, actExportDat, QStringLiteral("&D导出数据"));
-    toolButton(tbOther, actRefreshData, actRefreshData->text());
+    // Alt+D belongs to the category delete and Alt+R to "拍拍(&R)": these
+    // buttons show their letters but take no key.
+    toolButton(tbOther, actExportDat, QStringLiteral("&D导出数据"))->setShortcut(QKeySequence());
+    toolButton(tbOther, actRefreshData, actRefreshData->text())->setShortcut(QKeySequence());
     auto *deleteButton = new QToolButton(tbOther);
     deleteButton->setObjectName(QStringLiteral("btnDelete"));
     deleteButton->setText(QStringLiteral("&D删除"));
     deleteButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     deleteButton->setAutoRaise(true);
+    deleteButton->setShortcut(QKeySequence());
     connect(deleteButton, &QToolButton::clicked, this, &TMainFrm::actDeleteExecute);
     tbOther->addWidget(deleteButton);
 

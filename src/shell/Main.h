@@ -141,6 +141,7 @@ public:
     QString previewSource() const { return m_previewSource; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -148,6 +149,7 @@ protected:
 
 private:
     void FormCreate();
+    QAction *actionOfKey(const QKeySequence &key) const;
     bool ReportStartupFailure(bool succeeded, const QString &errorText);
     void createActions();
     void createMenusAndToolbars();

@@ -14,6 +14,7 @@
 #include "util/DataFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -331,6 +332,28 @@ private slots:
         QTest::keyClicks(w.frm->edtQuickFilter, QStringLiteral("a b"));
         QCOMPARE(w.frm->edtQuickFilter->text(), QStringLiteral("a b"));
         QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
+    }
+
+    void altKeysOfActionsWinOverMenusAndButtons()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"));
+        }
+        Window w;
+        w.frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
+        QApplication::setActiveWindow(w.frm.get());
+        QStringList captions;
+        w.frm->setDialogRunner(typeNames({}, nullptr, nullptr, &captions));
+        w.frm->tvwCat->setFocus();
+        QTest::keyClick(w.frm->tvwCat, Qt::Key_E, Qt::AltModifier); // the 编辑(&E) menu has the same letter
+        QCOMPARE(captions, QStringList{QStringLiteral("修改数据分类")});
+        QTest::keyClick(w.frm->tvwCat, Qt::Key_D, Qt::AltModifier); // two toolbar buttons show &D
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("是否删除选中的数据分类？")});
+        QTest::keyClick(w.frm->grdBase->tableView(), Qt::Key_R, Qt::AltModifier); // 拍拍(&R), not &R刷新数据
+        QTRY_COMPARE(w.frm->ActiveView(), w.frm->grdPP); // a button's letter clicks it a moment later
     }
 
     void importAndExportCommandsOpenTheirWindows()
