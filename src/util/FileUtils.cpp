@@ -223,40 +223,42 @@ QString CopyFileReplacing(const QString &source, const QString &destination)
 {
     if (source.isEmpty() || destination.isEmpty())
         return QString();
-    // A plain copy into the destination opened for writing: exports copy one
-    // file per row, so no temporary file, rename or sync per copy.
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.isFile())
+        return QString();
+    const QFileInfo destinationInfo(destination);
+    if (destinationInfo.exists() && sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath())
+        return destination; // copying a file onto itself leaves it as it is
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!in.open(QIODevice::ReadOnly))
         return QString();
-    struct stat from;
-    if (::fstat(in.handle(), &from) != 0 || !S_ISREG(from.st_mode))
-        return QString();
-    const QByteArray target = QFile::encodeName(destination);
-    struct stat to;
-    if (::stat(target.constData(), &to) == 0) {
-        // Copying a file onto itself leaves it as it is.
-        if (to.st_dev == from.st_dev && to.st_ino == from.st_ino)
-            return destination;
-        // Replaced by a new file rather than truncated: file systems flush a
-        // truncated file's data on close, which would make re-exports crawl.
-        if (::unlink(target.constData()) != 0)
-            return QString();
-    } else if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
-        return QString();
-    }
+    // Written in place: one file created (or truncated) per copy. The folder
+    // is made, or a file that cannot be opened for writing removed, only when
+    // the first open fails.
     QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return QString();
-    char buffer[65536];
-    for (;;) {
-        const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0 || (got > 0 && out.write(buffer, got) != got)) {
-            out.close();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (destinationInfo.exists())
             QFile::remove(destination);
+        else if (!QDir().mkpath(destinationInfo.absolutePath()))
             return QString();
-        }
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+    }
+    char chunk[65536];
+    for (;;) {
+        const qint64 got = in.read(chunk, sizeof chunk);
         if (got == 0)
             break;
+        if (got < 0 || out.write(chunk, got) != got) {
+            out.close();
+            out.remove();
+            return QString();
+        }
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        out.remove();
+        return QString();
     }
     return destination;
 }
