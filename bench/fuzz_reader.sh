@@ -42,6 +42,10 @@ seed tb4-cr '\x48' "$tb4\r\"a\"\t1\r\"b\r\"\t2\t,3,\r" utf16
 seed tb5 '\x62' "version 1.00\tx\r\ntitle\tcid\n宝贝名称\t宝贝类目\t店铺类目\t关联线下服务\textra\r\n\"t\"\t1\t\t\"s\"\tmore\r\n\"u\"\t\t\r\n"
 seed paipai '\x21' "id\t商品名称\t市场价格\t图片\t图片2\t商品详情\t7天免邮包退\r\n1\t\"p\"\t9\t\"a.jpg\"\t\"../b.jpg\"\t\"d.htm\"\t\"x\"\r\n2\t\"q\"\t\t\t\t\"C:\\\\\\\\d\\\\\\\\e.HTML\"\r\n3\t\"r\"\t\t\t\t\"<b>\"\"t\"\"</b>\"\r\n"
 
+# Allocation stacks are not recorded (most of the time went there); crash
+# reports keep their own stack.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 "$build/fuzz/fuzz_csv_reader" -max_total_time="$seconds" -timeout=10 -max_len=120000 \

@@ -284,6 +284,12 @@ private slots:
         QVERIFY(empty != path);
         QCOMPARE(readFile(empty), QByteArray("\r\n"));
 
+        // A lone surrogate (a damaged file) does not stop the description.
+        const QString broken = SaveDescriptionFile(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("宝"), error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(readFile(broken).startsWith("a"));
+        QVERIFY(readFile(broken).endsWith("\xB1\xA6\r\n"));
+
         QCOMPARE(ReadDescriptionForCsv(m_root + QStringLiteral("/none.htm"), error), QString());
         QVERIFY(error.isEmpty());
         QCOMPARE(ReadDescriptionForCsv(QString(), error), QString());

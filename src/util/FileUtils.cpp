@@ -323,13 +323,11 @@ QString SaveDescriptionFile(const QString &text, QString &errorText)
     QString body = text;
     body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
     body += QStringLiteral("\r\n");
+    // GB18030 holds every character; a broken one (a lone surrogate from a
+    // damaged file) is written as a replacement character, not refused.
     QStringEncoder &encoder = gb18030Encoder();
     const QByteArray bytes = encoder.encode(body);
-    if (encoder.hasError()) {
-        encoder.resetState();
-        errorText = QStringLiteral("描述文本无法转换为GB18030编码");
-        return QString();
-    }
+    encoder.resetState();
 
     // NewOnly makes taking a free name and creating the file one step. The
     // store is made when the first file cannot be created.
