@@ -11,6 +11,7 @@
 #include "util/FileUtils.h"
 #include "util/ProgressSink.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -650,6 +651,31 @@ private slots:
         const QString descriptions = QStringLiteral("Select 商品描述 from BaseData where cID=? order by bID");
         for (const QString &stored : column(descriptions, {second}))
             QVERIFY2(QFileInfo(stored).isFile(), qPrintable(stored));
+    }
+
+    // The built program: exit statuses and the texts on its streams.
+    void cliExecutable()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/ferrymark-cli");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("ferrymark-cli is not built");
+        const QString file = path(QStringLiteral("程序.csv"));
+        writeCsv(file, taobao4File({QStringLiteral("丁")}));
+        QProcess process;
+        process.start(program, {QStringLiteral("--data-dir"), DataFolder::path(), QStringLiteral("import"), file,
+                                QStringLiteral("--kind"), QStringLiteral("paipai"), QStringLiteral("--no-pictures")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).startsWith(QStringLiteral("导入失败，原因：当前CSV文件【")));
+        process.start(program, {QStringLiteral("--data-dir"), DataFolder::path(), QStringLiteral("import"), file,
+                                QStringLiteral("--kind"), QStringLiteral("taobao"), QStringLiteral("--no-pictures")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(QStringLiteral("导入成功！\n")));
+        QCOMPARE(column(QStringLiteral("Select 商品名称 from BaseData")), QStringList({QStringLiteral("丁")}));
+        process.start(program, {QStringLiteral("import"), file});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
     }
 
 private:
