@@ -46,6 +46,7 @@ public:
         out << QStringLiteral("box: ") << text.left(200) << '\n';
     }
     Answer question(Icon, const QString &, const QString &) override { return Answer::No; }
+    Answer questionYesNoCancel(Icon, const QString &, const QString &) override { return Answer::Cancel; }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString folderName(const QString &, const QString &) override { return {}; }
