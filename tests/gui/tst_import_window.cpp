@@ -599,6 +599,69 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0")), 0);
     }
 
+    // "选择已有的分类" on the file page: the rows go into the chosen category,
+    // which takes the file as its import path and is renamed after the file
+    // only when asked.
+    void intoExistingCategory_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("name kept") << false << QStringLiteral("女装");
+        QTest::newRow("renamed") << true << QStringLiteral("春装");
+    }
+    void intoExistingCategory()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, name);
+        Env env;
+        env.category(QStringLiteral("男装"));
+        const int id = env.category(QStringLiteral("女装"), 0, true, QStringLiteral("/old.csv"));
+        const QString file = env.path(QStringLiteral("春装.csv"));
+        fixture::writeCsv(file, taobao4File({QStringLiteral("风衣")}));
+        auto frm = env.window();
+        frm->rbImFile_CatExi->click();
+        frm->cbbImFile_CatExi->setCurrentIndex(1);
+        frm->chkImFile_CatRep->setChecked(rename);
+        frm->chkImFile_ImageCheck->setChecked(false);
+        frm->btnImFile->setText(file);
+        frm->cxButton1->click();
+        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(frm->targetCategoryId(), id);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=?"), {id}).toString(), name);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=?"), {id}).toString(), file);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}).toInt(), 1);
+    }
+
+    // The folder page's query with "选择已有的分类" but no category chosen is
+    // refused before anything is stored; the import of an empty list too.
+    void folderPageRefusals()
+    {
+        Env env;
+        env.category(QStringLiteral("女装"));
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("shop"))));
+        env.touch(QStringLiteral("shop/a.csv"));
+        auto frm = env.window();
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+        frm->pgcImport->setCurrentWidget(frm->cxTabSheet2);
+        frm->btnImDir->setText(env.path(QStringLiteral("shop")));
+        frm->rbImDir_CatExi->click();
+        frm->cxButton3->click();
+        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("请先选择已有的分类...")}));
+        QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
+        QCOMPARE(frm->focusWidget(), frm->cbbImDir_CatExi);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 1);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
+
+        env.prompter.reset();
+        frm->cxButton1->click();
+        QCOMPARE(env.prompter.texts(),
+                 QStringList({QStringLiteral("当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，"
+                                             "表格里面有记录才可以导入！")}));
+        QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
+        QVERIFY(frm->isVisible());
+    }
+
     // The second job fails: the failure box names the file, the window stays
     // open, the first job's rows stay stored under hidden categories and
     // nothing reaches the tree or the general table.
