@@ -4,11 +4,15 @@
 // per second of the whole run, progress window included, so that it can be
 // set against `ferrymark-cli import` of the same file.
 //
-//   bench_import_window CSV [SHOTS_DIR]
+//   bench_import_window [--no-pictures] CSV [SHOTS_DIR]
 //
+// Pictures are imported when the folder the window proposes exists, unless
+// --no-pictures is given.
 // With SHOTS_DIR it also saves the pictures of the user guide there:
-// import-file.png and import-folder.png (the two pages) and
-// import-progress.png (the progress window two seconds into the import).
+// import-file.png and import-folder.png (the two pages; the second queries a
+// small tree of empty files made for it beside CSV, in 整店/, and removed
+// again) and import-progress.png (the progress window two seconds into the
+// import, over the import window).
 // Runs on a fresh data folder in a temporary directory.
 
 #include "export/Progress.h"
@@ -122,9 +126,10 @@ void touch(const QString &path)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    const bool noPictures = args.removeAll(QStringLiteral("--no-pictures")) > 0;
     if (args.size() < 2) {
-        std::fputs("usage: bench_import_window CSV [SHOTS_DIR]\n", stderr);
+        std::fputs("usage: bench_import_window [--no-pictures] CSV [SHOTS_DIR]\n", stderr);
         return 2;
     }
     const QString csv = QFileInfo(args.at(1)).absoluteFilePath();
@@ -148,8 +153,9 @@ int main(int argc, char *argv[])
         window.resize(760, 620);
         window.show();
         if (!shots.isEmpty()) {
-            // The folder page with a small shop tree queried into the grid.
-            const QString shop = dir.filePath(QStringLiteral("samples/店铺"));
+            // The folder page with a small shop tree beside the file (removed
+            // again) queried into the grid.
+            const QString shop = QFileInfo(csv).path() + QStringLiteral("/整店");
             for (const char *name : {"女装.csv", "男装.csv", "配件/帽子.csv", "配件/围巾.csv"})
                 touch(shop + QLatin1Char('/') + QString::fromUtf8(name));
             window.pgcImport->setCurrentWidget(window.cxTabSheet2);
@@ -158,11 +164,13 @@ int main(int argc, char *argv[])
             window.grdImfile->resizeColumnsToContents();
             save(&window, shots, QStringLiteral("import-folder.png"));
             window.cxButton4Click();
+            QDir(shop).removeRecursively();
         }
         window.pgcImport->setCurrentWidget(window.cxTabSheet1);
         window.btnImFile->setText(QDir::toNativeSeparators(csv));
         window.btnImFile_ImageDir->setText(ProposedPictureFolder(csv));
-        window.chkImFile_ImageCheck->setChecked(QFileInfo(window.btnImFile_ImageDir->text()).isDir());
+        window.chkImFile_ImageCheck->setChecked(!noPictures
+                                                && QFileInfo(window.btnImFile_ImageDir->text()).isDir());
         if (!shots.isEmpty())
             save(&window, shots, QStringLiteral("import-file.png"));
 

@@ -204,6 +204,8 @@ void TMainFrm::FormCreate()
     setFont(SongFont(12));
     createActions();
     createCentralArea();
+    // A file dropped on the read-only preview goes to the window too.
+    WebBrowser->setAcceptDrops(false);
     createMenusAndToolbars();
     createStatusBarAndTray();
     resize(984, 662 + menuBar()->sizeHint().height() + tbStandard->sizeHint().height()
