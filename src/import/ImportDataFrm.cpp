@@ -228,8 +228,7 @@ void TImportDataFrm::buildSingleFilePage()
 
     auto *fileBox = new QGroupBox(QStringLiteral("第一步：导入文件名"), page);
     auto *fileLayout = new QGridLayout(fileBox);
-    fileLayout->addWidget(makeLabel(QStringLiteral("CSV文件："), fileBox), 0, 0);
-    fileLayout->addWidget(btnImFile, 0, 1);
+    fileLayout->addWidget(btnImFile, 0, 0, 1, 2);
     fileLayout->addWidget(chkImFile_ImageCheck, 1, 0);
     fileLayout->addWidget(btnImFile_ImageDir, 1, 1);
     fileLayout->setColumnStretch(1, 1);
@@ -368,29 +367,22 @@ void TImportDataFrm::buildFolderPage()
 
 void TImportDataFrm::FormCreate()
 {
-    // The suffix box's design text gives way to the stored suffix, even an
-    // empty one.
+    // The stored choices replace the design ones (the suffix box's "_子目录"
+    // too, even by an empty text).
     QString errorText;
     if (!LoadSettings(SettingsImport, errorText) || !ApplyImportSettings())
         m_prompter.error(windowTitle(), InitFailedText() + MakerContactLines());
 
-    QList<TObjCat> allLevels;
-    QList<TObjCat> topLevel;
+    // Neither combo has a choice made when the window opens.
     try {
-        allLevels = CategoryComboItems(m_dm, false, false);
-        topLevel = CategoryComboItems(m_dm, false, true);
+        FillCategoryCombo(m_dm, cbbImFile_CatExi, false, false);
+        FillCategoryCombo(m_dm, cbbImDir_CatExi, false, true);
     } catch (const StoreError &error) {
         m_prompter.error(windowTitle(), error.text());
     }
-    auto fill = [](QComboBox *combo, const QList<TObjCat> &items) {
-        combo->clear();
-        for (const TObjCat &item : items)
-            combo->addItem(FormatCategoryCaption(item.cName, item.cImPath), QVariant::fromValue(item));
-        combo->setCurrentIndex(-1);
-    };
-    fill(cbbImFile_CatExi, allLevels);
+    cbbImFile_CatExi->setCurrentIndex(-1);
+    cbbImDir_CatExi->setCurrentIndex(-1);
     EnableExistingCategoryChoice(cbbImFile_CatExi->count() > 0);
-    fill(cbbImDir_CatExi, topLevel);
 
     openJobList();
     m_targetCategoryId = 0;
