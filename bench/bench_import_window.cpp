@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
     bool accepted = false;
     main.setDialogRunner([&](QDialog &dialog) {
         auto &window = dynamic_cast<TImportDataFrm &>(dialog);
-        window.resize(760, 620);
+        window.resize(860, 640);
         window.show();
         if (!shots.isEmpty()) {
             // The folder page with a small shop tree beside the file (removed

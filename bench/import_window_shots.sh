@@ -22,12 +22,15 @@ for tool in "$gen" "$window" "$cli" xvfb-run /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (build with -DFERRYMARK_BENCH=ON)" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ferrymark-guide.XXXXXX")
+# A fixed folder, so that the pictures show a path a seller might have.
+work="${TMPDIR:-/tmp}/店主"
+[ ! -e "$work" ] || { echo "$work exists already; remove it first" >&2; exit 1; }
+mkdir -p "$work/淘宝"
 trap 'rm -rf "$work"' EXIT
 "$gen" "$work" tb4 20000 --pictures >/dev/null
-mkdir -p "$work/淘宝"
 mv "$work/tb4-20000.csv" "$work/淘宝/店铺.csv"
 mv "$work/tb4-20000" "$work/淘宝/店铺"
+rm -f "$work"/tb4-20000.*
 
 run_window() { LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1400x900x24" "$window" "$@" 2>/dev/null; }
 
