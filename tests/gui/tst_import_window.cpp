@@ -599,6 +599,27 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0")), 0);
     }
 
+    // A Taobao 5.x file: the window's data kind turns 2 while reading and back
+    // to 1 when the staging rows have moved into the 4.x table.
+    void taobao5File()
+    {
+        Env env;
+        using namespace fixture;
+        QString text = taobao5HeaderLines();
+        for (const char *title : {"短靴", "凉鞋"})
+            text += row(taobao5Header(), {{QStringLiteral("宝贝名称"), QString::fromUtf8(title)}}) + QStringLiteral("\r\n");
+        writeCsv(env.path(QStringLiteral("鞋.csv")), text);
+        auto frm = env.window();
+        frm->chkImFile_ImageCheck->setChecked(false);
+        frm->btnImFile->setText(env.path(QStringLiteral("鞋.csv")));
+        frm->cxButton1->click();
+        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(frm->dataKind(), 1);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BabyNewData")).toInt(), 0);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BabyData WHERE cID=?"), {frm->targetCategoryId()}).toInt(), 2);
+        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {frm->targetCategoryId()}).toInt(), 2);
+    }
+
     // "选择已有的分类" on the file page: the rows go into the chosen category,
     // which takes the file as its import path and is renamed after the file
     // only when asked.
