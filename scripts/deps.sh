@@ -15,4 +15,4 @@ ferrymark_install() {
 }
 
 FERRYMARK_BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-                          libgl-dev libsimpleini-dev sqlite3)
+                          libgl-dev sqlite3)
