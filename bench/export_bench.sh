@@ -8,9 +8,11 @@
 #
 # BUILD_DIR is a build with -DFERRYMARK_BENCH=ON (default build-bench), PAIRS
 # the number of alternating runs per format and size (default 5), FORMATS a
-# space-separated subset of "tb4 tb5 paipai general". Prints per format and
-# size the median seconds of both, rows per second, the median of the
-# per-pair ratios and the export's peak memory.
+# space-separated subset of "tb4 tb5 paipai general". Each export writes into
+# an empty folder; a second export into the same folder (files there already)
+# is timed too. Prints per format and size the median seconds of the export,
+# of the floor and of the export again, rows per second, the median of the
+# per-pair ratios (export / floor) and the export's peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -37,7 +39,7 @@ desc_of() {
     case $1 in tb4|tb5) echo 宝贝描述 ;; paipai) echo 商品详情 ;; general) echo 商品描述 ;; esac
 }
 
-printf '%-8s %7s %9s %9s %10s %7s %9s\n' format rows export_s floor_s rows/s ratio peak_MB
+printf '%-8s %7s %9s %9s %8s %10s %7s %8s\n' format rows export_s floor_s again_s rows/s ratio peak_MB
 while read -r cid rows; do
     for fmt in $formats; do
         out="$work/out/$fmt-$rows.csv"
@@ -47,8 +49,9 @@ while read -r cid rows; do
             --no-pictures --if-exists overwrite >/dev/null
         table=$(table_of "$fmt")
         desc=$(desc_of "$fmt")
-        : > "$work/e" ; : > "$work/f" ; : > "$work/r" ; : > "$work/m"
+        : > "$work/e" ; : > "$work/f" ; : > "$work/r" ; : > "$work/m" ; : > "$work/a"
         for ((i = 0; i < pairs; i++)); do
+            rm -rf "$work/out"
             /usr/bin/time -f '%e %M' -o "$work/t" \
                 "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
                 --no-pictures --if-exists overwrite >/dev/null
@@ -59,13 +62,18 @@ while read -r cid rows; do
                 sqlite3 "$1" "select $5 from $2 where cID=$3" | tr "\n" "\0" \
                     | xargs -0 cat > /dev/null' _ "$db" "$table" "$cid" "$work/floor.csv" "$desc"
             read -r f _ < "$work/t"
+            /usr/bin/time -f '%e %M' -o "$work/t" \
+                "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
+                --no-pictures --if-exists overwrite >/dev/null
+            read -r again am < "$work/t"
+            echo "$again" >> "$work/a"; echo "$am" >> "$work/m"
             echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
             awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
         done
-        e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
+        e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r"); a=$(median < "$work/a")
         m=$(sort -g "$work/m" | tail -1)
-        awk -v fmt="$fmt" -v rows="$rows" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
-            printf "%-8s %7d %9.2f %9.2f %10.0f %7.2f %9.1f\n", fmt, rows, e, f, rows / e, r, m / 1024 }'
+        awk -v fmt="$fmt" -v rows="$rows" -v e="$e" -v f="$f" -v a="$a" -v r="$r" -v m="$m" 'BEGIN {
+            printf "%-8s %7d %9.2f %9.2f %8.2f %10.0f %7.2f %8.1f\n", fmt, rows, e, f, a, rows / e, r, m / 1024 }'
         rm -rf "$work/out"
     done
 done < "$work/categories"

@@ -214,6 +214,35 @@ private slots:
         QCOMPARE(readFile(destination), QByteArray("two"));
     }
 
+    // An existing destination ends up with exactly the source's bytes, be it
+    // longer, shorter, equally long or read-only.
+    void copyFileReplacingExisting_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("longer before") << QByteArray(70000, 'x') << QByteArray("short") << false;
+        QTest::newRow("shorter before") << QByteArray("ab") << QByteArray(70000, 'y') << false;
+        QTest::newRow("same length") << QByteArray("abcd") << QByteArray("abce") << false;
+        QTest::newRow("same bytes") << QByteArray(20000, 'z') << QByteArray(20000, 'z') << false;
+        QTest::newRow("read-only") << QByteArray("old") << QByteArray("new") << true;
+    }
+    void copyFileReplacingExisting()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, source);
+        QFETCH(bool, readOnly);
+        const QString from = m_root + QStringLiteral("/src.bin");
+        const QString to = m_root + QStringLiteral("/dst/dst.bin");
+        writeFile(from, source);
+        writeFile(to, before);
+        if (readOnly)
+            QFile::setPermissions(to, QFileDevice::ReadOwner);
+        QCOMPARE(CopyFileReplacing(from, to), to);
+        QCOMPARE(readFile(to), source);
+        QCOMPARE(readFile(from), source);
+    }
+
     void copyPictureListToStore()
     {
         const QString folder = m_root + QStringLiteral("/pics");

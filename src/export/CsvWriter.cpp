@@ -252,7 +252,7 @@ bool openTarget(QFile &file, bool merge)
 }
 
 // Steps from opening the file on: any failure gives its text.
-bool writeRows(const TDm &dm, const ExportFileJob &job, const QString &table, int rowCount,
+bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
                QSqlQuery &query, ProgressSink &progress, QString &errorText)
 {
     const bool merge = job.fileExisted && IsMergeChoice(job.existingChoice);
@@ -297,7 +297,6 @@ bool writeRows(const TDm &dm, const ExportFileJob &job, const QString &table, in
                               + QLatin1Char('/') + QString::number(rowCount));
         progress.processEvents();
     }
-    Q_UNUSED(dm);
     return true;
 }
 
@@ -435,7 +434,7 @@ bool WriteExportFile(const TDm &dm, const ExportFileJob &job, ProgressSink &prog
 
     bool ok = false;
     try {
-        ok = writeRows(dm, job, table, rowCount, query, progress, errorText);
+        ok = writeRows(job, table, rowCount, query, progress, errorText);
     } catch (const StoreError &error) {
         errorText = error.text();
     } catch (const std::exception &error) {

@@ -33,7 +33,7 @@ bool BuildExportJobs(const TDm &dm, const QString &folder, const QString &catego
         if (levelTaken && HasListings(dm, 0, categoryId)) {
             const QString pictureFolder =
                 PictureFolderFor(pictureMode, folder, givenFolder, true, fileName);
-            const QString file = folder + QLatin1Char('/') + fileName + extension;
+            const QString file = JoinPath(folder, fileName + extension);
             QString reason;
             if (!AddExportJob(dm, file, pictureFolder, categoryName, parentName, categoryId,
                               pictures, reason)) {
@@ -50,7 +50,7 @@ bool BuildExportJobs(const TDm &dm, const QString &folder, const QString &catego
             ListChildCategories(dm, children, categoryId);
             for (const TCategory &child : children) {
                 QString reason;
-                if (!BuildExportJobs(dm, folder + QLatin1Char('/') + subFolder, child.cName,
+                if (!BuildExportJobs(dm, JoinPath(folder, subFolder), child.cName,
                                      categoryName, reason, givenFolder, pictureMode, pictures,
                                      depth, jobRange, child.cID, extension, suffix, prefix)) {
                     errorText = reason;

@@ -11,7 +11,8 @@
 #include <QUuid>
 
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -219,32 +220,73 @@ bool IsSafeFileName(QStringView name)
     return !name.contains(u"..");
 }
 
+namespace {
+
+// Whether the file at path holds exactly the bytes still to be read from in
+// (which is left at its start again).
+bool sameContent(QFile &in, const QString &path)
+{
+    QFile other(path);
+    if (!other.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    char a[16384];
+    char b[16384];
+    bool same = true;
+    for (;;) {
+        const qint64 got = in.read(a, sizeof a);
+        if (got < 0 || other.read(b, got) != got || std::memcmp(a, b, size_t(got)) != 0) {
+            same = false;
+            break;
+        }
+        if (got == 0)
+            break;
+    }
+    char extra;
+    same = same && other.read(&extra, 1) == 0;
+    in.seek(0);
+    return same;
+}
+
+} // namespace
+
 QString CopyFileReplacing(const QString &source, const QString &destination)
 {
     if (source.isEmpty() || destination.isEmpty())
         return QString();
-    const QFileInfo sourceInfo(source);
-    if (!sourceInfo.isFile())
-        return QString();
-    const QFileInfo destinationInfo(destination);
-    if (destinationInfo.exists() && sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath())
-        return destination; // copying a file onto itself leaves it as it is
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
-    // Written in place: one file created (or truncated) per copy. The folder
-    // is made, or a file that cannot be opened for writing removed, only when
-    // the first open fails.
+    struct stat from;
+    if (::fstat(in.handle(), &from) != 0 || !S_ISREG(from.st_mode))
+        return QString();
+    struct stat to;
+    const bool exists = ::stat(QFile::encodeName(destination).constData(), &to) == 0;
+    // Copying a file onto itself leaves it as it is.
+    if (exists && to.st_dev == from.st_dev && to.st_ino == from.st_ino)
+        return destination;
+    // A file that holds the same bytes already is left as it is: exporting
+    // into the same folder again writes nothing that has not changed.
+    if (exists && S_ISREG(to.st_mode) && to.st_size == from.st_size && sameContent(in, destination))
+        return destination;
+    // Written in place, no temporary file, rename or sync per copy. An
+    // existing file is overwritten and then cut to the new length: emptying
+    // it first, or replacing it by a new file, makes the file system flush or
+    // journal every one of them, which turns a re-export of many files into
+    // minutes. The folder is made, or a file that cannot be opened for
+    // writing removed, only when the first open fails.
     QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (destinationInfo.exists())
-            QFile::remove(destination);
-        else if (!QDir().mkpath(destinationInfo.absolutePath()))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (exists) {
+            if (!QFile::remove(destination))
+                return QString();
+        } else if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
             return QString();
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        }
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return QString();
     }
     char chunk[65536];
+    qint64 total = 0;
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
         if (got == 0)
@@ -254,6 +296,12 @@ QString CopyFileReplacing(const QString &source, const QString &destination)
             out.remove();
             return QString();
         }
+        total += got;
+    }
+    if (out.size() != total && !out.resize(total)) {
+        out.close();
+        out.remove();
+        return QString();
     }
     out.close();
     if (out.error() != QFileDevice::NoError) {
