@@ -582,6 +582,47 @@ private slots:
         QVERIFY(!QFile::exists(DataFolder::path() + QStringLiteral("/x.jpg")));
     }
 
+    // Files without the optional columns: the values after them still land
+    // in their own columns, the missing ones stay empty.
+    void optionalColumnsMissing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("later"); // a column after the missing ones
+        QTest::newRow("4.x without 视频 and 闪电发货") << 1 << QStringList({QStringLiteral("视频"), QStringLiteral("闪电发货")})
+                                                   << QStringLiteral("BabyData") << QStringLiteral("商家编码");
+        QTest::newRow("5.x without 视频") << 1 << QStringList({QStringLiteral("视频")}) << QStringLiteral("BabyNewData")
+                                          << QStringLiteral("商家编码");
+        QTest::newRow("paipai without 市场价格") << 3 << QStringList({QStringLiteral("市场价格")}) << QStringLiteral("PPData")
+                                                 << QStringLiteral("商家编码");
+    }
+    void optionalColumnsMissing()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, missing);
+        QFETCH(QString, table);
+        QFETCH(QString, later);
+        const bool taobao5 = table == QLatin1String("BabyNewData");
+        QStringList header = kind == 3 ? paipaiHeader() : taobao5 ? taobao5Header() : taobao4Header();
+        for (const QString &name : missing)
+            header.removeAll(name);
+        const QString title = kind == 3 ? QStringLiteral("商品名称") : QStringLiteral("宝贝名称");
+        QHash<QString, QString> values{{title, QStringLiteral("\"t\"")}, {later, QStringLiteral("\"SKU\"")}};
+        const QString text = (taobao5 ? taobao5HeaderLines(header) : header.join(QLatin1Char('\t')) + QStringLiteral("\r\n"))
+            + row(header, values) + QStringLiteral("\r\n");
+        const QString path = tablePath(QStringLiteral("o.csv"));
+        writeCsv(path, text);
+        QString error;
+        QVERIFY2(import(path, kind, error, false), qPrintable(error));
+        const auto rows = rowsOf(table);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][title].toString(), QStringLiteral("t"));
+        QCOMPARE(rows[0][later].toString(), QStringLiteral("SKU"));
+        for (const QString &name : missing)
+            QVERIFY2(rows[0][name].isNull(), qPrintable(name));
+    }
+
     void picturesOff()
     {
         const QString tbPath = tablePath(QStringLiteral("t.csv"));
@@ -712,7 +753,13 @@ private slots:
         writeCsv(path, head + body);
         int kind = 1;
         QString error;
-        QVERIFY2(import(path, kind, error, false), qPrintable(error));
+        RecordingProgress progress;
+        QVERIFY2(import(path, kind, error, false, &progress), qPrintable(error));
+        // The bar's maximum grows by 1000 whenever the position reaches it.
+        QCOMPARE(progress.position, int(expected.size()));
+        QCOMPARE(progress.maximum, (int(expected.size()) / 1000 + 1) * 1000);
+        QCOMPARE(progress.label, QStringLiteral("当前/总数：%1/%2").arg(progress.position).arg(progress.maximum));
+        QCOMPARE(progress.events, int(expected.size()));
         QStringList titles;
         QSqlQuery q = m_dm.AdqExec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
         int number = 0;
