@@ -408,6 +408,48 @@ private slots:
         QVERIFY(script.asked.isEmpty());
     }
 
+    // With pictures off no picture is copied, but the description files of
+    // Paipai (and of the general format with the option) still reach the
+    // folder the job would use with pictures on, so the names in the file
+    // resolve: on the single page and in the job list.
+    void descriptionFilesWithPicturesOff()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int cat = f.category(QStringLiteral("女装"));
+        const QString desc = f.description(QStringLiteral("d1.htm"), QStringLiteral("<p>夏装</p>"));
+        f.insert(QStringLiteral("BaseData"), {{QStringLiteral("商品名称"), QStringLiteral("连衣裙")},
+                                              {QStringLiteral("图片1"), QStringLiteral("p1")},
+                                              {QStringLiteral("商品描述"), desc},
+                                              {QStringLiteral("cID"), cat}});
+        f.picture(QStringLiteral("p1.jpg"), "JPEG");
+        ScriptedQuestions script;
+        RecordingProgress jobs, rows;
+        SingleExportRequest request;
+        request.filePath = f.out() + QStringLiteral("/single.csv");
+        request.formatIndex = 2;
+        request.categoryId = cat;
+        request.pictures = false;
+        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(QDir(f.out() + QStringLiteral("/single")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("d1.htm")});
+
+        ExportJobQuery query;
+        query.outputFolder = f.out() + QStringLiteral("/many");
+        TCategory c = record(cat, {0});
+        c.cName = QStringLiteral("女装");
+        query.categories << c;
+        query.pictureMode = 1;
+        query.pictures = false;
+        QString error;
+        QVERIFY(QueryExportJobs(f.dm(), query, error));
+        QCOMPARE(ExportJobList(f.dm(), 3, true, script, jobs, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(QDir(f.out() + QStringLiteral("/many/images")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("d1.htm")});
+        QVERIFY(ExportFixture::readText(f.out() + QStringLiteral("/many/女装.csv"))
+                    .contains(QStringLiteral("\t\"d1.htm\"\t")));
+    }
+
     // An existing file: cancel leaves it, overwrite only empties it once there
     // are rows to write, merge appends.
     void singleExistingFile()
