@@ -6,16 +6,16 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_browser [ROWS]     (default 100000)
 
-#include "shell/ListingGrid.h"
-#include "shell/Main.h"
-#include "store/Category.h"
-#include "store/CategoryTreeGui.h"
-#include "store/DataModule.h"
-#include "store/GridModel.h"
-#include "store/GroupedGridModel.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
-#include "util/Prompter.h"
+#include "gui/ListingGrid.h"
+#include "gui/MainWindow.h"
+#include "core/store/Category.h"
+#include "gui/CategoryTree.h"
+#include "core/store/Database.h"
+#include "core/store/SqlGridModel.h"
+#include "core/store/GroupedGridModel.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
+#include "core/util/Prompter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,18 +85,18 @@ QString memory()
 
 void fill(int rows)
 {
-    TDm dm;
+    Database dm;
     QString error;
     if (!OpenStore(dm, error)) {
         out << error << '\n';
         std::exit(1);
     }
-    dm.AdqExec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(1,'大类目','/in/big.csv',0,1,-1)"));
-    dm.AdqExec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(2,'小类目','',0,1,-1)"));
+    dm.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(1,'大类目','/in/big.csv',0,1,-1)"));
+    dm.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(2,'小类目','',0,1,-1)"));
     const QString provinces[] = {QStringLiteral("浙江"), QStringLiteral("上海"), QStringLiteral("广东"),
                                  QStringLiteral("江苏"), QStringLiteral("北京")};
-    dm.AdqExec(QStringLiteral("BEGIN"));
-    QSqlQuery insert(dm.Adc());
+    dm.exec(QStringLiteral("BEGIN"));
+    QSqlQuery insert(dm.connection());
     insert.prepare(QStringLiteral(
         "INSERT INTO BaseData(商品名称,商品数量,商品价格,图片1,商品描述,新旧程度,出售方式,省,市,有效期,运费承担,"
         "平邮,EMS,快递,商家编码,cID,选择) VALUES(?,?,?,?,?,'全新','一口价',?,'杭州',14,'卖家承担',10,20,15,?,?,0)"));
@@ -114,7 +114,7 @@ void fill(int rows)
             std::exit(1);
         }
     }
-    dm.AdqExec(QStringLiteral("COMMIT"));
+    dm.exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace
@@ -130,10 +130,10 @@ int main(int argc, char **argv)
     out << QStringLiteral("memory before the window: ") << memory() << '\n';
 
     SilentPrompter prompter;
-    TDm dm;
-    std::unique_ptr<TMainFrm> window;
+    Database dm;
+    std::unique_ptr<MainWindow> window;
     timed(QStringLiteral("start-up until shown, big category open"), [&] {
-        window = std::make_unique<TMainFrm>(dm, prompter);
+        window = std::make_unique<MainWindow>(dm, prompter);
         window->show();
     });
     out << QStringLiteral("  rows fetched by the grid: %1, footer: %2\n")

@@ -5,13 +5,13 @@
 //
 //   bench_conversion [ROWS] [CATEGORIES]     (defaults 100000 and 20)
 
-#include "store/Category.h"
-#include "store/Conversion.h"
-#include "store/DataModule.h"
-#include "store/IdList.h"
-#include "store/Listings.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
+#include "core/store/Category.h"
+#include "core/store/Conversion.h"
+#include "core/store/Database.h"
+#include "core/store/IdList.h"
+#include "core/store/Listings.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,7 +48,7 @@ void check(bool ok, const QString &error)
     }
 }
 
-qint64 count(const TDm &dm, const QString &table)
+qint64 count(const Database &dm, const QString &table)
 {
     return dm.scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
 }
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     DataFolder::setOverride(dir.path());
-    TDm dm;
+    Database dm;
     QString error;
     check(OpenStore(dm, error), error);
 
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     // Taobao 4.x rows as an import leaves them: the description column holds the
     // path of the description file, 新图片 names two pictures.
     timed(QStringLiteral("generate BabyData"), rows, [&] {
-        dm.AdqExec(QStringLiteral(
+        dm.exec(QStringLiteral(
                        "insert into BabyData(宝贝名称,宝贝类目,新旧程度,出售方式,宝贝价格,宝贝数量,运费承担,"
                        "邮费模版ID,平邮,放入仓库,宝贝描述,新图片,图片1,图片2,cID) "
                        "with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
@@ -89,10 +89,10 @@ int main(int argc, char **argv)
     });
 
     timed(QStringLiteral("baseline: plain copy into BaseData"), rows, [&] {
-        dm.AdqExec(QStringLiteral("insert into BaseData(商品名称,商品描述,cID,TmpID) "
+        dm.exec(QStringLiteral("insert into BaseData(商品名称,商品描述,cID,TmpID) "
                                   "select 宝贝名称,宝贝描述,cID,ID from BabyData"));
     });
-    dm.AdqExec(QStringLiteral("delete from BaseData"));
+    dm.exec(QStringLiteral("delete from BaseData"));
 
     timed(QStringLiteral("ConvertToGeneral 4.x, all categories"), rows,
           [&] { check(ConvertToGeneral(dm, 1, all, error), error); });

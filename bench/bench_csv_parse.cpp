@@ -7,9 +7,9 @@
 // Prints the megabytes of UTF-16 text per second (best of REPEAT runs,
 // default 5) and the number of rows.
 
-#include "import/CsvLayouts.h"
-#include "import/CsvReader.h"
-#include "util/ProgressSink.h"
+#include "core/import/CsvLayouts.h"
+#include "core/import/CsvReader.h"
+#include "core/util/ProgressSink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

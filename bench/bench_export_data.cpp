@@ -8,11 +8,11 @@
 //
 // Prints one line per category: its id, TAB, its number of rows.
 
-#include "store/Category.h"
-#include "store/Conversion.h"
-#include "store/DataModule.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
+#include "core/store/Category.h"
+#include "core/store/Conversion.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     if (args.size() < 3)
         fail(QStringLiteral("usage: bench_export_data DATA_DIR ROWS [ROWS ...]"));
     DataFolder::setOverride(args.at(1));
-    TDm dm;
+    Database dm;
     QString error;
     if (!OpenStore(dm, error))
         fail(error);
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         const int rows = args.at(a).toInt();
         const int category =
             InsertCategory(dm, QStringLiteral("bench%1").arg(rows), QString(), 0, 1, true);
-        QSqlDatabase db = dm.Adc();
+        QSqlDatabase db = dm.connection();
         db.transaction();
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral(

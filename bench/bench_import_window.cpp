@@ -15,15 +15,15 @@
 // import, over the import window).
 // Runs on a fresh data folder in a temporary directory.
 
-#include "export/Progress.h"
-#include "import/ImportData.h"
-#include "import/ImportFlows.h"
-#include "shell/Main.h"
-#include "store/DataModule.h"
-#include "store/GridModel.h"
-#include "shell/FormControls.h"
-#include "util/DataFolder.h"
-#include "util/Prompter.h"
+#include "gui/ProgressDialog.h"
+#include "gui/import/ImportDialog.h"
+#include "core/import/ImportFlows.h"
+#include "gui/MainWindow.h"
+#include "core/store/Database.h"
+#include "core/store/SqlGridModel.h"
+#include "gui/FormControls.h"
+#include "core/util/DataFolder.h"
+#include "core/util/Prompter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     DataFolder::setOverride(dir.path());
     PrintingPrompter prompter;
-    TDm dm;
-    TMainFrm main(dm, prompter);
+    Database dm;
+    MainWindow main(dm, prompter);
     if (main.startupFailed())
         return 1;
     main.show();
@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
     double seconds = 0;
     bool accepted = false;
     main.setDialogRunner([&](QDialog &dialog) {
-        auto &window = dynamic_cast<TImportDataFrm &>(dialog);
+        auto &window = dynamic_cast<ImportDialog &>(dialog);
         window.resize(860, 640);
         window.show();
         if (!shots.isEmpty()) {
@@ -190,6 +190,6 @@ int main(int argc, char *argv[])
     const qint64 rows = dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData")).toLongLong();
     QTextStream(stdout) << "rows " << rows << ", seconds " << seconds << ", rows/s "
                         << qint64(seconds > 0 ? rows / seconds : 0) << ", grid rows "
-                        << dm.AdqBase().countRows() << '\n';
+                        << dm.generalModel().countRows() << '\n';
     return 0;
 }

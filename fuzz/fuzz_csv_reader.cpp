@@ -12,11 +12,11 @@
 // depend on the pieces the text arrives in, or when the quote-aware searches
 // disagree with a plain re-count.
 
-#include "import/CsvLayouts.h"
-#include "import/CsvReader.h"
-#include "store/StoreError.h"
-#include "util/FileUtils.h"
-#include "util/ProgressSink.h"
+#include "core/import/CsvLayouts.h"
+#include "core/import/CsvReader.h"
+#include "core/store/StoreError.h"
+#include "core/util/FileUtils.h"
+#include "core/util/ProgressSink.h"
 
 #include <QString>
 #include <QVariant>

@@ -5,11 +5,11 @@
 // helpers to put rows, pictures and descriptions into it, and a progress sink
 // that records what it was told.
 
-#include "store/Category.h"
-#include "store/DataModule.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
-#include "util/ProgressSink.h"
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
+#include "core/util/ProgressSink.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,7 @@ public:
     ~ExportFixture() { DataFolder::clearOverride(); }
 
     bool ok() const { return m_ok; }
-    const TDm &dm() const { return m_dm; }
+    const Database &dm() const { return m_dm; }
     // A folder for output files, outside the data folder.
     QString out() const { return m_dir.path() + QStringLiteral("/out"); }
     QString root() const { return m_dir.path(); }
@@ -53,7 +53,7 @@ public:
             marks << QStringLiteral("?");
             params << it.value();
         }
-        QSqlQuery q = m_dm.AdqExec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
+        QSqlQuery q = m_dm.exec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
                                        + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
                                        + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                                    params);
@@ -119,7 +119,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    TDm m_dm;
+    Database m_dm;
     bool m_ok = false;
 };
 

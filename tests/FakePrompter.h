@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/Prompter.h"
+#include "core/util/Prompter.h"
 
 #include <QList>
 #include <QStringList>

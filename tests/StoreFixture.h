@@ -3,9 +3,9 @@
 // A fresh store in a temporary data folder, and small helpers to put rows
 // into it and read them back, shared by the store tests.
 
-#include "store/DataModule.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,7 +29,7 @@ public:
         QVERIFY2(m_ok, qPrintable(error));
     }
     bool ok() const { return m_ok; }
-    const TDm &dm() const { return m_dm; }
+    const Database &dm() const { return m_dm; }
     QString path() const { return m_dir.path(); }
 
     // Inserts one row and returns its key.
@@ -42,7 +42,7 @@ public:
             marks << QStringLiteral("?");
             params << it.value();
         }
-        QSqlQuery q = m_dm.AdqExec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
+        QSqlQuery q = m_dm.exec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
                                        + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
                                        + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                                    params);
@@ -51,7 +51,7 @@ public:
     // The first row a query returns, by column name (empty map when none).
     QVariantMap row(const QString &sql, const QVariantList &params = {}) const
     {
-        QSqlQuery q = m_dm.AdqExec(sql, params);
+        QSqlQuery q = m_dm.exec(sql, params);
         QVariantMap values;
         if (q.next()) {
             const QSqlRecord record = q.record();
@@ -63,7 +63,7 @@ public:
     // The first column of every row, as text joined with commas.
     QString column(const QString &sql, const QVariantList &params = {}) const
     {
-        QSqlQuery q = m_dm.AdqExec(sql, params);
+        QSqlQuery q = m_dm.exec(sql, params);
         QStringList values;
         while (q.next())
             values << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
@@ -79,6 +79,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    TDm m_dm;
+    Database m_dm;
     bool m_ok = false;
 };

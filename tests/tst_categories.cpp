@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
 
 #include "cli/Cli.h"
-#include "store/Category.h"
-#include "store/IdList.h"
+#include "core/store/Category.h"
+#include "core/store/IdList.h"
 
 class TestCategories : public QObject
 {
@@ -51,18 +51,18 @@ private slots:
         const int id = InsertCategory(store.dm(), name, path, 0, 1, false);
         QVERIFY(id > 0);
         QCOMPARE(FindCategoryByPath(store.dm(), path), id); // hidden categories count
-        QList<TCategory> children;
+        QList<Category> children;
         ListChildCategories(store.dm(), children, 0);
         QCOMPARE(children.size(), 1);
-        QCOMPARE(children.first().cName, name);
+        QCOMPARE(children.first().name, name);
 
         UpdateCategory(store.dm(), id, name + name, path, 3);
         ShowCategories(store.dm(), QString::number(id));
-        const QList<TCategory> tree = LoadCategoryTree(store.dm());
+        const QList<Category> tree = LoadCategoryTree(store.dm());
         QCOMPARE(tree.size(), 1);
-        QCOMPARE(tree.first().cName, name + name);
-        QCOMPARE(tree.first().cImPath, path);
-        QCOMPARE(tree.first().tID, 3);
+        QCOMPARE(tree.first().name, name + name);
+        QCOMPARE(tree.first().importPath, path);
+        QCOMPARE(tree.first().viewCode, 3);
         QCOMPARE(store.count(QStringLiteral("Category")), 1);
     }
 
@@ -70,7 +70,7 @@ private slots:
     {
         StoreFixture store;
         addCategory(store, 40, 0, true);
-        store.dm().AdqExec(QStringLiteral("DELETE FROM Category"));
+        store.dm().exec(QStringLiteral("DELETE FROM Category"));
         // A deleted top id is not handed out again.
         const int first = InsertCategory(store.dm(), QStringLiteral("a"), QString(), 0, 1, true);
         const int second = CopyCategory(store.dm(), QStringLiteral("b"), QStringLiteral("/p"), 2);
@@ -122,26 +122,26 @@ private slots:
         QCOMPARE(FirstRootCategoryID, 77); // an empty table leaves it
 
         addSampleTree(store);
-        const QList<TCategory> tree = LoadCategoryTree(store.dm());
+        const QList<Category> tree = LoadCategoryTree(store.dm());
         QStringList shown;
-        for (const TCategory &c : tree) {
+        for (const Category &c : tree) {
             QStringList ancestors;
-            for (int a : c.AncestorIDs)
+            for (int a : c.ancestorIds)
                 ancestors << QString::number(a);
-            shown << QString::number(c.cID) + QLatin1Char('<') + ancestors.join(QLatin1Char('/'));
+            shown << QString::number(c.id) + QLatin1Char('<') + ancestors.join(QLatin1Char('/'));
         }
         // 9 is hidden; 21 sits under the hidden 20.
         QCOMPARE(shown, QStringList({QStringLiteral("3<0"), QStringLiteral("4<0/3"), QStringLiteral("5<0"),
                                      QStringLiteral("7<0/5"), QStringLiteral("12<0/5/7")}));
         QCOMPARE(FirstRootCategoryID, 3);
-        QCOMPARE(tree.at(0).cName, QStringLiteral("三"));
-        QCOMPARE(tree.at(0).tID, 2);
-        QCOMPARE(tree.at(4).parentID(), 7);
+        QCOMPARE(tree.at(0).name, QStringLiteral("三"));
+        QCOMPARE(tree.at(0).viewCode, 2);
+        QCOMPARE(tree.at(4).parentId(), 7);
         QCOMPARE(tree.at(4).depth(), 2);
 
-        const QList<TCategory> under5 = LoadCategoryTree(store.dm(), &tree.at(2));
+        const QList<Category> under5 = LoadCategoryTree(store.dm(), &tree.at(2));
         QCOMPARE(under5.size(), 2);
-        QCOMPARE(under5.at(1).AncestorIDs, QList<int>({0, 5, 7}));
+        QCOMPARE(under5.at(1).ancestorIds, QList<int>({0, 5, 7}));
     }
 
     void captionsAndComboItems()
@@ -151,17 +151,17 @@ private slots:
                  QStringLiteral("鞋 | D:\\a.csv"));
         StoreFixture store;
         addSampleTree(store);
-        auto ids = [](const QList<TObjCat> &items) {
+        auto ids = [](const QList<CategoryComboItem> &items) {
             QList<int> result;
-            for (const TObjCat &item : items)
-                result << item.cID;
+            for (const CategoryComboItem &item : items)
+                result << item.id;
             return result;
         };
         QCOMPARE(ids(CategoryComboItems(store.dm(), false, false)), QList<int>({3, 4, 5, 7, 12, 21}));
-        const QList<TObjCat> top = CategoryComboItems(store.dm(), true, true);
+        const QList<CategoryComboItem> top = CategoryComboItems(store.dm(), true, true);
         QCOMPARE(ids(top), QList<int>({3, 5, 0}));
-        QCOMPARE(top.first().cImPath, QStringLiteral("/in/three.csv"));
-        QCOMPARE(top.last().cName, QStringLiteral("全部分类"));
+        QCOMPARE(top.first().importPath, QStringLiteral("/in/three.csv"));
+        QCOMPARE(top.last().name, QStringLiteral("全部分类"));
     }
 
     void deleteReachesTheFourListingTablesOnly()

@@ -1,5 +1,5 @@
 #include "cli/Cli.h"
-#include "util/DataFolder.h"
+#include "core/util/DataFolder.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "store/Conversion.h"
+#include "core/store/Conversion.h"
 
 namespace {
 
@@ -361,14 +361,14 @@ private slots:
 
         // A BabyData that lacks a column: the move fails at its insert, reported
         // by the statement's text, and the staging rows stay.
-        store.dm().AdqExec(QStringLiteral("ALTER TABLE BabyData DROP COLUMN 关联线下服务"));
+        store.dm().exec(QStringLiteral("ALTER TABLE BabyData DROP COLUMN 关联线下服务"));
         QVERIFY(!ConvertTaobao5To4(store.dm(), QStringLiteral("5"), error));
         QVERIFY(error.startsWith(QStringLiteral("insert into BabyData(宝贝名称,")));
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 1);
         QVERIFY(!ConvertTaobao4To5(store.dm(), 5, error));
         QVERIFY(error.contains(QStringLiteral("关联线下服务")));
 
-        store.dm().AdqExec(QStringLiteral("DROP TABLE PPData"));
+        store.dm().exec(QStringLiteral("DROP TABLE PPData"));
         QVERIFY(!ConvertToGeneral(store.dm(), 3, QStringLiteral("5"), error));
         QVERIFY(error.contains(QStringLiteral("PPData")));
         QVERIFY(!ConvertFromGeneral(store.dm(), 3, 5, error));

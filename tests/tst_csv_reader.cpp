@@ -1,13 +1,13 @@
 #include "ImportFixtures.h"
 
-#include "import/CsvLayouts.h"
-#include "import/CsvReader.h"
-#include "store/DataModule.h"
-#include "store/Listings.h"
-#include "store/Schema.h"
-#include "store/StoreError.h"
-#include "util/DataFolder.h"
-#include "util/ProgressSink.h"
+#include "core/import/CsvLayouts.h"
+#include "core/import/CsvReader.h"
+#include "core/store/Database.h"
+#include "core/store/Listings.h"
+#include "core/store/Schema.h"
+#include "core/store/StoreError.h"
+#include "core/util/DataFolder.h"
+#include "core/util/ProgressSink.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -96,7 +96,7 @@ private:
     QList<QHash<QString, QVariant>> rowsOf(const QString &table)
     {
         QList<QHash<QString, QVariant>> rows;
-        QSqlQuery q = m_dm.AdqExec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+        QSqlQuery q = m_dm.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
         while (q.next()) {
             QHash<QString, QVariant> row;
             const QSqlRecord record = q.record();
@@ -139,13 +139,13 @@ private slots:
     {
         m_root = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
         for (const char *table : {"BabyData", "BabyNewData", "PPData"})
-            m_dm.AdqExec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            m_dm.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         QDir(DataFolder::descriptionStorePath()).removeRecursively();
         QDir(DataFolder::pictureStorePath()).removeRecursively();
     }
     void cleanupTestCase()
     {
-        m_dm.Close();
+        m_dm.close();
         DataFolder::clearOverride();
     }
 
@@ -761,7 +761,7 @@ private slots:
         QCOMPARE(progress.label, QStringLiteral("当前/总数：%1/%2").arg(progress.position).arg(progress.maximum));
         QCOMPARE(progress.events, int(expected.size()));
         QStringList titles;
-        QSqlQuery q = m_dm.AdqExec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
+        QSqlQuery q = m_dm.exec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
         int number = 0;
         while (q.next()) {
             titles << q.value(0).toString();
@@ -774,7 +774,7 @@ private:
     QTemporaryDir m_dir;
     QString m_root;
     int m_case = 0;
-    TDm m_dm;
+    Database m_dm;
 };
 
 QTEST_GUILESS_MAIN(TestCsvReader)

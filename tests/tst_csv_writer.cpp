@@ -1,7 +1,7 @@
 #include "ExportFixture.h"
 
-#include "export/CsvWriter.h"
-#include "store/Listings.h"
+#include "core/export/CsvWriter.h"
+#include "core/store/Listings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(lines.size(), 3); // header, one row, nothing after the last CR LF
         QVERIFY(lines.at(1).startsWith(QStringLiteral("\"甲\"")));
 
-        f.dm().AdqExec(QStringLiteral("update BaseData set 选择=0"));
+        f.dm().exec(QStringLiteral("update BaseData set 选择=0"));
         const QByteArray before = ExportFixture::readFile(job.filePath);
         const QDateTime stamp = QFileInfo(job.filePath).lastModified();
         for (const int choice : {int(ChoiceOverwrite), int(ChoiceMerge)}) {
@@ -479,7 +479,7 @@ private slots:
         QCOMPARE(cells.value(QStringLiteral("价格")), QStringLiteral("12.5"));
         QCOMPARE(cells.value(QStringLiteral("新旧程度")), QStringLiteral("\"1\""));
 
-        f.dm().AdqExec(QStringLiteral("update PPData set 商品名称='改过'"));
+        f.dm().exec(QStringLiteral("update PPData set 商品名称='改过'"));
         QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
         QCOMPARE(f.count(QStringLiteral("PPData")), 1);
         cells = cellsOf(ExportFixture::readText(job.filePath), 0, 1);

@@ -3,10 +3,10 @@
 
 #include "cli/Cli.h"
 
-#include "export/ExportFlows.h"
-#include "export/ExportJobs.h"
-#include "store/Listings.h"
-#include "util/FileUtils.h"
+#include "core/export/ExportFlows.h"
+#include "core/export/ExportJobs.h"
+#include "core/store/Listings.h"
+#include "core/util/FileUtils.h"
 
 #include <QtTest>
 
@@ -55,7 +55,7 @@ struct JobRow
 QList<JobRow> jobRows(const ExportFixture &f)
 {
     QList<JobRow> rows;
-    QSqlQuery q = f.dm().AdqExec(
+    QSqlQuery q = f.dm().exec(
         QStringLiteral("select 文件路径,图片路径,分类,上层分类 from ExFile order by id"));
     while (q.next())
         rows << JobRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -63,11 +63,11 @@ QList<JobRow> jobRows(const ExportFixture &f)
     return rows;
 }
 
-TCategory record(int id, QList<int> ancestors)
+Category record(int id, QList<int> ancestors)
 {
-    TCategory c;
-    c.cID = id;
-    c.AncestorIDs = ancestors;
+    Category c;
+    c.id = id;
+    c.ancestorIds = ancestors;
     return c;
 }
 
@@ -114,16 +114,16 @@ private slots:
     void exportListCandidates()
     {
         // 1 is a root; 2 and 3 its children; 4 a child of 2; 9 an unrelated root.
-        const TCategory c1 = record(1, {0}), c2 = record(2, {0, 1}), c3 = record(3, {0, 1}),
+        const Category c1 = record(1, {0}), c2 = record(2, {0, 1}), c3 = record(3, {0, 1}),
                         c4 = record(4, {0, 1, 2}), c9 = record(9, {0});
-        QList<TCategory> list{c2, c9, c3};
+        QList<Category> list{c2, c9, c3};
         QCOMPARE(CheckExportListCandidate(c3, list), 0); // listed already
         QCOMPARE(list.size(), 3);
         QCOMPARE(CheckExportListCandidate(c4, list), 1); // under listed 2
         QCOMPARE(list.size(), 3);
         QCOMPARE(CheckExportListCandidate(c1, list), 2); // parent replaces both children
         QCOMPARE(list.size(), 1);
-        QCOMPARE(list.first().cID, 9);
+        QCOMPARE(list.first().id, 9);
         list << c1;
         QCOMPARE(CheckExportListCandidate(record(5, {0}), list), 3);
         QCOMPARE(CheckExportListCandidate(c2, list), 1);
@@ -178,7 +178,7 @@ private slots:
         ExportJobQuery query;
         query.outputFolder = f.out();
         query.categories = {record(women, {0})};
-        query.categories.first().cName = QStringLiteral("女装");
+        query.categories.first().name = QStringLiteral("女装");
         query.jobRange = range;
         query.suffix = QStringLiteral("_子目录");
         query.pictureMode = mode;
@@ -247,9 +247,9 @@ private slots:
         query.outputFolder = f.out();
         query.pictures = false;
         for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
-            TCategory c = record(f.category(name), {0});
-            c.cName = name;
-            addRows(f, c.cID, 1);
+            Category c = record(f.category(name), {0});
+            c.name = name;
+            addRows(f, c.id, 1);
             query.categories << c;
             ExportFixture::writeFile(f.out() + QLatin1Char('/') + name + QStringLiteral(".csv"), "OLD");
         }
@@ -287,9 +287,9 @@ private slots:
         query.outputFolder = f.out();
         int n = 3;
         for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
-            TCategory c = record(f.category(name), {0});
-            c.cName = name;
-            addRows(f, c.cID, n);
+            Category c = record(f.category(name), {0});
+            c.name = name;
+            addRows(f, c.id, n);
             n = n == 3 ? 1 : 2;
             query.categories << c;
         }
@@ -326,15 +326,15 @@ private slots:
         query.outputFolder = f.out();
         QList<int> ids;
         for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
-            TCategory c = record(f.category(name), {0});
-            c.cName = name;
-            addRows(f, c.cID, 1);
+            Category c = record(f.category(name), {0});
+            c.name = name;
+            addRows(f, c.id, 1);
             query.categories << c;
-            ids << c.cID;
+            ids << c.id;
         }
         QString error;
         QVERIFY(QueryExportJobs(f.dm(), query, error));
-        f.dm().AdqExec(QStringLiteral("delete from BaseData where cID=?"), {ids.first()});
+        f.dm().exec(QStringLiteral("delete from BaseData where cID=?"), {ids.first()});
 
         ScriptedQuestions script;
         script.continueAnswers = {goOn};
@@ -436,8 +436,8 @@ private slots:
 
         ExportJobQuery query;
         query.outputFolder = f.out() + QStringLiteral("/many");
-        TCategory c = record(cat, {0});
-        c.cName = QStringLiteral("女装");
+        Category c = record(cat, {0});
+        c.name = QStringLiteral("女装");
         query.categories << c;
         query.pictureMode = 1;
         query.pictures = false;
@@ -607,11 +607,11 @@ private slots:
         const auto listings = [](const QString &data, int category) {
             QStringList result;
             DataFolder::setOverride(data);
-            TDm dm;
+            Database dm;
             QString error;
             if (!OpenStore(dm, error))
                 return QStringList{error};
-            QSqlQuery q = dm.AdqExec(QStringLiteral(
+            QSqlQuery q = dm.exec(QStringLiteral(
                 "select 商品名称,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述 from BaseData "
                 "where cID=? order by bID"), {category});
             while (q.next()) {

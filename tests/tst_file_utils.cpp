@@ -1,5 +1,5 @@
-#include "util/DataFolder.h"
-#include "util/FileUtils.h"
+#include "core/util/DataFolder.h"
+#include "core/util/FileUtils.h"
 
 #include <QDir>
 #include <QFile>

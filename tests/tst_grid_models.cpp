@@ -1,9 +1,9 @@
-#include "store/DataModule.h"
-#include "store/GridModel.h"
-#include "store/GroupedGridModel.h"
-#include "store/ListingViews.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
+#include "core/store/Database.h"
+#include "core/store/SqlGridModel.h"
+#include "core/store/GroupedGridModel.h"
+#include "core/store/ListingViews.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
@@ -16,16 +16,16 @@ class TestGridModels : public QObject
 private:
     QTemporaryDir m_dir;
     int m_case = 0;
-    std::unique_ptr<TDm> m_dm;
+    std::unique_ptr<Database> m_dm;
 
     void addGeneral(int count, int category = 1)
     {
-        m_dm->AdqExec(QStringLiteral("BEGIN"));
+        m_dm->exec(QStringLiteral("BEGIN"));
         for (int i = 0; i < count; ++i)
-            m_dm->AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称,商品价格,省,cID) VALUES(?,?,?,?)"),
+            m_dm->exec(QStringLiteral("INSERT INTO BaseData(商品名称,商品价格,省,cID) VALUES(?,?,?,?)"),
                           {QStringLiteral("item %1").arg(i), 10 + i % 7, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("浙江")),
                            category});
-        m_dm->AdqExec(QStringLiteral("COMMIT"));
+        m_dm->exec(QStringLiteral("COMMIT"));
     }
 
 private slots:
@@ -33,7 +33,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         DataFolder::setOverride(m_dir.path() + QStringLiteral("/case") + QString::number(++m_case));
-        m_dm = std::make_unique<TDm>();
+        m_dm = std::make_unique<Database>();
         QString error;
         QVERIFY2(OpenStore(*m_dm, error), qPrintable(error));
     }
@@ -45,7 +45,7 @@ private slots:
     void modelsPassTheModelTester()
     {
         addGeneral(6);
-        SqlGridModel &rows = m_dm->AdqBase();
+        SqlGridModel &rows = m_dm->generalModel();
         QAbstractItemModelTester flat(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
         rows.sort(rows.columnIndex(QStringLiteral("商品名称")), Qt::DescendingOrder);
@@ -64,7 +64,7 @@ private slots:
     {
         addGeneral(1000);
         addGeneral(5, 2);
-        SqlGridModel &model = m_dm->AdqBase();
+        SqlGridModel &model = m_dm->generalModel();
         OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
         QVERIFY(model.rowCount() < 1000);
         QCOMPARE(model.countRows(), 1000);
@@ -89,21 +89,21 @@ private slots:
     {
         addGeneral(3);
         OpenListingViews(*m_dm, QStringLiteral("1"), 0, AllListingGrids);
-        m_dm->Close();
+        m_dm->close();
         QVERIFY(!m_dm->isOpen());
-        QCOMPARE(m_dm->AdqBase().rowCount(), 0);
-        m_dm->Close(); // and once more when the data module goes
+        QCOMPARE(m_dm->generalModel().rowCount(), 0);
+        m_dm->close(); // and once more when the data module goes
         QString error;
         QVERIFY(OpenStore(*m_dm, error));
         OpenListingViews(*m_dm, QStringLiteral("1"), 0, AllListingGrids);
-        QCOMPARE(m_dm->AdqBase().rowCount(), 3);
+        QCOMPARE(m_dm->generalModel().rowCount(), 3);
     }
 
     void paipaiOpensByIdAndRefreshesByPid()
     {
         // PPData.id is the Paipai tool's own number; pID is the key.
-        m_dm->AdqExec(QStringLiteral("INSERT INTO PPData(pID,id,商品名称,cID) VALUES(1,30,'a',1),(2,10,'b',1),(3,20,'c',1)"));
-        SqlGridModel &model = m_dm->AdqPP();
+        m_dm->exec(QStringLiteral("INSERT INTO PPData(pID,id,商品名称,cID) VALUES(1,30,'a',1),(2,10,'b',1),(3,20,'c',1)"));
+        SqlGridModel &model = m_dm->paipaiModel();
         OpenListingViews(*m_dm, QStringLiteral("1"), 20, PaipaiGrid);
         QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("c"));
         QCOMPARE(model.fieldValue(QStringLiteral("商品名称"), 0).toString(), QStringLiteral("b")); // ordered by id
@@ -117,14 +117,14 @@ private slots:
     {
         addGeneral(3);
         RefreshListingViews(*m_dm, 0, AllListingGrids);
-        QCOMPARE(m_dm->AdqBase().rowCount(), 0);
-        QVERIFY(!m_dm->AdqBase().isOpenQuery());
+        QCOMPARE(m_dm->generalModel().rowCount(), 0);
+        QVERIFY(!m_dm->generalModel().isOpenQuery());
     }
 
     void sortsInTheStore()
     {
         addGeneral(20);
-        SqlGridModel &model = m_dm->AdqBase();
+        SqlGridModel &model = m_dm->generalModel();
         OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
         const int price = model.columnIndex(QStringLiteral("商品价格"));
         model.sort(price, Qt::DescendingOrder);
@@ -138,9 +138,9 @@ private slots:
 
     void editableCellsPostAtOnceToTheirOwnTable()
     {
-        m_dm->AdqExec(QStringLiteral("INSERT INTO BabyData(ID,宝贝名称,cID,bID) VALUES(5,'tb',1,9)"));
-        m_dm->AdqExec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,cID) VALUES(9,'g',1)"));
-        SqlGridModel &model = m_dm->AdqBaby();
+        m_dm->exec(QStringLiteral("INSERT INTO BabyData(ID,宝贝名称,cID,bID) VALUES(5,'tb',1,9)"));
+        m_dm->exec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,cID) VALUES(9,'g',1)"));
+        SqlGridModel &model = m_dm->taobaoModel();
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         OpenListingViews(*m_dm, QStringLiteral("1"), 0, TaobaoGrid);
         QSignalSpy failures(&model, &SqlGridModel::editFailed);
@@ -166,7 +166,7 @@ private slots:
     void groupsCountInTheStoreAndFetchChildrenOnDemand()
     {
         addGeneral(600);
-        SqlGridModel &rows = m_dm->AdqBase();
+        SqlGridModel &rows = m_dm->generalModel();
         OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
         GroupedGridModel groups(*m_dm, rows);
         groups.setGroupColumn(rows.columnIndex(QStringLiteral("省")));

@@ -1,15 +1,15 @@
 #include "ImportFixtures.h"
 
 #include "cli/Cli.h"
-#include "import/ImportFlows.h"
-#include "import/ImportJobs.h"
-#include "store/Category.h"
-#include "store/DataModule.h"
-#include "store/Listings.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
-#include "util/FileUtils.h"
-#include "util/ProgressSink.h"
+#include "core/import/ImportFlows.h"
+#include "core/import/ImportJobs.h"
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/Listings.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
+#include "core/util/FileUtils.h"
+#include "core/util/ProgressSink.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -74,7 +74,7 @@ private:
     };
     Category category(int id)
     {
-        QSqlQuery q = m_dm.AdqExec(QStringLiteral("Select cID,cName,cImPath,pID,isVisible,tID from Category where cID=?"), {id});
+        QSqlQuery q = m_dm.exec(QStringLiteral("Select cID,cName,cImPath,pID,isVisible,tID from Category where cID=?"), {id});
         Category c;
         if (q.next())
             c = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
@@ -88,7 +88,7 @@ private:
     QStringList column(const QString &sql, const QVariantList &params = {})
     {
         QStringList values;
-        QSqlQuery q = m_dm.AdqExec(sql, params);
+        QSqlQuery q = m_dm.exec(sql, params);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)
@@ -147,11 +147,11 @@ private slots:
         m_root = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
         DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
         for (const char *table : {"Category", "BaseData", "BabyData", "BabyNewData", "PPData", "ImFile"})
-            m_dm.AdqExec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            m_dm.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
     void cleanupTestCase()
     {
-        m_dm.Close();
+        m_dm.close();
         DataFolder::clearOverride();
     }
 
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(!root.visible);
 
         QStringList found;
-        QSqlQuery q = m_dm.AdqExec(QStringLiteral("Select 文件路径,分类,上层分类,cID,图片路径,导入图片 from ImFile order by id"));
+        QSqlQuery q = m_dm.exec(QStringLiteral("Select 文件路径,分类,上层分类,cID,图片路径,导入图片 from ImFile order by id"));
         while (q.next()) {
             const QString file = q.value(0).toString();
             found << file.mid(top.size() + 1) + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
@@ -390,7 +390,7 @@ private slots:
         QVERIFY(!category(first).visible);
         // Every imported row belongs to a visible category of the second root.
         const QStringList subtree = GetSubtreeIDs(m_dm, second).split(QLatin1Char(','));
-        QSqlQuery q = m_dm.AdqExec(QStringLiteral("Select cID from BabyData"));
+        QSqlQuery q = m_dm.exec(QStringLiteral("Select cID from BabyData"));
         int rowsSeen = 0;
         while (q.next()) {
             ++rowsSeen;
@@ -478,7 +478,7 @@ private slots:
     void postImportWithoutTarget()
     {
         const int other = InsertCategory(m_dm, QStringLiteral("别的"), QString(), 0, ViewGeneral, true);
-        m_dm.AdqExec(QStringLiteral("Insert into BaseData(商品名称,cID) values('留着',?)"), {other});
+        m_dm.exec(QStringLiteral("Insert into BaseData(商品名称,cID) values('留着',?)"), {other});
         const QString top = path(QStringLiteral("旧"));
         writeCsv(top + QStringLiteral("/sub_/a.csv"), taobao4File({QStringLiteral("新")}));
         ImportFolderQuery query;
@@ -682,7 +682,7 @@ private:
     QTemporaryDir m_dir;
     QString m_root;
     int m_case = 0;
-    TDm m_dm;
+    Database m_dm;
 };
 
 QTEST_GUILESS_MAIN(TestImportFlows)

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include "store/Listings.h"
+#include "core/store/Listings.h"
 
 class TestListings : public QObject
 {
@@ -89,7 +89,7 @@ private slots:
         QFETCH(QString, last);
         StoreFixture store;
         const QString list = ColumnListOfKind(kind, forExport);
-        QSqlQuery q = store.dm().AdqExec(list + QStringLiteral(",cID,选择 from ") + TableNameOfKind(kind)
+        QSqlQuery q = store.dm().exec(list + QStringLiteral(",cID,选择 from ") + TableNameOfKind(kind)
                                          + QStringLiteral(" Where 1=0"));
         const QSqlRecord record = q.record();
         QCOMPARE(record.count(), columns + 2);

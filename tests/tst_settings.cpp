@@ -1,5 +1,5 @@
-#include "config/Settings.h"
-#include "util/DataFolder.h"
+#include "core/settings/AppSettings.h"
+#include "core/util/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_home = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
         DataFolder::setOverride(m_home);
-        Settings() = TSettings();
+        appSettings() = AppSettings();
     }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
@@ -76,17 +76,17 @@ private slots:
 
     void missingFileGivesDefaultsAndCreatesNothing()
     {
-        Settings().ConnSelect = 0;
-        Settings().ExImageDir = 7;
-        Settings().ImFileName = QStringLiteral("x.csv");
-        Settings().ExDir_ImageDirSame = false;
+        appSettings().ConnSelect = 0;
+        appSettings().ExImageDir = 7;
+        appSettings().ImFileName = QStringLiteral("x.csv");
+        appSettings().ExDir_ImageDirSame = false;
         QVERIFY(LoadSettings(SettingsAll));
-        QCOMPARE(Settings().ConnSelect, 1);
-        QCOMPARE(Settings().ConnString,
+        QCOMPARE(appSettings().ConnSelect, 1);
+        QCOMPARE(appSettings().ConnString,
                  QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Data.mdb;Persist Security Info=False"));
-        QCOMPARE(Settings().ExImageDir, 1);
-        QCOMPARE(Settings().ImFileName, QString());
-        QCOMPARE(Settings().ExDir_ImageDirSame, true);
+        QCOMPARE(appSettings().ExImageDir, 1);
+        QCOMPARE(appSettings().ImFileName, QString());
+        QCOMPARE(appSettings().ExDir_ImageDirSame, true);
         QVERIFY(!QDir(m_home).exists());
     }
 
@@ -118,7 +118,7 @@ private slots:
                                               QStringLiteral("ConnFile"), QStringLiteral("ConnSelect")}));
 
         // Saving again changes values in place and adds nothing.
-        Settings().ExFormat = 2;
+        appSettings().ExFormat = 2;
         QVERIFY(SaveSettings(SettingsExport));
         QCOMPARE(iniLayout(), layout);
         QVERIFY(iniBytes().contains("\r\nExFormat=2\r\n"));
@@ -126,9 +126,9 @@ private slots:
 
     void groupsAreSeparate()
     {
-        Settings().ImDirName = QStringLiteral("/in");
-        Settings().ExDirName = QStringLiteral("/out");
-        Settings().ConnFile = QStringLiteral("a.udl");
+        appSettings().ImDirName = QStringLiteral("/in");
+        appSettings().ExDirName = QStringLiteral("/out");
+        appSettings().ConnFile = QStringLiteral("a.udl");
         QVERIFY(SaveSettings(SettingsExport));
         QVERIFY(!iniBytes().contains("ImDirName"));
         QVERIFY(SaveSettings(SettingsAll)); // reading-only group: nothing written
@@ -136,11 +136,11 @@ private slots:
         QVERIFY(LoadSettings(9));
         QVERIFY(!iniBytes().contains("ConnFile"));
 
-        Settings() = TSettings();
-        Settings().ImDirName = QStringLiteral("/kept");
+        appSettings() = AppSettings();
+        appSettings().ImDirName = QStringLiteral("/kept");
         QVERIFY(LoadSettings(SettingsExport));
-        QCOMPARE(Settings().ExDirName, QStringLiteral("/out"));
-        QCOMPARE(Settings().ImDirName, QStringLiteral("/kept"));
+        QCOMPARE(appSettings().ExDirName, QStringLiteral("/out"));
+        QCOMPARE(appSettings().ImDirName, QStringLiteral("/kept"));
     }
 
     // A file holding one value; after reading it the record is written back
@@ -209,8 +209,8 @@ private slots:
                                  "raw=\xff\xfe\x80\r\n";
         writeIni("[IMPORT]\r\nImFileName=/old.csv\r\nCustom=1\r\n\r\n" + other);
         QVERIFY(LoadSettings(SettingsImport));
-        QCOMPARE(Settings().ImFileName, QStringLiteral("/old.csv"));
-        Settings().ImFileName = QStringLiteral("/new.csv");
+        QCOMPARE(appSettings().ImFileName, QStringLiteral("/old.csv"));
+        appSettings().ImFileName = QStringLiteral("/new.csv");
         QVERIFY(SaveSettings(SettingsImport));
 
         const QByteArray bytes = iniBytes();
@@ -223,8 +223,8 @@ private slots:
     void textRoundTripsThroughGb18030()
     {
         const QString name = u("/数据/宝贝😀 ä.csv");
-        Settings().ImFileName = name;
-        Settings().ExDir_SubPreDef = u("前缀");
+        appSettings().ImFileName = name;
+        appSettings().ExDir_SubPreDef = u("前缀");
         QVERIFY(SaveSettings(SettingsImport));
         QVERIFY(SaveSettings(SettingsExport));
         const QByteArray bytes = iniBytes();
@@ -233,10 +233,10 @@ private slots:
         QVERIFY(bytes.contains("\x94\x39\xfc\x36"));     // the emoji, four bytes
         QVERIFY(!bytes.contains(name.toUtf8()));
 
-        Settings() = TSettings();
+        appSettings() = AppSettings();
         QVERIFY(LoadSettings(SettingsAll));
-        QCOMPARE(Settings().ImFileName, name);
-        QCOMPARE(Settings().ExDir_SubPreDef, u("前缀"));
+        QCOMPARE(appSettings().ImFileName, name);
+        QCOMPARE(appSettings().ExDir_SubPreDef, u("前缀"));
     }
 
     void longTextIsCut_data()
@@ -257,12 +257,12 @@ private slots:
         QFETCH(QString, expected);
         writeIni("[IMPORT]\r\nImDirName=" + gb18030(stored) + "\r\n");
         QVERIFY(LoadSettings(SettingsImport));
-        QCOMPARE(Settings().ImDirName, expected);
+        QCOMPARE(appSettings().ImDirName, expected);
     }
 
     void lineBreaksInValuesStayInTheirLine()
     {
-        Settings().ImDir_SubSufDef = QStringLiteral("a\r\nImCatSel=1\nb");
+        appSettings().ImDir_SubSufDef = QStringLiteral("a\r\nImCatSel=1\nb");
         QVERIFY(SaveSettings(SettingsImport));
         QVERIFY(iniBytes().contains("\r\nImDir_SubSufDef=aImCatSel=1b\r\n"));
         QVERIFY(iniBytes().contains("\r\nImCatSel=0\r\n"));
@@ -277,14 +277,14 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
-        Settings().ExFormat = 3;
+        appSettings().ExFormat = 3;
         QString error;
         QVERIFY(!SaveSettings(SettingsExport, error));
         QCOMPARE(error, QStringLiteral("Unable to write to ")
                             + QDir::toNativeSeparators(m_home + QStringLiteral("/settings/settings_fm.ini")));
-        QCOMPARE(Settings().ExFormat, 3);
+        QCOMPARE(appSettings().ExFormat, 3);
         QVERIFY(LoadSettings(SettingsExport, error)); // unreadable: defaults, still a success
-        QCOMPARE(Settings().ExFormat, 0);
+        QCOMPARE(appSettings().ExFormat, 0);
         QVERIFY(error.isEmpty());
     }
 };

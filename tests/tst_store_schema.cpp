@@ -1,7 +1,7 @@
-#include "store/DataModule.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
-#include "util/StartupErrors.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
+#include "core/util/StartupErrors.h"
 
 #include <QFile>
 #include <QSqlRecord>
@@ -13,19 +13,19 @@ class TestStoreSchema : public QObject
     Q_OBJECT
 
 private:
-    QStringList tablesIn(const TDm &dm)
+    QStringList tablesIn(const Database &dm)
     {
         QStringList names;
-        QSqlQuery q = dm.AdqExec(QStringLiteral(
+        QSqlQuery q = dm.exec(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' ORDER BY rowid"));
         while (q.next())
             names << q.value(0).toString();
         return names;
     }
-    QStringList columnsOf(const TDm &dm, const QString &table)
+    QStringList columnsOf(const Database &dm, const QString &table)
     {
         QStringList names;
-        QSqlQuery q = dm.AdqExec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        QSqlQuery q = dm.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
         while (q.next())
             names << q.value(0).toString();
         return names;
@@ -53,7 +53,7 @@ private slots:
 
     void firstStartCreatesNineTablesAndSeeds()
     {
-        TDm dm;
+        Database dm;
         QString error;
         QVERIFY2(OpenStore(dm, error), qPrintable(error));
         QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(columnsOf(dm, QStringLiteral("BabyNewData")).size(), 72);
         QCOMPARE(columnsOf(dm, QStringLiteral("PPData")).at(45), QStringLiteral("7天免邮包退"));
 
-        QSqlQuery q = dm.AdqExec(QStringLiteral("SELECT tID, tName, tTableName FROM DataType ORDER BY tID"));
+        QSqlQuery q = dm.exec(QStringLiteral("SELECT tID, tName, tTableName FROM DataType ORDER BY tID"));
         QStringList seeds;
         while (q.next())
             seeds << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
@@ -78,9 +78,9 @@ private slots:
                                      QStringLiteral("4 ShopEx数据文件 SEData"), QStringLiteral("5 EcShop数据文件 ESData")}));
 
         // A second start changes nothing: no table is made again, DataType is not reseeded.
-        dm.AdqExec(QStringLiteral("INSERT INTO Category(cName) VALUES('kept')"));
-        dm.Close();
-        TDm again;
+        dm.exec(QStringLiteral("INSERT INTO Category(cName) VALUES('kept')"));
+        dm.close();
+        Database again;
         QVERIFY2(OpenStore(again, error), qPrintable(error));
         QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
         QCOMPARE(again.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("kept"));
@@ -88,14 +88,14 @@ private slots:
 
     void onlyMissingTablesAreCreated()
     {
-        TDm dm;
+        Database dm;
         QString error;
         QVERIFY2(OpenStore(dm, error), qPrintable(error));
-        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('keep me')"));
-        dm.AdqExec(QStringLiteral("DROP TABLE BabyNewData"));
+        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('keep me')"));
+        dm.exec(QStringLiteral("DROP TABLE BabyNewData"));
         // A table named in other letter case counts as present.
-        dm.AdqExec(QStringLiteral("DROP TABLE PPData"));
-        dm.AdqExec(QStringLiteral("CREATE TABLE ppdata(x)"));
+        dm.exec(QStringLiteral("DROP TABLE PPData"));
+        dm.exec(QStringLiteral("CREATE TABLE ppdata(x)"));
         QList<bool> exists;
         QVERIFY(CheckTablesExist(dm, {QStringLiteral("BabyNewData"), QStringLiteral("PPData")}, exists, error));
         QCOMPARE(exists, QList<bool>({false, true}));
@@ -111,13 +111,13 @@ private slots:
 
     void failingCreateKeepsEarlierTables()
     {
-        TDm dm;
+        Database dm;
         QString error;
         QVERIFY(OpenStore(dm, error));
-        dm.AdqExec(QStringLiteral("DROP TABLE ImFile"));
-        dm.AdqExec(QStringLiteral("DROP TABLE ExFile"));
+        dm.exec(QStringLiteral("DROP TABLE ImFile"));
+        dm.exec(QStringLiteral("DROP TABLE ExFile"));
         // An index squatting on the name makes CREATE TABLE ExFile fail.
-        dm.AdqExec(QStringLiteral("CREATE INDEX ExFile ON BaseData(cID)"));
+        dm.exec(QStringLiteral("CREATE INDEX ExFile ON BaseData(cID)"));
         QStringList names;
         QVERIFY(ListStoreTables(names, error));
         QVERIFY(!CreateMissingTables(dm, names, error));
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write(QByteArray(4096, '\x5a'));
         garbage.close();
-        TDm dm;
+        Database dm;
         QString error;
         QVERIFY(!OpenStore(dm, error));
         QVERIFY2(error.startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n")), qPrintable(error));
@@ -143,27 +143,27 @@ private slots:
 
     void storeSemantics()
     {
-        TDm dm;
+        Database dm;
         QString error;
         QVERIFY(OpenStore(dm, error));
         // Text comparisons ignore letter case.
-        dm.AdqExec(QStringLiteral("INSERT INTO Category(cName, pID, tID) VALUES(?, 0, 1)"), {QStringLiteral("Boots")});
+        dm.exec(QStringLiteral("INSERT INTO Category(cName, pID, tID) VALUES(?, 0, 1)"), {QStringLiteral("Boots")});
         QCOMPARE(dm.scalar(QStringLiteral("SELECT count(*) FROM Category WHERE cName='BOOTS'")).toInt(), 1);
         // Bit columns: omitted reads 0, any non-zero reads -1, NULL reads 0.
-        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('a')"));
-        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('b', 1)"));
-        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('c', NULL)"));
+        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('a')"));
+        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('b', 1)"));
+        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('c', NULL)"));
         QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), 0);
         QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='b'")).toInt(), -1);
         QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='c'")).toInt(), 0);
-        dm.AdqExec(QStringLiteral("UPDATE BaseData SET 选择=5 WHERE 商品名称='a'"));
+        dm.exec(QStringLiteral("UPDATE BaseData SET 选择=5 WHERE 商品名称='a'"));
         QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), -1);
         // Keys come from the insert, in rising order.
         QCOMPARE(dm.scalar(QStringLiteral("SELECT max(bID) FROM BaseData")).toInt(), 3);
         // Numbers in text become numbers; text that is no number becomes NULL.
-        dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称, 商品价格, 商品数量) VALUES('d', ?, ?)"),
+        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 商品价格, 商品数量) VALUES('d', ?, ?)"),
                    {QStringLiteral("10.00"), QStringLiteral("abc")});
-        QSqlQuery q = dm.AdqExec(QStringLiteral("SELECT 商品价格, typeof(商品价格), 商品数量 FROM BaseData WHERE 商品名称='d'"));
+        QSqlQuery q = dm.exec(QStringLiteral("SELECT 商品价格, typeof(商品价格), 商品数量 FROM BaseData WHERE 商品名称='d'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 10.0);
         QVERIFY(q.value(1).toString() != QStringLiteral("text"));
@@ -187,7 +187,7 @@ private slots:
     {
         QFETCH(QString, connection);
         QFETCH(bool, opens);
-        TDm dm;
+        Database dm;
         QString error;
         QVERIFY(OpenStore(dm, error));
         const QString link = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"

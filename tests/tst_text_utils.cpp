@@ -1,4 +1,4 @@
-#include "util/TextUtils.h"
+#include "core/util/TextUtils.h"
 
 #include <QtTest>
 
@@ -48,7 +48,7 @@ private slots:
         QFETCH(QString, replacement);
         QFETCH(bool, caseSensitive);
         QFETCH(QString, expected);
-        QCOMPARE(ReplaceAllAnsi(source, find, replacement, caseSensitive), expected);
+        QCOMPARE(ReplaceAll(source, find, replacement, caseSensitive), expected);
     }
 
     void regexTemplates_data()

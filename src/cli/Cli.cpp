@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
-#include "util/DataFolder.h"
+#include "core/util/DataFolder.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 
-#include "store/Category.h"
-#include "store/DataModule.h"
-#include "store/Schema.h"
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
 
 // Lists the visible categories in the order the tree shows them:
 // id, parent id, view code, name and import path, separated by TABs.
@@ -12,16 +12,16 @@ int CliCategories(CliContext &context)
         context.err << "ferrymark-cli: categories takes no arguments\n";
         return CliUsage;
     }
-    TDm dm;
+    Database dm;
     QString errorText;
     if (!OpenStore(dm, errorText)) {
         context.err << errorText << '\n';
         return CliFailure;
     }
     try {
-        for (const TCategory &c : LoadCategoryTree(dm)) {
-            context.out << c.cID << '\t' << c.parentID() << '\t' << c.tID << '\t' << c.cName << '\t'
-                        << c.cImPath << '\n';
+        for (const Category &c : LoadCategoryTree(dm)) {
+            context.out << c.id << '\t' << c.parentId() << '\t' << c.viewCode << '\t' << c.name << '\t'
+                        << c.importPath << '\n';
         }
     } catch (const StoreError &e) {
         context.err << e.text() << '\n';

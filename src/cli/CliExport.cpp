@@ -1,11 +1,11 @@
 #include "cli/Commands.h"
 
-#include "export/ExportFlows.h"
-#include "export/ExportJobs.h"
-#include "store/Category.h"
-#include "store/DataModule.h"
-#include "store/Schema.h"
-#include "util/ProgressSink.h"
+#include "core/export/ExportFlows.h"
+#include "core/export/ExportJobs.h"
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+#include "core/util/ProgressSink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -182,7 +182,7 @@ int CliExport(CliContext &context)
         request.descriptionFiles = false;
     request.filePath = QFileInfo(file).absoluteFilePath();
 
-    TDm dm;
+    Database dm;
     QString errorText;
     if (!OpenStore(dm, errorText)) {
         context.err << errorText << '\n';
@@ -299,7 +299,7 @@ int CliExportDir(CliContext &context)
         descriptionFiles = false;
     query.outputFolder = QFileInfo(folder).absoluteFilePath();
 
-    TDm dm;
+    Database dm;
     QString errorText;
     if (!OpenStore(dm, errorText)) {
         context.err << errorText << '\n';
@@ -309,11 +309,11 @@ int CliExportDir(CliContext &context)
     try {
         // The export category list, built as the window builds it: a category
         // under one listed already is left out, one above listed ones replaces them.
-        const QList<TCategory> tree = LoadCategoryTree(dm);
+        const QList<Category> tree = LoadCategoryTree(dm);
         for (const int id : categoryIds) {
             bool found = false;
-            for (const TCategory &category : tree) {
-                if (id == 0 ? category.depth() != 0 : category.cID != id)
+            for (const Category &category : tree) {
+                if (id == 0 ? category.depth() != 0 : category.id != id)
                     continue;
                 found = true;
                 const int check = CheckExportListCandidate(category, query.categories);

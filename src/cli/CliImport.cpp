@@ -1,12 +1,12 @@
 #include "cli/Commands.h"
 
-#include "import/ImportFlows.h"
-#include "store/DataModule.h"
-#include "store/Listings.h"
-#include "store/Schema.h"
-#include "util/FileUtils.h"
-#include "util/ProgressSink.h"
-#include "util/StartupErrors.h"
+#include "core/import/ImportFlows.h"
+#include "core/store/Database.h"
+#include "core/store/Listings.h"
+#include "core/store/Schema.h"
+#include "core/util/FileUtils.h"
+#include "core/util/ProgressSink.h"
+#include "core/util/StartupErrors.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -135,7 +135,7 @@ bool parseId(const QString &text, int &id)
 }
 
 // The name of an existing category, or false when there is none with that id.
-bool categoryName(const TDm &dm, int id, QString &name)
+bool categoryName(const Database &dm, int id, QString &name)
 {
     const QVariant value = dm.scalar(QStringLiteral("Select cName from Category where cID=?"), {id});
     name = value.toString();
@@ -149,7 +149,7 @@ QString noSuchCategory(int id)
 }
 
 // Opens the store, runs the post-import sequence and reports the result.
-int finishImport(CliContext &context, const TDm &dm, int categoryId, int &dataKind, int files, int rows)
+int finishImport(CliContext &context, const Database &dm, int categoryId, int &dataKind, int files, int rows)
 {
     QString errorText;
     if (!RunPostImport(dm, categoryId, dataKind, errorText))
@@ -206,7 +206,7 @@ int CliImport(CliContext &context)
     if (picturesGiven && noPictures)
         return usage(context, command, QStringLiteral("--pictures and --no-pictures exclude each other"));
 
-    TDm dm;
+    Database dm;
     QString errorText;
     if (!OpenStore(dm, errorText))
         return fail(context, errorText);
@@ -323,7 +323,7 @@ int CliImportDir(CliContext &context)
     if (!QFileInfo(query.folder).isDir())
         return fail(context, QStringLiteral("导入目录不存在：") + QDir::toNativeSeparators(query.folder));
 
-    TDm dm;
+    Database dm;
     QString errorText;
     if (!OpenStore(dm, errorText))
         return fail(context, errorText);

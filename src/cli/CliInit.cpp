@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 
-#include "store/DataModule.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
 
 #include <QDir>
 
@@ -12,7 +12,7 @@ int CliInit(CliContext &context)
         context.err << "ferrymark-cli: init takes no arguments\n";
         return CliUsage;
     }
-    TDm dm;
+    Database dm;
     QString errorText;
     if (!OpenStore(dm, errorText)) {
         context.err << errorText << '\n';

@@ -1,18 +1,18 @@
 #include "../ExportFixture.h"
 #include "../FakePrompter.h"
 
-#include "config/Settings.h"
-#include "export/ExportData.h"
-#include "export/ExportFlows.h"
-#include "export/MulProgress.h"
-#include "export/MyMessageDlg.h"
-#include "export/Progress.h"
-#include "shell/FormControls.h"
-#include "shell/Main.h"
-#include "store/Category.h"
-#include "store/CategoryTreeGui.h"
-#include "store/GridModel.h"
-#include "util/FileUtils.h"
+#include "core/settings/AppSettings.h"
+#include "gui/export/ExportDialog.h"
+#include "core/export/ExportFlows.h"
+#include "gui/JobProgressDialog.h"
+#include "gui/export/ExistingFileDialog.h"
+#include "gui/ProgressDialog.h"
+#include "gui/FormControls.h"
+#include "gui/MainWindow.h"
+#include "core/store/Category.h"
+#include "gui/CategoryTree.h"
+#include "core/store/SqlGridModel.h"
+#include "core/util/FileUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,7 @@ const QString kCaption = QStringLiteral("导出数据选项");
 class Env
 {
 public:
-    Env() { Settings() = TSettings(); }
+    Env() { appSettings() = AppSettings(); }
 
     int category(const QString &name, int parent = 0, int rows = 1, const QString &path = QString())
     {
@@ -60,9 +60,9 @@ public:
         return id;
     }
 
-    TExportDataFrm &open(int mainCategory = 0)
+    ExportDialog &open(int mainCategory = 0)
     {
-        window = std::make_unique<TExportDataFrm>(f.dm(), prompter, kMainCaption, mainCategory);
+        window = std::make_unique<ExportDialog>(f.dm(), prompter, kMainCaption, mainCategory);
         window->setExistingFileAsker([this](const QString &file) {
             asked << file;
             busyWhileAsking << (window->isExporting() && !window->cxButton1->isEnabled()
@@ -77,8 +77,8 @@ public:
     {
         window->cxTreeView->clearSelection();
         for (QTreeWidgetItemIterator it(window->cxTreeView); *it; ++it) {
-            if (const TCategory *c = CategoryOf(*it))
-                (*it)->setSelected(ids.contains(c->cID));
+            if (const Category *c = CategoryOf(*it))
+                (*it)->setSelected(ids.contains(c->id));
         }
     }
 
@@ -93,7 +93,7 @@ public:
     QStringList jobFiles() const
     {
         QStringList files;
-        QSqlQuery q = f.dm().AdqExec(QStringLiteral("select 文件路径 from ExFile order by id"));
+        QSqlQuery q = f.dm().exec(QStringLiteral("select 文件路径 from ExFile order by id"));
         while (q.next())
             files << q.value(0).toString();
         return files;
@@ -101,7 +101,7 @@ public:
 
     ExportFixture f;
     FakePrompter prompter;
-    std::unique_ptr<TExportDataFrm> window;
+    std::unique_ptr<ExportDialog> window;
     QList<int> answers;       // existing-file answers of the job list
     QStringList asked;        // files the job list asked about
     QList<bool> busyWhileAsking;
@@ -144,7 +144,7 @@ private slots:
         QList<int> ids;
         ids << env.category(QStringLiteral("鞋子"), 0, 1, QStringLiteral("D:\\in\\鞋子.csv"));
         ids << env.category(QStringLiteral("裙子"), ids.first());
-        TExportDataFrm &w = env.open(mainCategory < 0 ? 0 : ids.at(mainCategory));
+        ExportDialog &w = env.open(mainCategory < 0 ? 0 : ids.at(mainCategory));
         QCOMPARE(w.cbbExFile_DataCat->count(), 3);
         QCOMPARE(w.cbbExFile_DataCat->itemText(2), QStringLiteral("全部分类"));
         QCOMPARE(w.cbbExFile_DataCat->currentText(), shown);
@@ -162,27 +162,27 @@ private slots:
         Env env;
         const int shoes = env.category(QStringLiteral("鞋子"));
         const int skirts = env.category(QStringLiteral("裙子"));
-        TDm mainDm;
-        TMainFrm main(mainDm, env.prompter);
+        Database mainDm;
+        MainWindow main(mainDm, env.prompter);
         QVERIFY(!main.startupFailed());
         main.SelectTreeNodeByID(skirts);
         QString preselected;
         QPointer<QDialog> opened;
         main.setDialogRunner([&](QDialog &dialog) {
-            auto *window = qobject_cast<TExportDataFrm *>(&dialog);
+            auto *window = qobject_cast<ExportDialog *>(&dialog);
             if (window && window->parentWidget() == &main && window->isModal())
                 preselected = window->cbbExFile_DataCat->currentText();
             opened = &dialog;
             dialog.reject();
             return int(QDialog::Rejected);
         });
-        TMainFrm::setExportWindowOpener(OpenExportDataWindow);
+        MainWindow::setExportWindowOpener(OpenExportDataWindow);
         main.actExportDat->trigger();
         QCOMPARE(preselected, QStringLiteral("裙子"));
         QVERIFY(opened.isNull());
         QVERIFY(QFile::exists(DataFolder::settingsFilePath()));
         Q_UNUSED(shoes);
-        TMainFrm::setExportWindowOpener({});
+        MainWindow::setExportWindowOpener({});
     }
 
     // First run: defaults everywhere, the suffix box empty, a file name made
@@ -191,7 +191,7 @@ private slots:
     {
         Env env;
         QVERIFY(!QFile::exists(DataFolder::settingsFilePath()));
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         QCOMPARE(w.edtExDir_SubSufDef->text(), QString());
         QCOMPARE(w.cbbExFile_Type->currentText(), QStringLiteral("淘宝助理4.X格式"));
         QCOMPARE(w.cbbExDir_Type->currentText(), QStringLiteral("淘宝助理5.X格式"));
@@ -220,7 +220,7 @@ private slots:
                                 "ExDir_ImageDir=/srv/pics\nExDir_Type=0\nExDir_DescDefine=0\nExDir_Range=2\n"
                                 "ExDir_ImageDirSame=0\nExDir_ImageDirFix=0\nExDir_ImageDirGiven=1\n"
                                 "ExDir_ImageCheck=1\n"));
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         QCOMPARE(w.pgcExport->currentIndex(), 1);
         QCOMPARE(w.pgcExportDir->currentIndex(), 2);
         QCOMPARE(w.btnExFile->text(), QStringLiteral("/srv/out/shop.csv"));
@@ -246,9 +246,9 @@ private slots:
         w.edtExDir_SubSufDef->setText(QStringLiteral("_子目录"));
         w.close();
 
-        Settings() = TSettings();
+        appSettings() = AppSettings();
         QVERIFY(LoadSettings(SettingsExport));
-        const TSettings &s = Settings();
+        const AppSettings &s = appSettings();
         QCOMPARE(s.ExportPageIndex, 0);
         QCOMPARE(s.ExportDirPageIndex, 2);
         QCOMPARE(s.ExFilePath, QStringLiteral("/tmp/x/y/"));
@@ -269,7 +269,7 @@ private slots:
     {
         Env env;
         ExportFixture::writeFile(DataFolder::settingsFolderPath(), "not a folder");
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.reject();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries.first().icon, Prompter::Icon::Error);
@@ -303,7 +303,7 @@ private slots:
         QFETCH(bool, folderEnabled);
         QFETCH(int, folderAfter);
         Env env;
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.cbbExFile_Type->setCurrentIndex(format == 0 ? 1 : 0);
         w.cbbExFile_ImageDir->setCurrentIndex(1);
         w.chkExFile_DescDefine->setChecked(false);
@@ -342,7 +342,7 @@ private slots:
         QFETCH(bool, sameChecked);
         QFETCH(bool, givenEnabled);
         Env env;
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.cbbExDir_Type->setCurrentIndex(format == 0 ? 1 : 0);
         w.rbExDir_ImageDirGiven->setChecked(true);
         w.chkExDir_ImageCheck->setChecked(pictures);
@@ -362,7 +362,7 @@ private slots:
     void multiPageLeavingPaipai()
     {
         Env env;
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.cbbExDir_Type->setCurrentIndex(2);
         w.cbbExDir_Type->setCurrentIndex(0);
         QVERIFY(w.rbExDir_ImageDirFix->isEnabled());
@@ -394,7 +394,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, box);
         Env env;
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.btnExFile->setText(QStringLiteral("/before.csv"));
         env.prompter.fileAnswers << chosen;
         w.btnExFile->button()->click();
@@ -417,7 +417,7 @@ private slots:
         const int b = env.category(QStringLiteral("B"), a);
         const int c = env.category(QStringLiteral("C"), b);
         const int d = env.category(QStringLiteral("D"));
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
 
         env.selectInTree({c, d});
         w.btnAddCat->click();
@@ -446,9 +446,9 @@ private slots:
         const int shop = env.category(QStringLiteral("店铺"));
         env.category(QStringLiteral("上衣"), shop);
         env.f.description(QStringLiteral("d1.htm"), QStringLiteral("<p>说明</p>"));
-        env.f.dm().AdqExec(QStringLiteral("update BaseData set 商品描述=? where cID=?"),
+        env.f.dm().exec(QStringLiteral("update BaseData set 商品描述=? where cID=?"),
                            {QString(DataFolder::descriptionStorePath() + QStringLiteral("/d1.htm")), shop});
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.pgcExport->setCurrentIndex(1);
         w.btnExDir->setText(env.f.out());
         w.cbbExDir_Type->setCurrentIndex(3);
@@ -497,7 +497,7 @@ private slots:
     {
         Env env;
         const int shop = env.category(QStringLiteral("店铺"), 0, 3);
-        TExportDataFrm &w = env.open(shop);
+        ExportDialog &w = env.open(shop);
         w.cbbExFile_Type->setCurrentIndex(3);
         w.btnExFile->setText(QStringLiteral(" ") + env.f.out() + QStringLiteral("/all.CSV "));
         env.prompter.answers << Prompter::Answer::Yes;
@@ -533,7 +533,7 @@ private slots:
         const int shop = env.category(QStringLiteral("店铺"), 0, 2);
         const QString file = env.f.out() + QStringLiteral("/a.csv");
         ExportFixture::writeFile(file, "OLD");
-        TExportDataFrm &w = env.open(shop);
+        ExportDialog &w = env.open(shop);
         w.btnExFile->setText(file);
         env.prompter.answers << Prompter::Answer(answer) << Prompter::Answer::No;
         w.cxButton1->click();
@@ -558,7 +558,7 @@ private slots:
     {
         Env env;
         env.category(QStringLiteral("店铺"));
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.btnExFile->setText(QStringLiteral("   "));
@@ -583,7 +583,7 @@ private slots:
     {
         Env env;
         const int empty = env.category(QStringLiteral("空"), 0, 0);
-        TExportDataFrm &w = env.open(empty);
+        ExportDialog &w = env.open(empty);
         w.btnExFile->setText(env.f.out() + QStringLiteral("/e.csv"));
         w.cxButton1->click();
         QCOMPARE(env.prompter.entries.size(), 1);
@@ -599,7 +599,7 @@ private slots:
     {
         Env env;
         const int shop = env.category(QStringLiteral("店铺"), 0, 1);
-        TExportDataFrm &w = env.open(shop);
+        ExportDialog &w = env.open(shop);
         w.chkExFile_ImageCheck->setChecked(true);
         w.cbbExFile_Type->setCurrentIndex(0);
         w.cbbExFile_ImageDir->setCurrentIndex(1);
@@ -639,7 +639,7 @@ private slots:
             ids << env.category(name, 0, 2);
             ExportFixture::writeFile(env.f.out() + QLatin1Char('/') + name + QStringLiteral(".csv"), "OLD");
         }
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.pgcExport->setCurrentIndex(1);
         w.btnExDir->setText(env.f.out());
         w.chkExDir_ImageCheck->setChecked(false);
@@ -672,7 +672,7 @@ private slots:
         QVERIFY(w.cxButton1->isEnabled() && w.btnAddCat->isEnabled());
     }
 
-    // Without a scripted asker the window asks through TMyMessageDlgFrm; its
+    // Without a scripted asker the window asks through ExistingFileDialog; its
     // close box stops the export.
     void jobListAsksWithQuestionWindow()
     {
@@ -680,7 +680,7 @@ private slots:
         const int id = env.category(QStringLiteral("甲"), 0, 1);
         const QString file = env.f.out() + QStringLiteral("/甲.csv");
         ExportFixture::writeFile(file, "OLD");
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.setExistingFileAsker({});
         w.pgcExport->setCurrentIndex(1);
         w.btnExDir->setText(env.f.out());
@@ -690,7 +690,7 @@ private slots:
         QString shown;
         bool progressShown = false;
         QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<TMyMessageDlgFrm *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<ExistingFileDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             shown = dialog->cxMemo1->toPlainText();
             progressShown = countWindows("MulProgressFrm") == 1;
@@ -714,13 +714,13 @@ private slots:
         Env env;
         const int bad = env.category(QStringLiteral("甲"), 0, 1);
         const int good = env.category(QStringLiteral("乙"), 0, 1);
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.pgcExport->setCurrentIndex(1);
         w.btnExDir->setText(env.f.out());
         env.selectInTree({bad, good});
         w.btnAddCat->click();
         w.cxButton3->click();
-        env.f.dm().AdqExec(QStringLiteral("delete from BaseData where cID=?"), {bad});
+        env.f.dm().exec(QStringLiteral("delete from BaseData where cID=?"), {bad});
         env.prompter.answers << Prompter::Answer::Yes << Prompter::Answer::No;
         w.cxButton1->click();
         const QStringList questions = env.prompter.texts(QStringLiteral("question"));
@@ -737,7 +737,7 @@ private slots:
     {
         Env env;
         const int id = env.category(QStringLiteral("甲"), 0, 1);
-        TExportDataFrm &w = env.open();
+        ExportDialog &w = env.open();
         w.cbbExDir_Type->setCurrentIndex(0);
         w.rbExDir_ImageDirFix->setChecked(true);
         w.cbbExDir_Type->setCurrentIndex(2);

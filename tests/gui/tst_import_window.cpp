@@ -1,17 +1,17 @@
 #include "../FakePrompter.h"
 #include "../ImportFixtures.h"
 
-#include "config/Settings.h"
-#include "import/ImportData.h"
-#include "shell/FormControls.h"
-#include "shell/Main.h"
-#include "store/CategoryTreeGui.h"
-#include "store/GridModel.h"
-#include "store/Category.h"
-#include "store/DataModule.h"
-#include "store/Listings.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
+#include "core/settings/AppSettings.h"
+#include "gui/import/ImportDialog.h"
+#include "gui/FormControls.h"
+#include "gui/MainWindow.h"
+#include "gui/CategoryTree.h"
+#include "core/store/SqlGridModel.h"
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/Listings.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,22 +46,22 @@ public:
     Env()
     {
         DataFolder::setOverride(dir.path());
-        Settings() = TSettings();
+        appSettings() = AppSettings();
         QString error;
         if (!OpenStore(dm, error))
             qFatal("store: %s", qPrintable(error));
     }
     ~Env() { DataFolder::clearOverride(); }
 
-    std::unique_ptr<TImportDataFrm> window(int kind = 1)
+    std::unique_ptr<ImportDialog> window(int kind = 1)
     {
-        auto frm = std::make_unique<TImportDataFrm>(dm, prompter, kind, kTaobaoCaption);
+        auto frm = std::make_unique<ImportDialog>(dm, prompter, kind, kTaobaoCaption);
         frm->setMainCaption(kMainCaption);
         return frm;
     }
     int category(const QString &name, int parent = 0, bool visible = true, const QString &path = QString())
     {
-        return dm.AdqExec(QStringLiteral("INSERT INTO Category(cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,1,?)"),
+        return dm.exec(QStringLiteral("INSERT INTO Category(cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,1,?)"),
                           {name, path, parent, visible ? -1 : 0})
             .lastInsertId()
             .toInt();
@@ -100,7 +100,7 @@ public:
 
     QTemporaryDir dir;
     FakePrompter prompter;
-    TDm dm;
+    Database dm;
 };
 
 QString taobao4File(const QStringList &titles)
@@ -131,8 +131,8 @@ public:
     MainEnv()
     {
         DataFolder::setOverride(dir.path());
-        Settings() = TSettings();
-        frm = std::make_unique<TMainFrm>(dm, prompter);
+        appSettings() = AppSettings();
+        frm = std::make_unique<MainWindow>(dm, prompter);
     }
     ~MainEnv()
     {
@@ -140,10 +140,10 @@ public:
         DataFolder::clearOverride();
     }
     // Opens the import window for Taobao files and plays it with play.
-    void import(const std::function<void(TImportDataFrm &)> &play, int kind = 1)
+    void import(const std::function<void(ImportDialog &)> &play, int kind = 1)
     {
         frm->setDialogRunner([play](QDialog &dialog) {
-            auto &window = dynamic_cast<TImportDataFrm &>(dialog);
+            auto &window = dynamic_cast<ImportDialog &>(dialog);
             play(window);
             return window.result();
         });
@@ -155,19 +155,19 @@ public:
     {
         QStringList names;
         for (QTreeWidgetItemIterator it(frm->tvwCat); *it; ++it)
-            names << CategoryOf(*it)->cName;
+            names << CategoryOf(*it)->name;
         return names;
     }
     int selectedId() const
     {
-        const TCategory *record = CategoryOf(frm->tvwCat->currentItem());
-        return record ? record->cID : 0;
+        const Category *record = CategoryOf(frm->tvwCat->currentItem());
+        return record ? record->id : 0;
     }
 
     QTemporaryDir dir;
     FakePrompter prompter;
-    TDm dm;
-    std::unique_ptr<TMainFrm> frm;
+    Database dm;
+    std::unique_ptr<MainWindow> frm;
 };
 
 // Watches the progress windows appear, and tries what a user could try in
@@ -175,7 +175,7 @@ public:
 class RunWatcher : public QObject
 {
 public:
-    explicit RunWatcher(TImportDataFrm &window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit RunWatcher(ImportDialog &window) : m_window(window) { qApp->installEventFilter(this); }
     ~RunWatcher() override { qApp->removeEventFilter(this); }
     QStringList progressWindows;
     bool buttonsDisabled = true;
@@ -199,7 +199,7 @@ protected:
     }
 
 private:
-    TImportDataFrm &m_window;
+    ImportDialog &m_window;
 };
 
 } // namespace
@@ -418,13 +418,13 @@ private slots:
         QList<int> ids;
         for (int i = 0; i < frm->cbbImFile_CatExi->count(); ++i) {
             texts << frm->cbbImFile_CatExi->itemText(i);
-            ids << frm->cbbImFile_CatExi->itemData(i).value<TObjCat>().cID;
+            ids << frm->cbbImFile_CatExi->itemData(i).value<CategoryComboItem>().id;
         }
         QCOMPARE(texts, QStringList({QStringLiteral("鞋 | /d/鞋.csv"), QStringLiteral("靴"), QStringLiteral("包")}));
         QCOMPARE(ids, QList<int>({shoes, boots, bags}));
         QCOMPARE(frm->cbbImFile_CatExi->currentIndex(), -1);
         QCOMPARE(frm->cbbImDir_CatExi->count(), 2);
-        QCOMPARE(frm->cbbImDir_CatExi->itemData(1).value<TObjCat>().cID, bags);
+        QCOMPARE(frm->cbbImDir_CatExi->itemData(1).value<CategoryComboItem>().id, bags);
         QCOMPARE(frm->cbbImDir_CatExi->currentIndex(), -1);
     }
 
@@ -472,8 +472,8 @@ private slots:
     {
         Env env;
         auto frm = env.window();
-        TButtonEdit *boxes[] = {frm->btnImFile_ImageDir, frm->btnImDir, frm->btnImDir_ImageDir};
-        for (TButtonEdit *box : boxes)
+        PathEdit *boxes[] = {frm->btnImFile_ImageDir, frm->btnImDir, frm->btnImDir_ImageDir};
+        for (PathEdit *box : boxes)
             box->setText(QStringLiteral("/start/") + box->objectName());
         env.prompter.fileAnswers << QStringLiteral("/chosen") << QString();
         frm->rbImDir_ImageDirGiven->click();
@@ -538,7 +538,7 @@ private slots:
         QVERIFY(QDir().mkpath(env.path(QStringLiteral("data/店铺"))));
         QStringList progress;
         bool buttonsDisabled = false, stayedOpen = false;
-        env.import([&](TImportDataFrm &w) {
+        env.import([&](ImportDialog &w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
             QCOMPARE(w.dataKind(), 1);
             env.prompter.fileAnswers << env.path(QStringLiteral("data/店铺.csv"));
@@ -562,9 +562,9 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 2);
         QCOMPARE(env.treeNames(), QStringList({QStringLiteral("店铺")}));
         QCOMPARE(env.selectedId(), id);
-        QCOMPARE(env.dm.AdqBase().rowCount(), 2);
+        QCOMPARE(env.dm.generalModel().rowCount(), 2);
         // The choices made are remembered.
-        QCOMPARE(Settings().ImFileName, env.path(QStringLiteral("data/店铺.csv")));
+        QCOMPARE(appSettings().ImFileName, env.path(QStringLiteral("data/店铺.csv")));
     }
 
     // The folder page: the query fills the job grid, the import takes every
@@ -577,7 +577,7 @@ private slots:
                           taobao4File({QStringLiteral("乙"), QStringLiteral("丙")}));
         QStringList progress;
         int jobs = -1;
-        env.import([&](TImportDataFrm &w) {
+        env.import([&](ImportDialog &w) {
             w.pgcImport->setCurrentWidget(w.cxTabSheet2);
             w.btnImDir->setText(env.path(QStringLiteral("shop")));
             w.chkImDir_ImageCheck->setChecked(false);
@@ -692,7 +692,7 @@ private slots:
         fixture::writeCsv(env.path(QStringLiteral("shop/a.csv")), taobao4File({QStringLiteral("甲")}));
         fixture::writeBytes(env.path(QStringLiteral("shop/b.csv")), fixture::utf16le(taobao4File({QStringLiteral("乙")}), false));
         bool accepted = true;
-        env.import([&](TImportDataFrm &w) {
+        env.import([&](ImportDialog &w) {
             w.pgcImport->setCurrentWidget(w.cxTabSheet2);
             w.btnImDir->setText(env.path(QStringLiteral("shop")));
             w.cxButton3->click();
@@ -745,7 +745,7 @@ private slots:
 
         QStringList seen;
         env.frm->setDialogRunner([&seen](QDialog &dialog) {
-            auto &w = dynamic_cast<TImportDataFrm &>(dialog);
+            auto &w = dynamic_cast<ImportDialog &>(dialog);
             seen << QString::number(w.dataKind()) << w.windowTitle() << w.pgcImport->currentWidget()->objectName()
                  << w.btnImFile->text() << w.btnImDir->text();
             return int(QDialog::Rejected);

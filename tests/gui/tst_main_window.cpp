@@ -1,17 +1,17 @@
 #include "../FakePrompter.h"
 
-#include "import/ImportData.h"
-#include "shell/EditCat.h"
-#include "shell/GridParts.h"
-#include "shell/HelpPages.h"
-#include "shell/ListingGrid.h"
-#include "shell/Main.h"
-#include "store/CategoryTreeGui.h"
-#include "store/DataModule.h"
-#include "store/GridModel.h"
-#include "store/GroupedGridModel.h"
-#include "store/Schema.h"
-#include "util/DataFolder.h"
+#include "gui/import/ImportDialog.h"
+#include "gui/CategoryNameDialog.h"
+#include "gui/GridParts.h"
+#include "gui/HelpPages.h"
+#include "gui/ListingGrid.h"
+#include "gui/MainWindow.h"
+#include "gui/CategoryTree.h"
+#include "core/store/Database.h"
+#include "core/store/SqlGridModel.h"
+#include "core/store/GroupedGridModel.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,39 +44,39 @@ public:
     }
     void category(int id, const QString &name, int parent = 0, const QString &path = QString(), int view = 1)
     {
-        dm.AdqExec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,?,?,-1)"),
+        dm.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,?,?,-1)"),
                    {id, name, path, parent, view});
     }
     // A general row and, when asked, linked Taobao, Paipai and Youa rows.
     int listing(int category, const QString &name, bool checked = false, bool dialects = false,
                 const QString &province = QStringLiteral("浙江"))
     {
-        QSqlQuery q = dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称,cID,选择,省,商家编码,商品描述) VALUES(?,?,?,?,?,?)"),
+        QSqlQuery q = dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID,选择,省,商家编码,商品描述) VALUES(?,?,?,?,?,?)"),
                                  {name, category, checked ? -1 : 0, province, QString(QStringLiteral("SKU-") + name),
                                   QString(QStringLiteral("<p>") + name + QStringLiteral("</p>"))});
         const int bID = q.lastInsertId().toInt();
         if (dialects) {
-            dm.AdqExec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,选择) VALUES(?,?,?,?)"),
+            dm.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,选择) VALUES(?,?,?,?)"),
                        {name, category, bID, checked ? -1 : 0});
-            dm.AdqExec(QStringLiteral("INSERT INTO PPData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
+            dm.exec(QStringLiteral("INSERT INTO PPData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
                        {name, category, bID, checked ? -1 : 0});
-            dm.AdqExec(QStringLiteral("INSERT INTO YAData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
+            dm.exec(QStringLiteral("INSERT INTO YAData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
                        {name, category, bID, checked ? -1 : 0});
         }
         return bID;
     }
-    TDm dm;
+    Database dm;
 };
 
 struct Window
 {
-    Window() { frm = std::make_unique<TMainFrm>(dm, prompter); }
+    Window() { frm = std::make_unique<MainWindow>(dm, prompter); }
     FakePrompter prompter;
-    TDm dm;
-    std::unique_ptr<TMainFrm> frm;
+    Database dm;
+    std::unique_ptr<MainWindow> frm;
 };
 
-int count(const TDm &dm, const QString &sql, const QVariantList &params = {})
+int count(const Database &dm, const QString &sql, const QVariantList &params = {})
 {
     return dm.scalar(sql, params).toInt();
 }
@@ -84,7 +84,7 @@ int count(const TDm &dm, const QString &sql, const QVariantList &params = {})
 QTreeWidgetItem *nodeOf(QTreeWidget *tree, int id)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if (CategoryOf(*it) && CategoryOf(*it)->cID == id)
+        if (CategoryOf(*it) && CategoryOf(*it)->id == id)
             return *it;
     }
     return nullptr;
@@ -92,11 +92,11 @@ QTreeWidgetItem *nodeOf(QTreeWidget *tree, int id)
 
 // Plays the category dialog: each name in turn is typed and OK pressed until
 // the dialog accepts one; an empty list presses Cancel.
-TMainFrm::DialogRunner typeNames(QStringList names, QStringList *seenNames = nullptr, QStringList *seenPaths = nullptr,
+MainWindow::DialogRunner typeNames(QStringList names, QStringList *seenNames = nullptr, QStringList *seenPaths = nullptr,
                                  QStringList *captions = nullptr)
 {
     return [names, seenNames, seenPaths, captions](QDialog &dialog) mutable {
-        auto &cat = static_cast<TEditCatFrm &>(dialog);
+        auto &cat = static_cast<CategoryNameDialog &>(dialog);
         if (seenNames)
             *seenNames << cat.edtName->text();
         if (seenPaths)
@@ -136,7 +136,7 @@ private:
             view->selectionModel()->select(view->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    QList<int> flags(const TDm &dm, const QString &table, const QList<int> &bIDs)
+    QList<int> flags(const Database &dm, const QString &table, const QList<int> &bIDs)
     {
         QList<int> values;
         for (int id : bIDs)
@@ -185,8 +185,8 @@ private slots:
 
         FakePrompter prompter;
         prompter.answers << (yes ? Prompter::Answer::Yes : Prompter::Answer::No);
-        TDm dm;
-        TMainFrm frm(dm, prompter);
+        Database dm;
+        MainWindow frm(dm, prompter);
         QVERIFY(frm.startupFailed());
         QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 1);
         QCOMPARE(prompter.entries.first().caption, frm.windowTitle());
@@ -213,9 +213,9 @@ private slots:
         Window w;
         QVERIFY(w.prompter.entries.isEmpty());
         QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 2);
-        QCOMPARE(CategoryOf(w.frm->tvwCat->topLevelItem(0))->cID, 3);
+        QCOMPARE(CategoryOf(w.frm->tvwCat->topLevelItem(0))->id, 3);
         QVERIFY(w.frm->tvwCat->topLevelItem(0)->isExpanded());
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->cID, 3);
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->id, 3);
         QCOMPARE(w.frm->grdBase->model().rowCount(), 2);
         QCOMPARE(w.frm->grdBase->footerCountText(), QStringLiteral("2"));
         QVERIFY(w.frm->treeReady());
@@ -228,7 +228,7 @@ private slots:
             seed.category(1, QStringLiteral("Shop"));
             seed.listing(1, QStringLiteral("a"));
             // A store whose general table lost a column the grid shows.
-            seed.dm.AdqExec(QStringLiteral("ALTER TABLE BaseData DROP COLUMN 商家编码"));
+            seed.dm.exec(QStringLiteral("ALTER TABLE BaseData DROP COLUMN 商家编码"));
         }
         Window w;
         QVERIFY(!w.frm->startupFailed());
@@ -360,10 +360,10 @@ private slots:
     {
         QList<QPair<int, QString>> opened;
         int exports = 0;
-        TMainFrm::setExportWindowOpener([&exports](TMainFrm &) { ++exports; return false; });
+        MainWindow::setExportWindowOpener([&exports](MainWindow &) { ++exports; return false; });
         Window w;
         w.frm->setDialogRunner([&opened](QDialog &dialog) {
-            auto &import = dynamic_cast<TImportDataFrm &>(dialog);
+            auto &import = dynamic_cast<ImportDialog &>(dialog);
             opened.append({import.dataKind(), import.windowTitle()});
             return int(QDialog::Rejected);
         });
@@ -371,7 +371,7 @@ private slots:
         w.frm->actImportPP->trigger();
         w.frm->actImportYA->trigger();
         w.frm->actExportDat->trigger();
-        TMainFrm::setExportWindowOpener({});
+        MainWindow::setExportWindowOpener({});
         QCOMPARE(opened.size(), 3);
         QCOMPARE(opened.at(0), qMakePair(1, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入")));
         QCOMPARE(opened.at(1), qMakePair(3, QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入")));
@@ -394,8 +394,8 @@ private slots:
         QCOMPARE(combo.itemText(0), QStringLiteral("kept"));
         QCOMPARE(combo.itemText(1), QStringLiteral("Shop | /in/a.csv"));
         QCOMPARE(combo.itemText(3), QStringLiteral("全部分类"));
-        QCOMPARE(combo.itemData(2).value<TObjCat>().cID, 2);
-        QCOMPARE(combo.itemData(3).value<TObjCat>().cID, 0);
+        QCOMPARE(combo.itemData(2).value<CategoryComboItem>().id, 2);
+        QCOMPARE(combo.itemData(3).value<CategoryComboItem>().id, 0);
         QComboBox tops;
         FillCategoryCombo(w.dm, &tops, false, true);
         QCOMPARE(tops.count(), 1);
@@ -461,9 +461,9 @@ private slots:
             QCOMPARE(flags(w.dm, table, ids), after);
         QVERIFY(w.prompter.entries.isEmpty());
         // The general grid shows the new flags too.
-        const int checkColumn = w.dm.AdqBase().columnIndex(QStringLiteral("选择"));
+        const int checkColumn = w.dm.generalModel().columnIndex(QStringLiteral("选择"));
         for (int row = 0; row < 3; ++row)
-            QCOMPARE(w.dm.AdqBase().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked,
+            QCOMPARE(w.dm.generalModel().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked,
                      after.at(row) != 0);
     }
 
@@ -536,17 +536,17 @@ private slots:
             seed.category(2, QStringLiteral("Taobao only"));
             for (int i = 0; i < 3; ++i)
                 seed.listing(1, QStringLiteral("item%1").arg(i));
-            seed.dm.AdqExec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID) VALUES('tb',2)"));
+            seed.dm.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID) VALUES('tb',2)"));
         }
         Window w;
         w.frm->actBrowsePP->trigger();
         QCOMPARE(w.frm->ActiveView(), w.frm->grdPP);
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->tID, 3);
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->viewCode, 3);
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
         QCOMPARE(w.frm->grdPP->model().rowCount(), 3);
         QCOMPARE(w.frm->grdPP->footerCountText(), QStringLiteral("3"));
 
-        w.dm.AdqExec(QStringLiteral("INSERT INTO BaseData(商品名称,cID) VALUES('later',1)"));
+        w.dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID) VALUES('later',1)"));
         w.frm->actBrowseBase->trigger();
         w.frm->actBrowsePP->trigger();
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
@@ -598,7 +598,7 @@ private slots:
         }
         Window w;
         QTableView *view = w.frm->grdBase->tableView();
-        SqlGridModel &model = w.dm.AdqBase();
+        SqlGridModel &model = w.dm.generalModel();
         const int last = model.columnIndex(QStringLiteral("cID"));
         view->setCurrentIndex(model.index(0, last));
         QTest::keyClick(view, Qt::Key_Return);
@@ -623,11 +623,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QStringEncoder("GB18030").encode(QStringLiteral("<html><body><b>宝贝详情</b></body></html>")));
             file.close();
-            seed.dm.AdqExec(QStringLiteral("UPDATE BaseData SET 商品描述=? WHERE 商品名称='b'"), {path});
+            seed.dm.exec(QStringLiteral("UPDATE BaseData SET 商品描述=? WHERE 商品名称='b'"), {path});
         }
         Window w;
         QCOMPARE(w.frm->previewSource(), QStringLiteral("<p>a</p>"));
-        w.frm->grdBase->tableView()->setCurrentIndex(w.dm.AdqBase().index(1, 1));
+        w.frm->grdBase->tableView()->setCurrentIndex(w.dm.generalModel().index(1, 1));
         QCOMPARE(w.frm->previewSource(), path);
         QVERIFY(w.frm->WebBrowser->toPlainText().contains(QStringLiteral("宝贝详情")));
     }
@@ -704,7 +704,7 @@ private slots:
             id = seed.listing(1, QStringLiteral("a"), false, true);
         }
         Window w;
-        SqlGridModel &model = w.dm.AdqBase();
+        SqlGridModel &model = w.dm.generalModel();
         const QModelIndex cell = model.index(0, model.columnIndex(QStringLiteral("选择")));
         QVERIFY(model.flags(cell) & Qt::ItemIsUserCheckable);
         QVERIFY(!(model.flags(model.index(0, model.columnIndex(QStringLiteral("商品名称")))) & Qt::ItemIsEditable));
@@ -732,7 +732,7 @@ private slots:
             const int nameColumn = e.grid->model().columnIndex(QString::fromUtf16(e.name));
             QCOMPARE(view->columnWidth(nameColumn), e.nameWidth);
         }
-        SqlGridModel &baby = w.dm.AdqBaby();
+        SqlGridModel &baby = w.dm.taobaoModel();
         const QStringList editable = {QStringLiteral("闪电发货"), QStringLiteral("关联线下服务")};
         for (const QString &name : editable)
             QVERIFY(baby.isEditableColumn(baby.columnIndex(name)));
@@ -758,7 +758,7 @@ private slots:
         QTreeWidgetItem *top = nodeOf(w.frm->tvwCat, 1);
         QCOMPARE(top->childCount(), 2);
         QCOMPARE(top->child(1)->text(0), QStringLiteral("Beside"));
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->cID, 2); // the selection does not move
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->id, 2); // the selection does not move
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='Beside'")).toInt(), 1);
 
         QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
@@ -839,7 +839,7 @@ private slots:
         QTreeWidgetItem *copy = w.frm->tvwCat->topLevelItem(1);
         QCOMPARE(copy->text(0), QStringLiteral("Shop | /in/shop.csv"));
         QCOMPARE(copy->childCount(), 0);
-        const int id = CategoryOf(copy)->cID;
+        const int id = CategoryOf(copy)->id;
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 0);
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category WHERE pID=?"), {id}), 0);
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT tID FROM Category WHERE cID=?"), {id}).toInt(), 2);
@@ -876,7 +876,7 @@ private slots:
             QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
         QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 1);
         // The neighbour is selected and its listings shown.
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->cID, 4);
+        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->id, 4);
         QCOMPARE(w.frm->grdBase->model().rowCount(), 1);
         QCOMPARE(w.prompter.entries.size(), 2);
     }

@@ -1,10 +1,10 @@
 #include "../FakePrompter.h"
-#include "config/Settings.h"
-#include "shell/Main.h"
-#include "store/DataModule.h"
-#include "store/Schema.h"
-#include "store/SetDB.h"
-#include "util/DataFolder.h"
+#include "core/settings/AppSettings.h"
+#include "gui/MainWindow.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+#include "gui/ConnectionDialog.h"
+#include "core/util/DataFolder.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,24 +26,24 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         DataFolder::setOverride(m_dir->path());
-        Settings() = TSettings();
+        appSettings() = AppSettings();
         QString error;
         QVERIFY2(OpenStore(m_dm, error), qPrintable(error));
     }
     void cleanup()
     {
-        m_dm.Close();
+        m_dm.close();
         DataFolder::clearOverride();
     }
 
     void formShowsStoredChoice()
     {
-        Settings().ConnSelect = 0;
-        Settings().ConnFile = QStringLiteral("FILE NAME=/srv/shop.udl");
+        appSettings().ConnSelect = 0;
+        appSettings().ConnFile = QStringLiteral("FILE NAME=/srv/shop.udl");
         QVERIFY(SaveSettings(SettingsConnection));
-        Settings() = TSettings();
+        appSettings() = AppSettings();
         FakePrompter prompter;
-        TSetDBFrm dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
         QVERIFY(dialog.rbConnFile->isChecked());
         QCOMPARE(dialog.btnConnFile->text(), QStringLiteral("FILE NAME=/srv/shop.udl"));
         QVERIFY(dialog.btnConnFile->isEnabled());
@@ -57,7 +57,7 @@ private slots:
     void chooserSetsLinkReference()
     {
         FakePrompter prompter;
-        TSetDBFrm dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
         dialog.btnConnFile->setText(QStringLiteral("kept"));
         prompter.fileAnswers = {QString()}; // cancelled
         dialog.cxButtonEdit1PropertiesButtonClick();
@@ -70,15 +70,15 @@ private slots:
     void saveWritesConnectionSection()
     {
         FakePrompter prompter;
-        TSetDBFrm dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
         dialog.rbConnFile->setChecked(true);
         dialog.btnConnFile->setText(QStringLiteral("FILE NAME=x.udl"));
         dialog.cxButton1Click();
         QCOMPARE(prompter.entries.last().text, QStringLiteral("保存配置成功！"));
-        Settings() = TSettings();
+        appSettings() = AppSettings();
         QVERIFY(LoadSettings(SettingsConnection));
-        QCOMPARE(Settings().ConnSelect, 0);
-        QCOMPARE(Settings().ConnFile, QStringLiteral("FILE NAME=x.udl"));
+        QCOMPARE(appSettings().ConnSelect, 0);
+        QCOMPARE(appSettings().ConnFile, QStringLiteral("FILE NAME=x.udl"));
     }
 
     // Connecting to another database file: the question first, then the
@@ -89,7 +89,7 @@ private slots:
         QString error;
         QVERIFY(CreateDatabaseFile(other, error));
         FakePrompter prompter;
-        TSetDBFrm dialog(m_dm, prompter, true, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_dm, prompter, true, QStringLiteral("Ferrymark"));
         dialog.rbConnStr->setChecked(true);
         dialog.btnConnStr->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + other);
 
@@ -104,24 +104,24 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(m_dm.databasePath(), other);
         QCOMPARE(m_dm.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
-        Settings() = TSettings();
+        appSettings() = AppSettings();
         QVERIFY(LoadSettings(SettingsConnection));
-        QCOMPARE(Settings().ConnString, dialog.btnConnStr->text());
+        QCOMPARE(appSettings().ConnString, dialog.btnConnStr->text());
     }
 
     // A failed test in reconnect mode empties the main window's tree and
     // leaves the dialog open.
     void failedReconnectEmptiesTree()
     {
-        m_dm.AdqExec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
+        m_dm.exec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
         FakePrompter prompter;
-        TMainFrm mainFrm(m_dm, prompter);
+        MainWindow mainFrm(m_dm, prompter);
         QVERIFY(!mainFrm.startupFailed());
         QCOMPARE(mainFrm.tvwCat->topLevelItemCount(), 1);
 
         prompter.answers = {Prompter::Answer::Yes};
         QTimer::singleShot(0, this, [] {
-            auto *dialog = qobject_cast<TSetDBFrm *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<ConnectionDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->rbConnStr->setChecked(true);
             dialog->btnConnStr->setText(QStringLiteral("Provider=x;Data Source=missing.mdb"));
@@ -139,7 +139,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    TDm m_dm;
+    Database m_dm;
 };
 
 QTEST_MAIN(TestSetDb)

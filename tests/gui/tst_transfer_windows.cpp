@@ -1,6 +1,6 @@
-#include "export/MulProgress.h"
-#include "export/MyMessageDlg.h"
-#include "export/Progress.h"
+#include "gui/JobProgressDialog.h"
+#include "gui/export/ExistingFileDialog.h"
+#include "gui/ProgressDialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,7 +18,7 @@ private:
     void clickWhenShown(const QString &buttonName)
     {
         QTimer::singleShot(0, this, [buttonName] {
-            auto *dialog = qobject_cast<TMyMessageDlgFrm *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<ExistingFileDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             if (buttonName.isEmpty()) {
                 dialog->close(); // the close box
@@ -51,16 +51,16 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(int, choice);
         if (!caption.isEmpty()) {
-            TMyMessageDlgFrm probe;
+            ExistingFileDialog probe;
             QCOMPARE(probe.findChild<QPushButton *>(button)->text(), caption);
         }
         clickWhenShown(button);
-        QCOMPARE(TMyMessageDlgFrm::Ask(QStringLiteral("/tmp/out/a.csv")), choice);
+        QCOMPARE(ExistingFileDialog::Ask(QStringLiteral("/tmp/out/a.csv")), choice);
     }
 
     void questionText()
     {
-        QCOMPARE(TMyMessageDlgFrm::QuestionText(QStringLiteral("D:\\x.csv")),
+        QCOMPARE(ExistingFileDialog::QuestionText(QStringLiteral("D:\\x.csv")),
                  QStringLiteral("将要导出的文件：\r\nD:\\x.csv\r\n\r\n已经存在，导出时是否重写、合并还是忽略该文件？\r\n\r\n"
                                 "选择“全部”将对所有已存在的文件执行同样的操作。\r\n\r\n"
                                 "导出之前，建议将已存在的文件转移到其它位置或者重命名文件。"));
@@ -70,7 +70,7 @@ private slots:
     // its own count, nothing carried over from the first.
     void rowBarFollowsEachJob()
     {
-        TMulProgressFrm window;
+        JobProgressDialog window;
         window.show();
         const int rows[] = {10, 5, 8};
         for (int job = 0; job < 2; ++job) {
@@ -90,10 +90,10 @@ private slots:
 
     void windowsKeepTheirNamesAndSizes()
     {
-        TProgressFrm single;
+        ProgressDialog single;
         QCOMPARE(single.objectName(), QStringLiteral("ProgressFrm"));
         QCOMPARE(single.size(), QSize(695, 98));
-        TMulProgressFrm multi;
+        JobProgressDialog multi;
         QCOMPARE(multi.objectName(), QStringLiteral("MulProgressFrm"));
         QCOMPARE(multi.size(), QSize(695, 179));
         // An empty job shows an empty bar, not a busy one.

@@ -1,0 +1,33 @@
+#include "gui/DialogPrompter.h"
+#include "gui/MainWindow.h"
+#include "gui/ConnectionDialog.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// True when Qt has somewhere to draw: a display, or a platform chosen by hand.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!hasDisplay()) {
+        std::fputs("ferrymark: no display found (set DISPLAY, or use ferrymark-cli)\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ferrymark"));
+    QApplication::setOrganizationName(QStringLiteral("Ferrymark"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallSetDbWindow();
+    DialogPrompter prompter;
+    return RunFerrymark(prompter);
+}

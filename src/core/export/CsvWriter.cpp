@@ -1,0 +1,453 @@
+#include "core/export/CsvWriter.h"
+
+#include "core/export/ExportPictures.h"
+#include "core/store/Conversion.h"
+#include "core/store/Database.h"
+#include "core/store/Listings.h"
+#include "core/store/Schema.h"
+#include "core/util/ProgressSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QtEndian>
+
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include <sys/file.h>
+
+namespace {
+
+const QString kNoRows = QStringLiteral("没有数据可以导出，请重新选择！");
+const QString kCreateFolderFailed = QStringLiteral("创建目录失败");
+const QString kOpenFailed = QStringLiteral("打开写入文件失败！");
+const QString kWriteFailed = QStringLiteral("写入文件失败！");
+const QString kWriteSizeMismatch = QStringLiteral("写入文件大小不符！");
+
+// The English column names of line 2 of a 5.x file, in file order.
+const char *const kTaobao5EnglishNames[] = {
+    "title", "cid", "seller_cids", "stuff_status", "location_state", "location_city", "item_type",
+    "price", "auction_increment", "num", "valid_thru", "freight_payer", "post_fee", "ems_fee",
+    "express_fee", "has_invoice", "has_warranty", "approve_status", "has_showcase", "list_time",
+    "description", "cateProps", "postage_id", "has_discount", "modified", "upload_fail_msg",
+    "picture_status", "auction_point", "picture", "video", "skuProps", "inputPids", "inputValues",
+    "outer_id", "propAlias", "auto_fill", "num_id", "local_cid", "navigation_type", "user_name",
+    "syncStatus", "is_lighting_consigment", "is_xinpin", "foodparame", "features", "buyareatype",
+    "global_stock_type", "global_stock_country", "sub_stock_type", "item_size", "item_weight",
+    "sell_promise", "custom_design_flag", "wireless_desc", "barcode", "sku_barcode", "newprepay",
+    "subtitle", "cpv_memo", "input_custom_cpv", "qualification", "add_qualification",
+    "o2o_bind_service",
+};
+
+// How one column's cell is made. The rules are decided once per job from the
+// column's name and type, the data kind and the flags.
+enum class CellRule {
+    QuotedText,          // "value"
+    BareText,            // value (the two bar-code columns)
+    Number,              // plain number, empty for null
+    StockCount,          // number, "1" when empty
+    TaobaoPictures,      // "value", and the pictures it names are copied
+    PaipaiPicture,       // "v.jpg" and v.jpg copied; "" when empty
+    EmbeddedDescription, // the description file's text, quoted
+    DescriptionFile,     // the description file's name, quoted; the file copied
+    PaipaiVersion,       // always "拍拍助理2013 [100]"
+};
+
+bool isPaipaiPictureColumn(const QString &name)
+{
+    return name == QStringLiteral("图片") || name == QStringLiteral("图片2")
+        || name == QStringLiteral("图片3") || name == QStringLiteral("图片4")
+        || name == QStringLiteral("图片5");
+}
+
+CellRule ruleOf(const QString &name, const ColumnDef *def, const ExportFileJob &job)
+{
+    const int kind = job.dataKind;
+    const bool taobao = kind == 1 || kind == 2;
+    if (name == QStringLiteral("库存计数"))
+        return CellRule::StockCount;
+    if (job.pictures && taobao && name == QStringLiteral("新图片"))
+        return CellRule::TaobaoPictures;
+    if (job.pictures && kind == 3 && isPaipaiPictureColumn(name))
+        return CellRule::PaipaiPicture;
+    if ((taobao && name == QStringLiteral("宝贝描述"))
+        || (kind == 0 && !job.descriptionFiles && name == QStringLiteral("商品描述")))
+        return CellRule::EmbeddedDescription;
+    if ((kind == 3 && name == QStringLiteral("商品详情"))
+        || (kind == 0 && job.descriptionFiles && name == QStringLiteral("商品描述")))
+        return CellRule::DescriptionFile;
+    if ((kind == 0 || kind == 3) && name == QStringLiteral("版本"))
+        return CellRule::PaipaiVersion;
+    const bool text = def && (def->type == ColumnType::Text || def->type == ColumnType::Memo);
+    if (!text)
+        return CellRule::Number;
+    if (name == QStringLiteral("商品条形码") || name == QStringLiteral("sku条形码"))
+        return CellRule::BareText;
+    return CellRule::QuotedText;
+}
+
+void appendNumber(QString &out, const QVariant &value)
+{
+    if (value.isNull())
+        return;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        out += QString::number(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        AppendDecimal(out, value.toDouble());
+        return;
+    default:
+        out += value.toString();
+    }
+}
+
+void appendQuoted(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    out += text;
+    out += QLatin1Char('"');
+}
+
+// The row loop of one job: the file, the query and the rules of its columns.
+class RowWriter
+{
+public:
+    RowWriter(const ExportFileJob &job, const QSqlRecord &record, const TableDef *table)
+        : m_job(job)
+    {
+        m_rules.reserve(size_t(record.count()));
+        for (int i = 0; i < record.count(); ++i) {
+            const QString name = record.fieldName(i);
+            m_rules.push_back(ruleOf(name, table ? table->column(name) : nullptr, job));
+        }
+    }
+
+    // Appends the cells of the query's current row and the line end.
+    bool appendRow(const QSqlQuery &query, QString &line, QString &errorText)
+    {
+        const int count = int(m_rules.size());
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                line += QLatin1Char('\t');
+            const QVariant value = query.value(i);
+            switch (m_rules[size_t(i)]) {
+            case CellRule::QuotedText:
+                appendQuoted(line, value.toString());
+                break;
+            case CellRule::BareText:
+                line += value.toString();
+                break;
+            case CellRule::Number:
+                appendNumber(line, value);
+                break;
+            case CellRule::StockCount: {
+                const int before = line.size();
+                appendNumber(line, value);
+                if (line.size() == before)
+                    line += QLatin1Char('1');
+                break;
+            }
+            case CellRule::TaobaoPictures: {
+                const QString pictures = value.toString();
+                if (!pictures.isEmpty())
+                    ExportTaobaoPictures(pictures, m_job.sourcePictureFolder,
+                                         m_job.destPictureFolder);
+                appendQuoted(line, pictures);
+                break;
+            }
+            case CellRule::PaipaiPicture: {
+                const QString name = value.toString();
+                if (name.isEmpty()) {
+                    line += QStringLiteral("\"\"");
+                } else {
+                    ExportPaipaiPicture(name, m_job.sourcePictureFolder, m_job.destPictureFolder);
+                    line += QLatin1Char('"');
+                    line += name;
+                    line += QStringLiteral(".jpg\"");
+                }
+                break;
+            }
+            case CellRule::EmbeddedDescription: {
+                if (!EmbeddedDescriptionText(value.toString(), m_text, errorText))
+                    return false;
+                appendQuoted(line, m_text);
+                break;
+            }
+            case CellRule::DescriptionFile:
+                appendQuoted(line,
+                             ExportDescriptionFile(value.toString(), m_job.destPictureFolder));
+                break;
+            case CellRule::PaipaiVersion:
+                line += QStringLiteral("\"拍拍助理2013 [100]\"");
+                break;
+            }
+        }
+        line += QStringLiteral("\r\n");
+        return true;
+    }
+
+private:
+    const ExportFileJob &m_job;
+    std::vector<CellRule> m_rules;
+    QString m_text; // reused for description texts
+};
+
+// Empties the 5.x staging table when a job that filled it ends without doing
+// so itself, so a later job never exports those rows twice.
+class StagingGuard
+{
+public:
+    explicit StagingGuard(const Database &dm) : m_dm(dm) {}
+    ~StagingGuard()
+    {
+        if (!m_armed)
+            return;
+        QString ignored;
+        try {
+            ClearTaobao5Staging(m_dm, ignored);
+        } catch (...) {
+        }
+    }
+    void arm() { m_armed = true; }
+    void disarm() { m_armed = false; }
+
+private:
+    const Database &m_dm;
+    bool m_armed = false;
+};
+
+QString whereClause(const ExportFileJob &job)
+{
+    QString where = QStringLiteral("  where 1= 1");
+    if (job.categoryId != 0)
+        where += QStringLiteral(" and cID= ") + QString::number(job.categoryId);
+    if (job.rowRange == 1)
+        where += QStringLiteral(" and 选择= -1");
+    return where;
+}
+
+// Opens the target for this job alone: no other program may write it while
+// the job runs. New mode empties it once the lock is held; merge mode moves
+// to its end.
+bool openTarget(QFile &file, bool merge)
+{
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0) {
+        file.close();
+        return false;
+    }
+    if (merge)
+        return file.seek(file.size());
+    return file.resize(0);
+}
+
+// Steps from opening the file on: any failure gives its text.
+bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
+               QSqlQuery &query, ProgressSink &progress, QString &errorText)
+{
+    const bool merge = job.fileExisted && IsMergeChoice(job.existingChoice);
+    QFile file(job.filePath);
+    if (!openTarget(file, merge)) {
+        errorText = kOpenFailed;
+        return false;
+    }
+    CsvLineWriter writer(file);
+    QString &line = writer.line();
+    if (!merge)
+        line += QChar(0xFEFF); // FF FE on disk
+
+    progress.setMaximum(rowCount);
+    progress.setPosition(0);
+
+    RowWriter rows(job, query.record(), FindTableDef(table));
+    int position = 0;
+    bool first = true;
+    while (query.next()) {
+        if (first && !merge) {
+            if (job.dataKind == 2) {
+                line += Taobao5VersionLine();
+                line += Taobao5EnglishNamesLine();
+            }
+            QStringList names;
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i)
+                names << record.fieldName(i);
+            line += ExportNamesLine(names);
+            if (!writer.flush(errorText))
+                return false;
+        }
+        first = false;
+        if (!rows.appendRow(query, line, errorText))
+            return false;
+        if (!writer.flush(errorText))
+            return false;
+        ++position;
+        progress.setPosition(position);
+        progress.setLabelText(QStringLiteral("当前/总数：") + QString::number(position)
+                              + QLatin1Char('/') + QString::number(rowCount));
+        progress.processEvents();
+    }
+    return true;
+}
+
+// Fills the 5.x staging table afresh from the 4.x rows of the category. For
+// all categories (id 0) every category's 4.x rows are staged, so the 5.x file
+// holds what a 4.x export of all categories would hold.
+bool stageTaobao5Rows(const Database &dm, int categoryId, QString &errorText)
+{
+    if (categoryId != 0)
+        return ConvertTaobao4To5(dm, categoryId, errorText);
+    QList<int> categories;
+    QSqlQuery query = dm.exec(QStringLiteral("select distinct cID from BabyData order by cID"));
+    while (query.next())
+        categories << query.value(0).toInt();
+    query.finish();
+    for (const int id : categories) {
+        if (!ConvertTaobao4To5(dm, id, errorText))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ExportProgramVersion()
+{
+    return QStringLiteral("2.07.1");
+}
+
+QString Taobao5VersionLine()
+{
+    return QStringLiteral("version 1.00\t云杉") + QStringLiteral("数据转换") + QLatin1Char('\t')
+        + ExportProgramVersion() + QStringLiteral("\r\n");
+}
+
+QString Taobao5EnglishNamesLine()
+{
+    QString line;
+    for (const char *name : kTaobao5EnglishNames) {
+        if (!line.isEmpty())
+            line += QLatin1Char('\t');
+        line += QLatin1String(name);
+    }
+    return line + QLatin1Char('\n');
+}
+
+QString ExportNamesLine(const QStringList &fieldNames)
+{
+    QString line;
+    for (const QString &name : fieldNames) {
+        if (!line.isEmpty())
+            line += QLatin1Char('\t');
+        line += name == QStringLiteral("用户输入名值对") ? QStringLiteral("用户输入名-值对") : name;
+    }
+    return line + QStringLiteral("\r\n");
+}
+
+void AppendDecimal(QString &out, double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    out += text;
+}
+
+CsvLineWriter::CsvLineWriter(QIODevice &device) : m_device(device)
+{
+    m_line.reserve(4096);
+}
+
+bool CsvLineWriter::flush(QString &errorText)
+{
+    const qint64 bytes = qint64(m_line.size()) * 2;
+    const char *data = nullptr;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    data = reinterpret_cast<const char *>(m_line.utf16());
+#else
+    QByteArray swapped(bytes, Qt::Uninitialized);
+    qToLittleEndian<quint16>(m_line.utf16(), m_line.size(), swapped.data());
+    data = swapped.constData();
+#endif
+    const qint64 written = m_device.write(data, bytes);
+    m_line.truncate(0);
+    if (written < 0) {
+        errorText = kWriteFailed;
+        return false;
+    }
+    if (written != bytes || bytes > std::numeric_limits<qint32>::max()) {
+        errorText = kWriteSizeMismatch;
+        return false;
+    }
+    return true;
+}
+
+bool WriteExportFile(const Database &dm, const ExportFileJob &job, ProgressSink &progress,
+                     QString &errorText)
+{
+    errorText.clear();
+    const int kind = job.dataKind;
+
+    // Preparing the rows: nothing on disk changes before the rows are known.
+    if (!HasListings(dm, kind, job.categoryId)) {
+        if (!ConvertFromGeneral(dm, kind, job.categoryId, errorText))
+            return false;
+    }
+    StagingGuard staging(dm);
+    if (kind == 2) {
+        staging.arm();
+        if (!stageTaobao5Rows(dm, job.categoryId, errorText))
+            return false;
+    }
+
+    const QString folder = QFileInfo(job.filePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        errorText = kCreateFolderFailed;
+        return false;
+    }
+
+    const QString table = TableNameOfKind(kind);
+    const QString where = whereClause(job);
+    const int rowCount =
+        dm.scalar(QStringLiteral("select count(*) from ") + table + where).toInt();
+    if (rowCount <= 0) {
+        errorText = kNoRows;
+        return false;
+    }
+    QSqlQuery query =
+        dm.exec(ColumnListOfKind(kind, true) + QStringLiteral(" from ") + table + where);
+
+    bool ok = false;
+    try {
+        ok = writeRows(job, table, rowCount, query, progress, errorText);
+    } catch (const StoreError &error) {
+        errorText = error.text();
+    } catch (const std::exception &error) {
+        errorText = QString::fromLocal8Bit(error.what());
+    }
+    query.finish();
+    if (kind == 2) {
+        staging.disarm();
+        QString clearError;
+        if (!ClearTaobao5Staging(dm, clearError) && ok) {
+            errorText = clearError;
+            ok = false;
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,233 @@
+#include "core/export/ExportFlows.h"
+
+#include "core/export/ExportJobs.h"
+#include "core/store/Database.h"
+#include "core/store/Listings.h"
+#include "core/util/FileUtils.h"
+#include "core/util/ProgressSink.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kRetryAdvice = QStringLiteral("请重试该功能，如果仍然出现该问题，请联系我们协助解决！");
+
+struct JobRow
+{
+    QString filePath;
+    bool pictures = false;
+    QString pictureFolder;
+    int categoryId = 0;
+};
+
+QList<JobRow> readJobRows(const Database &dm)
+{
+    QList<JobRow> rows;
+    QSqlQuery query = dm.exec(
+        QStringLiteral("Select 文件路径,导出图片,图片路径,cID from Exfile order by id"));
+    while (query.next()) {
+        JobRow row;
+        row.filePath = query.value(0).toString();
+        row.pictures = query.value(1).toInt() != 0;
+        row.pictureFolder = query.value(2).toString();
+        row.categoryId = query.value(3).toInt();
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+QString SingleExistingFileQuestion()
+{
+    return QStringLiteral(
+        "当前文件已经存在，导出将重写或者合并该文件！\r\n"
+        "下载之前，建议将该文件转移到其它位置或者重命名该名件。\r\n\r\n"
+        "选择“是”：将重写已有文件，该文件原有内容将丢失。\r\n"
+        "选择“否”：将合并已有文件，数据将会追加到该文件末尾。\r\n"
+        "选择“取消”：暂时退出不下载。");
+}
+
+QString ExportFailedContinueQuestion(const QString &reason)
+{
+    return QStringLiteral("导出失败，原因：") + reason + QStringLiteral("\r\n\r\n是否继续导出？\r\n\r\n\r\n")
+        + kRetryAdvice;
+}
+
+QString ExportFailedMessage(const QString &reason)
+{
+    return QStringLiteral("导出失败，原因：") + reason + QStringLiteral("\r\n\r\n\r\n") + kRetryAdvice;
+}
+
+QString ExportSucceededQuestion()
+{
+    return QStringLiteral("导出成功，是否打开查看导出文件？");
+}
+
+QString ExportJobLabel(int position, int maximum, const QString &filePath)
+{
+    return QStringLiteral("正在导出文件(当前/总数：") + QString::number(position) + QLatin1Char('/')
+        + QString::number(maximum) + QStringLiteral("):\r\n") + QDir::toNativeSeparators(filePath);
+}
+
+int ExistingFileAnswers::choiceFor(const QString &filePath, ExportQuestions &questions)
+{
+    if (m_kept != ChoiceOverwriteAll && m_kept != ChoiceMergeAll && m_kept != ChoiceIgnoreAll)
+        m_kept = questions.askExistingFile(filePath);
+    return m_kept;
+}
+
+ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &request,
+                              ExportQuestions &questions, ProgressSink &rows)
+{
+    ExportResult result;
+    if (!request.categoryChosen) {
+        result.outcome = ExportOutcome::Refused;
+        result.message = QStringLiteral("请先选择导出哪个分类...");
+        return result;
+    }
+    QString file = request.filePath.trimmed();
+    if (file.isEmpty()) {
+        result.outcome = ExportOutcome::Refused;
+        result.message = QStringLiteral("请先输入导出文件完整路径！");
+        return result;
+    }
+    if (!file.endsWith(QStringLiteral(".csv")))
+        file += QStringLiteral(".csv");
+
+    // An existing file is only emptied by the writer once it has rows to
+    // write, so a job that fails before leaves the file as it was.
+    const bool existed = QFileInfo::exists(file);
+    int choice = ChoiceCancel; // a new file
+    if (existed) {
+        const int answer = questions.askSingleExistingFile(file);
+        if (answer == ChoiceCancel) {
+            result.outcome = ExportOutcome::Cancelled;
+            return result;
+        }
+        choice = answer == ChoiceMerge ? ChoiceMerge : ChoiceOverwrite;
+    }
+
+    ExportFileJob job;
+    job.filePath = file;
+    job.dataKind = KindOfExportFormat(request.formatIndex);
+    job.existingChoice = choice;
+    job.fileExisted = existed;
+    job.sourcePictureFolder = PictureStoreFolder();
+    // Paipai files always keep their pictures in the folder named like the file.
+    const int mode = job.dataKind == 3 ? 0 : request.pictureFolder;
+    // With pictures off the folder is not made, but description files still
+    // go there, so the names in the file resolve.
+    if (request.pictures) {
+        job.destPictureFolder = mode == PictureFolderImages
+            ? EnsureSubfolder(FolderPart(file), QStringLiteral("images"))
+            : FolderFromFilePath(file);
+    } else {
+        job.destPictureFolder = mode == PictureFolderImages
+            ? JoinPath(FolderPart(file), QStringLiteral("images"))
+            : StripFileExt(file);
+    }
+    job.pictures = request.pictures;
+    job.descriptionFiles = request.descriptionFiles;
+    job.rowRange = request.rowRange;
+    job.categoryId = request.categoryId;
+
+    QString reason;
+    if (!WriteExportFile(dm, job, rows, reason)) {
+        result.outcome = ExportOutcome::Failed;
+        result.message = reason;
+        result.jobsFailed = 1;
+        return result;
+    }
+    result.firstFile = file;
+    result.jobsWritten = 1;
+    return result;
+}
+
+bool QueryExportJobs(const Database &dm, const ExportJobQuery &query, QString &errorText)
+{
+    errorText.clear();
+    QString reason;
+    bool ok = ClearExportJobs(dm, reason);
+    for (int i = 0; ok && i < query.categories.size(); ++i) {
+        const Category &category = query.categories.at(i);
+        ok = BuildExportJobs(dm, query.outputFolder.trimmed(), category.name, QString(), reason,
+                             query.givenFolder.trimmed(), query.pictureMode, query.pictures, 0,
+                             query.jobRange, category.id, QStringLiteral(".csv"),
+                             query.suffix.trimmed(), query.prefix.trimmed());
+    }
+    if (!ok)
+        errorText = QStringLiteral("查询导出文件失败，原因：") + reason;
+    return ok;
+}
+
+ExportResult ExportJobList(const Database &dm, int formatIndex, bool descriptionFiles,
+                           ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows)
+{
+    ExportResult result;
+    const QList<JobRow> jobRows = readJobRows(dm);
+    if (jobRows.isEmpty()) {
+        result.outcome = ExportOutcome::Refused;
+        result.message = QStringLiteral(
+            "当前没有CSV文件可导出，请先按上面的步骤操作，点击“查询导出文件”之后，"
+            "表格里面有记录才可以导出！");
+        return result;
+    }
+    const int total = int(jobRows.size());
+    jobs.setMaximum(total);
+    jobs.setPosition(0);
+
+    const QString store = PictureStoreFolder();
+    const int kind = KindOfExportFormat(formatIndex);
+    ExistingFileAnswers answers;
+    bool overall = true;
+    result.firstFile = jobRows.first().filePath;
+    for (int i = 0; i < total; ++i) {
+        const JobRow &row = jobRows.at(i);
+        const bool exists = QFileInfo::exists(row.filePath);
+        if (exists) {
+            const int choice = answers.choiceFor(row.filePath, questions);
+            if (choice == ChoiceCancel) {
+                result.outcome = ExportOutcome::Cancelled;
+                return result;
+            }
+            if (choice == ChoiceIgnore || choice == ChoiceIgnoreAll) {
+                ++result.jobsSkipped;
+                continue;
+            }
+        }
+        ExportFileJob job;
+        job.filePath = row.filePath;
+        job.dataKind = kind;
+        job.existingChoice = answers.kept();
+        job.fileExisted = exists;
+        job.sourcePictureFolder = store;
+        // With pictures off the job's own folder still receives its
+        // description files, so the names in the file resolve.
+        job.destPictureFolder = row.pictureFolder;
+        job.pictures = row.pictures;
+        job.descriptionFiles = descriptionFiles;
+        job.rowRange = 0;
+        job.categoryId = row.categoryId;
+
+        QString reason;
+        overall = WriteExportFile(dm, job, rows, reason);
+        if (overall) {
+            ++result.jobsWritten;
+        } else {
+            ++result.jobsFailed;
+            result.message = reason;
+            if (!questions.askContinueAfterFailure(reason))
+                break;
+        }
+        jobs.setPosition(i + 1);
+        jobs.setLabelText(ExportJobLabel(i + 1, total, row.filePath));
+        jobs.processEvents();
+    }
+    result.outcome = overall ? ExportOutcome::Succeeded : ExportOutcome::Failed;
+    if (overall)
+        result.message.clear();
+    return result;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/import/CsvLayouts.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class ProgressSink;
+class Database;
+
+// Reads one Taobao Assistant (4.x or 5.x) or Paipai Assistant CSV file into
+// the table of its layout, as rows of the category categoryId: descriptions
+// become files of the description store, and with importPictures the pictures
+// are copied from pictureFolder into pictureStore.
+//
+// dataKind is the import's data kind: 1 (or 2) for Taobao files, 3 for Paipai.
+// A Taobao file is read as 5.x or 4.x by its own first line; dataKind becomes
+// 2 when it is a 5.x file and is otherwise left as it is, so that across a job
+// it tells whether any 5.x rows wait in the staging table.
+//
+// On failure returns false with errorText set; rows posted before the failure
+// stay in the table. rowsPosted, when given, receives the number of rows
+// written.
+bool ImportCsvFile(const Database &dm, const QString &filePath, int categoryId, QString &errorText,
+                   const QString &pictureStore, const QString &pictureFolder, bool importPictures,
+                   ProgressSink &progress, int &dataKind, int *rowsPosted = nullptr);
+
+// The size of the blocks the file is read in, in bytes; the header lines must
+// lie within the first block.
+constexpr qint64 CsvReadBlockBytes = 50000;
+
+// The refusal texts of the reader.
+QString CsvOpenFailedText(const QString &filePath, const QString &systemMessage);
+QString CsvNoByteOrderMarkText(const QString &filePath, int dataKind);
+QString CsvNotTaobaoText(const QString &filePath);
+QString CsvNotPaipaiText(const QString &filePath);
+QString CsvRowErrorText(const QString &filePath, int recordNumber, const QString &message);
+QString CsvYouaRefusedText();
+
+// A field's text read as a number the way the assistants write them ("12.50",
+// "-3", " 1e2 "): the value in ten-thousandths (four decimals are kept, as
+// in a currency amount); false when the text is not a number or too large.
+bool ParseCsvNumber(QStringView text, qint64 &tenThousandths);
+
+// Where the rows of a file go. The database target writes them; tests and the
+// fuzz target use targets of their own.
+class CsvRowTarget
+{
+public:
+    virtual ~CsvRowTarget() = default;
+    // Writes one complete row (values in the layout's column order). Throws
+    // StoreError when it cannot.
+    virtual void postRow(const QVector<QVariant> &values) = 0;
+    // Stores a description text in a new file; returns its path. Throws
+    // StoreError when it cannot.
+    virtual QString storeDescription(const QString &text) = 0;
+    // Copies a description file (an absolute path, or a bare name in the
+    // folder named like the CSV file) into the description store; returns the
+    // new path, or empty text when the copy failed.
+    virtual QString copyDescriptionFile(const QString &reference, int referenceClass) = 0;
+    // Copies the Taobao pictures named (one a line) into the picture store.
+    virtual void copyTaobaoPictures(const QString &names) = 0;
+    // Copies one Paipai picture file (a name in the picture folder).
+    virtual void copyPaipaiPicture(const QString &fileName) = 0;
+};
+
+// The record and field loops over the text after the header. Rows are split
+// at the terminator outside quotes; fields at TABs outside quotes; a row with
+// fewer fields than the header is continued by the next line; everything
+// after the layout's cut column is dropped.
+class CsvBodyReader
+{
+public:
+    CsvBodyReader(const ReaderLayout &layout, const QString &terminator, int categoryId,
+                  bool importPictures, CsvRowTarget &target, ProgressSink &progress);
+
+    // Parses every complete line at the start of buffer and removes it from
+    // the buffer (keeping the unfinished last line). With atEnd the rest of
+    // the buffer is the last line.
+    void consume(QString &buffer, bool atEnd);
+    // The end of the file: posts the pending row unless it has no title.
+    void finish();
+
+    // Records started so far (the number in error texts).
+    int recordCount() const { return m_records; }
+    int rowsPosted() const { return m_posted; }
+
+private:
+    void beginLine();
+    void field(const QChar *data, qsizetype length);
+    void endLine(const QChar *data, qsizetype end, bool balanced);
+    void postPendingRow();
+    void applyPictures();
+    QVariant convert(int column, QStringView raw);
+
+    const ReaderLayout &m_layout;
+    CsvRowTarget &m_target;
+    ProgressSink &m_progress;
+    QString m_terminator;
+    int m_categoryId;
+    bool m_importPictures;
+
+    // scanning state, as offsets into the buffer
+    qsizetype m_scan = 0;
+    qsizetype m_lineStart = 0;
+    qsizetype m_fieldStart = 0;
+    bool m_inQuotes = false;
+    bool m_lineStarted = false;
+    bool m_skipRest = false;
+
+    // record state
+    QVector<QVariant> m_row;
+    bool m_rowPending = false;
+    bool m_recordComplete = false;
+    int m_fieldIndex = 0;
+    int m_records = 0;
+    int m_posted = 0;
+    int m_progressMaximum = 1000;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+
+class ProgressSink;
+class Database;
+
+// The import flows of the import window, without the window: the window (and
+// ferrymark-cli) fill a request from their inputs, call these, and show the
+// texts they return.
+
+// Texts of the import.
+QString ImportSucceededText();                     // "导入成功！"
+QString NoImportJobsText();                        // the job list is empty
+QString ChooseExistingCategoryText();              // "请先选择已有的分类..."
+// "导入失败，原因：" + reason + three line breaks + the advice line; the
+// window shows the maker's contact lines after it.
+QString ImportFailedMessage(const QString &reason);
+// "正在导入文件(当前/总数：" + position + "/" + maximum + "):" + file.
+QString ImportJobLabel(int position, int maximum, const QString &filePath);
+
+// The picture folder proposed for a chosen CSV file: the folder beside it
+// named like it when that exists, else "images" beside it.
+QString ProposedPictureFolder(const QString &filePath);
+
+// The single-file page.
+struct SingleFileImport
+{
+    QString filePath;              // the file, as typed
+    bool importPictures = true;    // "导入图片"
+    QString pictureFolder;         // the file's picture folder, as typed
+    bool newCategory = true;       // "自动生成新的分类", else "选择已有的分类"
+    int existingCategoryId = 0;    // the chosen category (0: none chosen)
+    QString existingCategoryName;
+    bool renameCategory = false;   // "使用新的分类名称覆盖已有分类的名称"
+};
+
+// Which input a refusal of CheckSingleFileInputs is about.
+enum class ImportInput { None, ExistingCategory, File, PictureFolder };
+
+// The first problem with the inputs, in the window's order: no existing
+// category chosen, no such file, not a .csv file, no such picture folder.
+// Empty text when the inputs are fine; input receives the control to focus.
+QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *input = nullptr);
+
+// Imports one file: a new hidden category named after the file (or the chosen
+// category, renamed after the file when asked), then the reader. dataKind is
+// the window's data kind (1 Taobao, 3 Paipai, 4 Youa) and becomes 2 after a
+// 5.x file; targetCategoryId receives the category. False with errorText (the
+// reason, without heading) on failure.
+bool ImportSingleFile(const Database &dm, const SingleFileImport &request, int &dataKind,
+                      int &targetCategoryId, ProgressSink &progress, QString &errorText,
+                      int *rowsPosted = nullptr);
+
+// The folder page's query: a root category (new, named after the folder, or
+// the chosen one), then the job list rebuilt from the folder tree.
+struct ImportFolderQuery
+{
+    QString folder;
+    QString prefix;                // sub-folder names start with it
+    QString suffix;                // and end with it
+    int jobRange = 0;              // 0 all, 1 the folder's own files, 2 sub-folders only
+    bool importPictures = true;
+    int pictureMode = 0;           // 0 named like the file, 1 "images", 2 givenPictureFolder
+    QString givenPictureFolder;
+    bool newCategory = true;
+    int existingCategoryId = 0;    // the chosen top-level category (0: none chosen)
+    QString existingCategoryName;
+    bool renameCategory = false;
+};
+
+// Builds the job list. targetCategoryId receives the root category (also when
+// a later step fails). False with errorText when no existing category was
+// chosen, a store statement failed or the walk failed; rows and categories
+// made before stay.
+bool QueryImportFolder(const Database &dm, const ImportFolderQuery &query, int &targetCategoryId,
+                       QString &errorText);
+
+// Whether the job list holds at least one job.
+bool CheckImportJobsNotEmpty(const Database &dm);
+
+// Imports every job of the list in order, stopping at the first failure.
+// jobs shows the job bar (maximum = the number of jobs), rows the current
+// file's rows.
+bool ImportJobList(const Database &dm, int &dataKind, ProgressSink &jobs, ProgressSink &rows,
+                   QString &errorText, int *rowsPosted = nullptr);
+
+// After every job succeeded: shows the imported categories, moves 5.x staging
+// rows into the 4.x table (dataKind 2 becomes 1), and rebuilds the general
+// rows of those categories. The categories are the subtree of
+// targetCategoryId; with 0 (a job list left from an earlier query) the
+// subtrees of the jobs' own categories. False with errorText on failure.
+bool RunPostImport(const Database &dm, int targetCategoryId, int &dataKind, QString &errorText);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// Conversion of listings between the layout tables, through the general table
+// BaseData, by set-based statements. Every operation clears errorText on
+// entry, sets it on failure and returns whether it succeeded. Nothing runs in
+// a transaction unless said: a failure stops at the failing statement and the
+// statements before it stay in force. Category id lists are comma-separated
+// integers (see IdList.h).
+
+// Rebuilds the general rows of the listed categories from the table of the
+// data kind (1 BabyData, 3 PPData) and links every row of that table in those
+// categories (its bID) to the general row built from it. General rows that are
+// linked to a row of that table are replaced; general rows built from another
+// table are kept. Any other kind changes nothing.
+bool ConvertToGeneral(const Database &dm, int kind, const QString &cidList, QString &errorText);
+
+// Adds to BabyData (kinds 1 and 2) or PPData (kind 3) one row per general row
+// of the category, carrying the general row's bID. Any other kind does nothing
+// and succeeds.
+bool ConvertFromGeneral(const Database &dm, int kind, int categoryID, QString &errorText);
+
+// Moves the staging rows (BabyNewData) of the listed categories into BabyData
+// with 4.x codes and picture types, then empties the staging table. On
+// failure errorText is the text of the statement that failed.
+bool ConvertTaobao5To4(const Database &dm, const QString &cidList, QString &errorText);
+
+// Copies the BabyData rows of the category into the staging table with 5.x
+// codes and picture types. The staging table is not emptied first.
+bool ConvertTaobao4To5(const Database &dm, int categoryID, QString &errorText);
+
+// Deletes every row of the staging table.
+bool ClearTaobao5Staging(const Database &dm, QString &errorText);
+
+// The picture type digits of a 新图片 text rewritten from 5.x (types 1, 2) to
+// 4.x (types 0, 1), and back. Other types keep their digit.
+QString PictureTypesTo4(const QString &pictures);
+QString PictureTypesTo5(const QString &pictures);

@@ -1,0 +1,145 @@
+#include "core/store/Database.h"
+
+#include "core/store/SqlGridModel.h"
+#include "core/store/ListingViews.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("Adc%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString engineMessage(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    if (!error.driverText().isEmpty() && error.driverText() != text && !text.contains(error.driverText()))
+        text = error.driverText() + QStringLiteral(": ") + text;
+    return text.trimmed();
+}
+
+} // namespace
+
+Database::Database()
+    : m_connectionName(nextConnectionName()),
+      m_base(std::make_unique<SqlGridModel>(*this)),
+      m_baby(std::make_unique<SqlGridModel>(*this)),
+      m_pp(std::make_unique<SqlGridModel>(*this)),
+      m_im(std::make_unique<SqlGridModel>(*this)),
+      m_ex(std::make_unique<SqlGridModel>(*this))
+{
+    ConfigureListingModels(*this);
+    m_im->setTable(QStringLiteral("ImFile"), {}, QStringLiteral("id"));
+    m_ex->setTable(QStringLiteral("ExFile"), {}, QStringLiteral("id"));
+}
+
+Database::~Database()
+{
+    close();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && connection().isOpen();
+}
+
+bool Database::open(const QString &path, QString &errorText)
+{
+    errorText.clear();
+    close();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        errorText = QStringLiteral("QSQLITE driver not loaded");
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        // Opening never creates a file: that is CreateDatabaseFile's job.
+        errorText = QStringLiteral("Could not find file '%1'.").arg(path);
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
+        if (!db.open()) {
+            errorText = engineMessage(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            const char *const pragmas[] = {
+                "PRAGMA journal_mode=WAL",
+                "PRAGMA synchronous=NORMAL",
+                "PRAGMA foreign_keys=OFF",
+                "SELECT count(*) FROM sqlite_master",
+            };
+            for (const char *pragma : pragmas) {
+                if (!q.exec(QString::fromLatin1(pragma))) {
+                    errorText = engineMessage(q.lastError());
+                    break;
+                }
+            }
+            // WAL cannot be switched on for a read-only file; it still opens,
+            // but the store must be writable to be of any use.
+            if (errorText.isEmpty() && !info.isWritable())
+                errorText = QStringLiteral("The database file is read-only: ") + path;
+        }
+    }
+    if (!errorText.isEmpty()) {
+        close();
+        return false;
+    }
+    m_databasePath = QFileInfo(path).absoluteFilePath();
+    return true;
+}
+
+void Database::close()
+{
+    m_databasePath.clear();
+    // The models hold queries on the connection: let go of them first.
+    for (SqlGridModel *model : {m_base.get(), m_baby.get(), m_pp.get(), m_im.get(), m_ex.get()}) {
+        if (model)
+            model->close();
+    }
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
+{
+    if (!isOpen())
+        throw StoreError(QStringLiteral("The database connection is closed."));
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw StoreError(engineMessage(q.lastError()));
+    for (const QVariant &value : params)
+        q.addBindValue(value);
+    if (!q.exec())
+        throw StoreError(engineMessage(q.lastError()));
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params) const
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QVector>
+
+class Database;
+class SqlGridModel;
+
+// The rows of a grid model grouped by one column: one top-level item per
+// distinct value (counted by the store), the rows of a group as its children,
+// fetched lazily when the group is expanded. Follows the grid model: same
+// table, filter and sort; reloads when the grid model is reset. The check
+// column and the editable columns post changes at once, like the grid model.
+class GroupedGridModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    GroupedGridModel(const Database &dm, SqlGridModel &rows, QObject *parent = nullptr);
+
+    // -1 ungroups (the model is then empty).
+    void setGroupColumn(int column);
+    int groupColumn() const { return m_groupColumn; }
+    // Re-reads the groups (children are fetched again on demand). Throws
+    // StoreError.
+    void reload();
+
+    bool isGroupItem(const QModelIndex &item) const;
+    int groupCount() const { return int(m_groups.size()); }
+    qint64 groupRowCount(int group) const;
+    QVariant groupValue(int group) const;
+    // The value of a column in a row item (invalid for a group item).
+    QVariant rowValue(const QModelIndex &item, const QString &column) const;
+    // The values of a column over every row of a group, by the store.
+    QVariantList groupColumnValues(int group, const QString &column) const;
+    // The item of the first loaded row whose column equals value.
+    QModelIndex findLoadedRow(const QString &column, const QVariant &value) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &item, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &item) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void editFailed(const QString &message);
+
+private:
+    struct Group
+    {
+        QVariant value;
+        qint64 count = 0;
+        QVector<QSqlRecord> rows;
+    };
+    QString groupCondition() const;
+
+    const Database &m_dm;
+    SqlGridModel &m_rows;
+    int m_groupColumn = -1;
+    QVector<Group> m_groups;
+};

@@ -1,0 +1,130 @@
+#include "core/store/ListingViews.h"
+
+#include "core/store/Database.h"
+#include "core/store/SqlGridModel.h"
+
+namespace {
+
+QStringList splitNames(const char16_t *names)
+{
+    return QString::fromUtf16(names).split(QLatin1Char(','));
+}
+
+QVariant idValue(const QString &text)
+{
+    bool ok = false;
+    const qlonglong id = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant(text);
+}
+
+struct GridSpec
+{
+    int viewCode;
+    SqlGridModel &(Database::*model)() const;
+    const char16_t *openKey;
+    const char16_t *refreshKey;
+    const char16_t *order;
+};
+
+const GridSpec kGrids[] = {
+    {1, &Database::generalModel, u"bID", u"bID", u"[bID]"},
+    {2, &Database::taobaoModel, u"ID", u"ID", u"[ID]"},
+    {3, &Database::paipaiModel, u"ID", u"PID", u"[ID]"},
+};
+
+bool selected(int selector, int viewCode)
+{
+    return selector == AllListingGrids || selector == viewCode;
+}
+
+} // namespace
+
+QStringList ListingViewColumns(int viewCode)
+{
+    switch (viewCode) {
+    case 1:
+        return splitNames(u"选择,商品名称,商品数量,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述,新旧程度,出售方式,"
+                          u"加价幅度,省,市,有效期,运费承担,平邮,EMS,快递,付款方式,发票,保修,自动重发,橱窗,上架选项,"
+                          u"上架时间,商家编码,bID,cID");
+    case 2:
+        return splitNames(u"选择,宝贝名称,宝贝类目,店铺类目,新旧程度,省,城市,出售方式,宝贝价格,加价幅度,宝贝数量,有效期,"
+                          u"运费承担,平邮,EMS,快递,付款方式,支付宝,发票,保修,自动重发,放入仓库,橱窗推荐,发布时间,心情故事,"
+                          u"宝贝描述,宝贝图片,宝贝属性,团购价,最小团购件数,邮费模版ID,会员打折,修改时间,上传状态,图片状态,"
+                          u"返点比例,新图片,视频,销售属性组合,用户输入ID串,用户输入名值对,商家编码,销售属性别名,代充类型,"
+                          u"宝贝编号,数字ID,宝贝链接,ID,闪电发货,开始时间,本地ID,宝贝分类,账户名称,宝贝状态,新品,食品专项,"
+                          u"尺码库,采购地,库存类型,国家地区,库存计数,物流体积,物流重量,退换货承诺,定制工具,无线详情,"
+                          u"商品条形码,sku条形码,七天退货,宝贝卖点,属性值备注,自定义属性值,商品资质,增加商品资质,关联线下服务");
+    case 3:
+        return splitNames(u"选择,id,商品名称,出售方式,商品类目,店铺类目,商品数量,商品重量,有效期,定时上架,新旧程度,价格,"
+                          u"加价幅度,省,市,运费承担,平邮,快递,EMS,购买限制,付款方式,有发票,有保修,支持财付通,自动重发,"
+                          u"错误原因,图片,图片2,图片3,图片4,图片5,商品详情,上架选项,皮肤风格,属性,诚保,假一陪三,橱窗,"
+                          u"库存属性,产品ID,商家编码,尺码对照表,版本,pID,bID,cID");
+    default:
+        return {};
+    }
+}
+
+QStringList EditableListingColumns(int viewCode)
+{
+    if (viewCode != 2)
+        return {};
+    const QStringList columns = ListingViewColumns(2);
+    return columns.mid(columns.indexOf(QStringLiteral("闪电发货")));
+}
+
+QString ListingTitleColumn(int viewCode)
+{
+    return viewCode == 2 ? QStringLiteral("宝贝名称") : QStringLiteral("商品名称");
+}
+
+SqlGridModel *ListingModelOfView(const Database &dm, int viewCode)
+{
+    for (const GridSpec &grid : kGrids) {
+        if (grid.viewCode == viewCode)
+            return &(dm.*grid.model)();
+    }
+    return nullptr;
+}
+
+void ConfigureListingModels(Database &dm)
+{
+    const QString tables[] = {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData")};
+    for (const GridSpec &grid : kGrids) {
+        SqlGridModel &model = (dm.*grid.model)();
+        model.setTable(tables[grid.viewCode - 1], ListingViewColumns(grid.viewCode),
+                       grid.viewCode == 1 ? QStringLiteral("bID")
+                                          : grid.viewCode == 2 ? QStringLiteral("ID") : QStringLiteral("pID"));
+        model.setCheckColumn(QStringLiteral("选择"));
+        model.setEditableColumns(EditableListingColumns(grid.viewCode));
+    }
+}
+
+void OpenListingViews(const Database &dm, const QString &categoryId, const QVariant &locateValue, int selector)
+{
+    for (const GridSpec &grid : kGrids) {
+        if (!selected(selector, grid.viewCode))
+            continue;
+        SqlGridModel &model = (dm.*grid.model)();
+        model.open(QStringLiteral("[cID] = ?"), {idValue(categoryId)}, QString::fromUtf16(grid.order));
+        model.locate(QString::fromUtf16(grid.openKey), locateValue);
+    }
+}
+
+void RefreshListingViews(const Database &dm, const QVariant &locateValue, int selector)
+{
+    for (const GridSpec &grid : kGrids) {
+        if (!selected(selector, grid.viewCode))
+            continue;
+        SqlGridModel &model = (dm.*grid.model)();
+        model.refresh();
+        model.locate(QString::fromUtf16(grid.refreshKey), locateValue);
+    }
+}
+
+void SetListingQuickFilter(const Database &dm, const QString &text)
+{
+    for (const GridSpec &grid : kGrids) {
+        (dm.*grid.model)().setQuickFilter(
+            {ListingTitleColumn(grid.viewCode), QStringLiteral("商家编码")}, text);
+    }
+}

@@ -1,0 +1,249 @@
+#include "core/store/Listings.h"
+
+#include "core/store/Database.h"
+#include "core/store/IdList.h"
+
+#include <QVariantList>
+
+#include <iterator>
+
+namespace {
+
+// Taobao Assistant 4.x columns in file order, then the store's picture columns.
+const QString kTaobao4Columns = QStringLiteral(
+    "select 宝贝名称,宝贝类目,店铺类目,新旧程度,省,城市,出售方式,宝贝价格,加价幅度,宝贝数量,有效期,运费承担,平邮,EMS,快递,付款方式,支付宝,发票,保修,闪电发货,自动重发,放入仓库,橱窗推荐,开始时间,心情故事,宝贝描述,宝贝图片,宝贝属性,团购价,最小团购件数,邮费模版ID,会员打折,修改时间,上传状态,图片状态,返点比例,新图片,视频,销售属性组合,用户输入ID串,用户输入名值对,商家编码,销售属性别名,代充类型,宝贝编号,数字ID,宝贝链接,图片1,图片2,图片3,图片4,图片5");
+// Taobao Assistant 5.x columns in file order, then the store's picture columns.
+const QString kTaobao5Columns = QStringLiteral(
+    "select 宝贝名称,宝贝类目,店铺类目,新旧程度,省,城市,出售方式,宝贝价格,加价幅度,宝贝数量,有效期,运费承担,平邮,EMS,快递,发票,保修,放入仓库,橱窗推荐,开始时间,宝贝描述,宝贝属性,邮费模版ID,会员打折,修改时间,上传状态,图片状态,返点比例,新图片,视频,销售属性组合,用户输入ID串,用户输入名值对,商家编码,销售属性别名,代充类型,数字ID,本地ID,宝贝分类,账户名称,宝贝状态,闪电发货,新品,食品专项,尺码库,采购地,库存类型,国家地区,库存计数,物流体积,物流重量,退换货承诺,定制工具,无线详情,商品条形码,sku条形码,七天退货,宝贝卖点,属性值备注,自定义属性值,商品资质,增加商品资质,关联线下服务,图片1,图片2,图片3,图片4,图片5");
+// Paipai Assistant columns in file order.
+const QString kPaipaiColumns = QStringLiteral(
+    "SELECT id, 商品名称, 出售方式, 商品类目, 店铺类目, 商品数量, 商品重量, 有效期, 定时上架, 新旧程度, 价格, 加价幅度, 省, 市, 运费承担, 平邮, 快递, EMS,市场价格,购买限制, 付款方式, 有发票, 有保修, 支持财付通, 自动重发, 错误原因, 图片, 图片2, 图片3, 图片4, 图片5, 商品详情, 上架选项, 皮肤风格, 属性, 诚保, 假一陪三, 橱窗, 库存属性, 产品ID, 商家编码, 尺码对照表, 版本,货到付款运费模板,快速发货,[7天免邮包退]");
+// General-format columns in file order.
+const QString kGeneralColumns = QStringLiteral(
+    "SELECT 商品名称,商品数量,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述,新旧程度,出售方式,加价幅度,省,市,有效期,运费承担,平邮,EMS,快递,付款方式,发票,保修,自动重发,橱窗,上架选项,上架时间,商家编码");
+
+// Runs one statement per listing table, stopping at the first that fails.
+bool runPerListingTable(const Database &dm, const QString &head, const QString &tail,
+                        QString &errorText)
+{
+    errorText.clear();
+    try {
+        for (const QString &table : ListingTables())
+            dm.exec(head + table + tail);
+    } catch (const StoreError &e) {
+        errorText = e.text();
+        return false;
+    }
+    return true;
+}
+
+bool addJob(const Database &dm, const QString &sql, const QString &filePath,
+            const QString &pictureFolder, const QString &categoryName, const QString &parentName,
+            int categoryId, bool withPictures, QString &errorText)
+{
+    errorText.clear();
+    try {
+        dm.exec(sql, {filePath, pictureFolder, withPictures ? -1 : 0, categoryName, parentName,
+                         categoryId});
+    } catch (const StoreError &e) {
+        errorText = e.text();
+        return false;
+    }
+    return true;
+}
+
+bool runOne(const Database &dm, const QString &sql, QString &errorText)
+{
+    errorText.clear();
+    try {
+        dm.exec(sql);
+    } catch (const StoreError &e) {
+        errorText = e.text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QStringList &ListingTables()
+{
+    static const QStringList tables = {QStringLiteral("BaseData"), QStringLiteral("BabyData"),
+                                       QStringLiteral("PPData"), QStringLiteral("YAData")};
+    return tables;
+}
+
+namespace {
+
+struct KindNames
+{
+    const char16_t *table;
+    const char16_t *key;
+    const char16_t *name;
+};
+
+// Table, key column and title column per data kind 0..4; the last entry
+// answers for any other kind.
+const KindNames kKindNames[] = {
+    {u"BaseData", u"bID", u"商品名称"},
+    {u"BabyData", u"ID", u"宝贝名称"},
+    {u"BabyNewData", u"bID", u"宝贝名称"},
+    {u"PPData", u"pID", u"商品名称"},
+    {u"YaData", u"ID", u"宝贝名称"},
+    {u"YaData", u"bID", u"商品名称"},
+};
+
+const KindNames &namesOfKind(int kind)
+{
+    const int last = int(std::size(kKindNames)) - 1;
+    return kKindNames[kind >= 0 && kind < last ? kind : last];
+}
+
+} // namespace
+
+QString TableNameOfKind(int kind)
+{
+    return QString::fromUtf16(namesOfKind(kind).table);
+}
+
+QString KeyColumnOfKind(int kind)
+{
+    return QString::fromUtf16(namesOfKind(kind).key);
+}
+
+QString NameColumnOfKind(int kind)
+{
+    return QString::fromUtf16(namesOfKind(kind).name);
+}
+
+int KindOfViewCode(int viewCode)
+{
+    switch (viewCode) {
+    case ViewGeneral:
+        return KindGeneral;
+    case ViewTaobao:
+        return KindTaobao4;
+    case ViewPaipai:
+        return KindPaipai;
+    default:
+        return KindYoua;
+    }
+}
+
+int KindOfExportFormat(int formatIndex)
+{
+    switch (formatIndex) {
+    case 0:
+        return KindTaobao4;
+    case 1:
+        return KindTaobao5;
+    case 2:
+        return KindPaipai;
+    default:
+        return KindGeneral;
+    }
+}
+
+QString ColumnListOfKind(int kind, bool forExport)
+{
+    switch (kind) {
+    case KindTaobao4:
+    case KindTaobao5: {
+        QString list = kind == KindTaobao4 ? kTaobao4Columns : kTaobao5Columns;
+        if (forExport) {
+            // The store's own picture columns are not part of the file.
+            list.truncate(list.indexOf(QStringLiteral(",图片1")));
+            if (kind == KindTaobao4)
+                list.remove(QStringLiteral("闪电发货,"));
+        }
+        return list;
+    }
+    case KindPaipai:
+        return kPaipaiColumns;
+    default:
+        return kGeneralColumns;
+    }
+}
+
+bool HasListings(const Database &dm, int kind, int categoryId)
+{
+    const QString table = TableNameOfKind(kind == KindTaobao5 ? KindTaobao4 : kind);
+    return dm.scalar(QStringLiteral("Select Count(0) from ") + table
+                     + QStringLiteral(" where cID=") + QString::number(categoryId))
+               .toLongLong()
+        > 0;
+}
+
+bool ClearSelection(const Database &dm, int categoryId, QString &errorText)
+{
+    // Rows already unchecked are left alone: rewriting them costs a full write
+    // of every page the category's rows sit on.
+    return runPerListingTable(dm, QStringLiteral("Update "),
+                              QStringLiteral(" Set 选择=0 where cID=") + QString::number(categoryId)
+                                  + QStringLiteral(" and 选择<>0"),
+                              errorText);
+}
+
+bool SetSelection(const Database &dm, const QString &listingIds, int mode, QString &errorText)
+{
+    errorText.clear();
+    QString list;
+    try {
+        list = CheckedIdList(listingIds);
+    } catch (const StoreError &e) {
+        errorText = e.text();
+        return false;
+    }
+    // Inverting stores 1 for an unchecked row; the bit column keeps it as -1.
+    // Checking and unchecking skip the rows that already hold the value.
+    const QString set = mode == SelectCheck    ? QStringLiteral(" Set 选择=-1 where 选择<>-1 and bID in (")
+                        : mode == SelectInvert ? QStringLiteral(" Set 选择=iif(选择,0,1) where bID in (")
+                                               : QStringLiteral(" Set 选择=0 where 选择<>0 and bID in (");
+    return runPerListingTable(dm, QStringLiteral("Update "), set + list + QLatin1Char(')'), errorText);
+}
+
+bool DeleteListings(const Database &dm, const QString &listingIds, QString &errorText)
+{
+    errorText.clear();
+    QString list;
+    try {
+        list = CheckedIdList(listingIds);
+    } catch (const StoreError &e) {
+        errorText = e.text();
+        return false;
+    }
+    return runPerListingTable(dm, QStringLiteral("Delete From "),
+                              QStringLiteral(" Where bID in (") + list + QLatin1Char(')'), errorText);
+}
+
+bool AddImportJob(const Database &dm, const QString &filePath, const QString &pictureFolder,
+                  const QString &categoryName, const QString &parentName, int categoryId,
+                  bool withPictures, QString &errorText)
+{
+    return addJob(dm,
+                  QStringLiteral("Insert Into ImFile(文件路径,图片路径,导入图片,分类,上层分类,cID) "
+                                 "Values(?,?,?,?,?,?)"),
+                  filePath, pictureFolder, categoryName, parentName, categoryId, withPictures,
+                  errorText);
+}
+
+bool AddExportJob(const Database &dm, const QString &filePath, const QString &pictureFolder,
+                  const QString &categoryName, const QString &parentName, int categoryId,
+                  bool withPictures, QString &errorText)
+{
+    return addJob(dm,
+                  QStringLiteral("Insert Into ExFile(文件路径,图片路径,导出图片,分类,上层分类,cID) "
+                                 "Values(?,?,?,?,?,?)"),
+                  filePath, pictureFolder, categoryName, parentName, categoryId, withPictures,
+                  errorText);
+}
+
+bool ClearImportJobs(const Database &dm, QString &errorText)
+{
+    return runOne(dm, QStringLiteral("Delete From ImFile"), errorText);
+}
+
+bool ClearExportJobs(const Database &dm, QString &errorText)
+{
+    return runOne(dm, QStringLiteral("Delete From ExFile"), errorText);
+}

@@ -1,0 +1,395 @@
+#include "core/store/SqlGridModel.h"
+
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    bool aNumber = false;
+    bool bNumber = false;
+    const double x = a.toDouble(&aNumber);
+    const double y = b.toDouble(&bNumber);
+    if (aNumber && bNumber)
+        return x == y;
+    return a.toString() == b.toString();
+}
+
+QString likePattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += QLatin1Char('%');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    escaped += QLatin1Char('%');
+    return escaped;
+}
+
+} // namespace
+
+SqlGridModel::SqlGridModel(const Database &dm, QObject *parent)
+    : QSqlQueryModel(parent), m_dm(dm)
+{
+}
+
+QString SqlGridModel::quoteName(const QString &name)
+{
+    // Brackets: SQLite takes a double-quoted name that matches no column for
+    // a text literal, which would show the column's name in every row.
+    if (!name.contains(QLatin1Char(']')))
+        return QLatin1Char('[') + name + QLatin1Char(']');
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void SqlGridModel::setTable(const QString &table, const QStringList &shownColumns, const QString &keyColumn)
+{
+    close();
+    m_table = table;
+    m_keyColumn = keyColumn;
+    m_shownColumns = shownColumns;
+    m_columns = shownColumns;
+    m_unbound.clear();
+    if (const TableDef *def = FindTableDef(table)) {
+        // A shown column that the table lacks stays empty.
+        for (const QString &name : shownColumns) {
+            if (!def->column(name))
+                m_unbound.insert(name);
+        }
+        for (const QString &name : def->columnNames()) {
+            if (!m_columns.contains(name, Qt::CaseInsensitive))
+                m_columns << name;
+        }
+    }
+    setEditableColumns(m_editableNames);
+}
+
+int SqlGridModel::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void SqlGridModel::setEditableColumns(const QStringList &columns)
+{
+    m_editableNames = columns;
+    m_editable.clear();
+    for (const QString &name : columns) {
+        const int c = columnIndex(name);
+        if (c >= 0)
+            m_editable.insert(c);
+    }
+}
+
+QString SqlGridModel::quotedColumnList() const
+{
+    QStringList quoted;
+    quoted.reserve(m_columns.size());
+    for (const QString &name : m_columns)
+        quoted << (m_unbound.contains(name) ? QStringLiteral("NULL AS ") + quoteName(name) : quoteName(name));
+    return quoted.join(QLatin1Char(','));
+}
+
+QString SqlGridModel::whereText() const
+{
+    QString where = m_where.isEmpty() ? QStringLiteral("1=1") : QLatin1Char('(') + m_where + QLatin1Char(')');
+    if (!m_filterText.isEmpty() && !m_filterColumns.isEmpty()) {
+        QStringList parts;
+        for (const QString &column : m_filterColumns)
+            parts << quoteName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        where += QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return where;
+}
+
+QString SqlGridModel::fromWhereClause() const
+{
+    return QStringLiteral(" FROM ") + quoteName(m_table) + QStringLiteral(" WHERE ") + whereText();
+}
+
+QVariantList SqlGridModel::whereValues() const
+{
+    QVariantList values = m_params;
+    if (!m_filterText.isEmpty()) {
+        const QString pattern = likePattern(m_filterText);
+        for (int i = 0; i < m_filterColumns.size(); ++i)
+            values << pattern;
+    }
+    return values;
+}
+
+QString SqlGridModel::orderClause() const
+{
+    QStringList parts;
+    if (m_sortColumn >= 0 && m_sortColumn < m_columns.size()) {
+        parts << quoteName(m_columns.at(m_sortColumn))
+                + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    }
+    if (!m_order.isEmpty())
+        parts << m_order;
+    return parts.join(QLatin1Char(','));
+}
+
+void SqlGridModel::open(const QString &where, const QVariantList &params, const QString &order)
+{
+    m_where = where;
+    m_params = params;
+    m_order = order;
+    m_hasStatement = true;
+    runSelect();
+}
+
+void SqlGridModel::refresh()
+{
+    if (!m_hasStatement)
+        return;
+    runSelect();
+}
+
+void SqlGridModel::runSelect()
+{
+    if (!m_dm.isOpen())
+        throw StoreError(QStringLiteral("The database connection is closed."));
+    QString sql = QStringLiteral("SELECT ") + quotedColumnList() + fromWhereClause();
+    const QString order = orderClause();
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    QSqlQuery q(m_dm.connection());
+    if (!q.prepare(sql))
+        throw StoreError(q.lastError().text());
+    for (const QVariant &value : whereValues())
+        q.addBindValue(value);
+    if (!q.exec())
+        throw StoreError(q.lastError().text());
+    m_opened = true;
+    m_cursorRow = -1;
+    setQuery(std::move(q));
+    if (lastError().isValid())
+        throw StoreError(lastError().text());
+    setCursorRow(rowCount() > 0 ? 0 : -1);
+}
+
+void SqlGridModel::close()
+{
+    // Only a model that holds rows lets go of them: emptying one a second
+    // time, after its connection is gone, would reach the removed driver.
+    if (!m_opened)
+        return;
+    m_opened = false;
+    m_cursorRow = -1;
+    m_posted.clear();
+    clear();
+    // clear() leaves a fresh query made by the connection's driver, which
+    // dies with the connection: hold a query of no connection instead.
+    setQuery(QSqlQuery());
+}
+
+void SqlGridModel::queryChange()
+{
+    m_posted.clear();
+}
+
+void SqlGridModel::setQuickFilter(const QStringList &columns, const QString &text)
+{
+    m_filterColumns = columns;
+    m_filterText = text;
+}
+
+qint64 SqlGridModel::countRows() const
+{
+    if (!m_opened)
+        return 0;
+    return m_dm.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
+}
+
+QVariantList SqlGridModel::columnValues(const QString &column) const
+{
+    QVariantList values;
+    if (!m_opened)
+        return values;
+    QString sql = QStringLiteral("SELECT ") + quoteName(column) + fromWhereClause();
+    const QString order = orderClause();
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    QSqlQuery q = m_dm.exec(sql, whereValues());
+    while (q.next())
+        values << q.value(0);
+    return values;
+}
+
+int SqlGridModel::locate(const QString &column, const QVariant &value)
+{
+    const int c = columnIndex(column);
+    if (c < 0 || !m_opened || value.isNull())
+        return -1;
+    // Ask the store first, so that looking for a key that is not there never
+    // fetches the whole table into the model.
+    const QVariant found = m_dm.scalar(QStringLiteral("SELECT 1") + fromWhereClause() + QStringLiteral(" AND ")
+                                           + quoteName(m_columns.at(c)) + QStringLiteral(" = ? LIMIT 1"),
+                                       whereValues() << value);
+    if (!found.isValid())
+        return -1;
+    for (int row = 0;; ++row) {
+        while (row >= rowCount() && canFetchMore())
+            fetchMore();
+        if (row >= rowCount())
+            return -1;
+        if (sameValue(data(index(row, c), Qt::EditRole), value)) {
+            setCursorRow(row);
+            return row;
+        }
+    }
+}
+
+void SqlGridModel::setCursorRow(int row)
+{
+    if (row >= rowCount())
+        row = rowCount() - 1;
+    if (row < -1)
+        row = -1;
+    if (row == m_cursorRow)
+        return;
+    m_cursorRow = row;
+    emit cursorRowChanged(row);
+}
+
+QVariant SqlGridModel::fieldValue(const QString &column, int row) const
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_table, column));
+    if (row < 0)
+        row = m_cursorRow;
+    if (row < 0 || row >= rowCount())
+        return QVariant();
+    return data(index(row, c), Qt::EditRole);
+}
+
+void SqlGridModel::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
+QSqlRecord SqlGridModel::writeCell(const QVariant &key, int column, const QVariant &value) const
+{
+    if (column < 0 || column >= m_columns.size() || m_unbound.contains(m_columns.at(column)))
+        throw StoreError(QStringLiteral("No such column."));
+    m_dm.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
+                     + quoteName(m_columns.at(column)) + QStringLiteral(" = ? WHERE ") + quoteName(m_keyColumn)
+                     + QStringLiteral(" = ?"),
+                 {value, key});
+    QSqlQuery q = m_dm.exec(QStringLiteral("SELECT ") + quotedColumnList() + QStringLiteral(" FROM ")
+                                   + quoteName(m_table) + QStringLiteral(" WHERE ") + quoteName(m_keyColumn)
+                                   + QStringLiteral(" = ?"),
+                               {key});
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+void SqlGridModel::postCell(int row, int column, const QVariant &value)
+{
+    if (row < 0 || row >= rowCount())
+        throw StoreError(QStringLiteral("No such row."));
+    const QSqlRecord record = writeCell(fieldValue(m_keyColumn, row), column, value);
+    if (!record.isEmpty())
+        m_posted.insert(row, record);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+QVariant SqlGridModel::data(const QModelIndex &item, int role) const
+{
+    if (!item.isValid())
+        return QVariant();
+    const bool isCheck = !m_checkColumn.isEmpty() && item.column() == columnIndex(m_checkColumn);
+    if (role == Qt::CheckStateRole) {
+        if (!isCheck)
+            return QVariant();
+        return data(item, Qt::EditRole).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QSqlQueryModel::data(item, role);
+    if (isCheck && role == Qt::DisplayRole)
+        return QVariant();
+    const auto posted = m_posted.constFind(item.row());
+    if (posted != m_posted.constEnd())
+        return posted->value(item.column());
+    return QSqlQueryModel::data(item, role);
+}
+
+bool SqlGridModel::setData(const QModelIndex &item, const QVariant &value, int role)
+{
+    if (!item.isValid() || !(flags(item) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    QVariant stored = value;
+    if (role == Qt::CheckStateRole)
+        stored = value.toInt() == Qt::Checked ? -1 : 0;
+    else if (role != Qt::EditRole)
+        return false;
+    if (sameValue(stored, data(item, Qt::EditRole)) && stored.isNull() == data(item, Qt::EditRole).isNull())
+        return true;
+    try {
+        postCell(item.row(), item.column(), stored);
+    } catch (const StoreError &e) {
+        emit editFailed(e.text());
+        return false;
+    }
+    return true;
+}
+
+Qt::ItemFlags SqlGridModel::flags(const QModelIndex &item) const
+{
+    Qt::ItemFlags f = QSqlQueryModel::flags(item);
+    if (!item.isValid())
+        return f;
+    if (!m_checkColumn.isEmpty() && item.column() == columnIndex(m_checkColumn))
+        f |= Qt::ItemIsUserCheckable;
+    else if (m_editable.contains(item.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant SqlGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        if (role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+            return m_columns.at(section);
+    }
+    return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+int SqlGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+void SqlGridModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column < m_columns.size() ? column : -1;
+    m_sortOrder = order;
+    if (!m_opened)
+        return;
+    // The cursor goes to the first row: finding the old row in the new order
+    // could mean fetching most of a big table.
+    try {
+        runSelect();
+    } catch (const StoreError &e) {
+        emit editFailed(e.text());
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariantList>
+
+class Database;
+
+// One grid's rows: a read-only SQL query model over one table that fetches
+// lazily (a window of rows at a time, more as the view scrolls), sorts and
+// filters in SQL, and posts a changed cell at once to its table, by key.
+//
+// The statement is "SELECT <columns> FROM <table> WHERE <where> [AND <quick
+// filter>] ORDER BY [<sort column>,] <order>"; the where clause takes bound
+// values, and the quick filter text is always bound too.
+//
+// Like a dataset cursor, the model keeps a current row (cursorRow) that the
+// commands read and the grid follows.
+class SqlGridModel : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    SqlGridModel(const Database &dm, QObject *parent = nullptr);
+
+    // The table, the columns in the order the grid shows them (the table's
+    // other columns follow them), and the key that identifies a row.
+    void setTable(const QString &table, const QStringList &shownColumns, const QString &keyColumn);
+    QString table() const { return m_table; }
+    QString keyColumn() const { return m_keyColumn; }
+    QStringList shownColumns() const { return m_shownColumns; }
+    // Every column of the query, in query order.
+    QStringList columns() const { return m_columns; }
+    int columnIndex(const QString &name) const; // letter case ignored; -1 when absent
+
+    // The boolean column shown as a check box (may be empty).
+    void setCheckColumn(const QString &column) { m_checkColumn = column; }
+    QString checkColumn() const { return m_checkColumn; }
+    // Columns whose cells the user may edit (the check column always may).
+    void setEditableColumns(const QStringList &columns);
+    bool isEditableColumn(int column) const { return m_editable.contains(column); }
+
+    // Sets the statement and runs it. Throws StoreError when it fails.
+    void open(const QString &where, const QVariantList &params, const QString &order);
+    // Runs the current statement again (opens it when it never ran).
+    void refresh();
+    bool isOpenQuery() const { return m_opened; }
+    // True once open() gave the model a statement (close() keeps it).
+    bool hasStatement() const { return m_hasStatement; }
+    // Empties the model and forgets the statement (the connection may close).
+    void close();
+
+    // Rows whose title-like columns contain text (ASCII letters folded); an
+    // empty text shows every row. Takes effect with the next open/refresh.
+    void setQuickFilter(const QStringList &columns, const QString &text);
+    QString quickFilterText() const { return m_filterText; }
+
+    // The statement's pieces, for views that query the same rows otherwise
+    // (a grouped view): "FROM <table> WHERE ..." with its values, and the
+    // ORDER BY list.
+    QString fromWhereClause() const;
+    QVariantList whereValues() const;
+    QString orderClause() const;
+    QString quotedColumnList() const;
+
+    // The number of rows of the statement, counted by the store.
+    qint64 countRows() const;
+    // The values of one column over every row of the statement, in its order;
+    // nothing is fetched into the model.
+    QVariantList columnValues(const QString &column) const;
+
+    // Moves the cursor to the first row whose column equals value; fetches
+    // rows as needed, but only when such a row exists. Returns the row or -1
+    // (the cursor then stays where it is).
+    int locate(const QString &column, const QVariant &value);
+    int cursorRow() const { return m_cursorRow; }
+    void setCursorRow(int row);
+    // The value of a column in a row (the cursor row when row < 0); invalid
+    // when there is no such row. Throws StoreError when the column is absent.
+    QVariant fieldValue(const QString &column, int row = -1) const;
+    // Fetches every remaining row (used before walking all rows).
+    void fetchAll();
+
+    // Writes one cell to the table at once and re-reads the row. Throws
+    // StoreError on failure.
+    void postCell(int row, int column, const QVariant &value);
+    // The same by key, for views that show these rows otherwise: returns the
+    // row as re-read (columns in query order). Throws StoreError.
+    QSqlRecord writeCell(const QVariant &key, int column, const QVariant &value) const;
+
+    // Header sorting: column -1 restores the statement's own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The columns show even before the first statement ran.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+
+    static QString quoteName(const QString &name);
+
+signals:
+    void cursorRowChanged(int row);
+    // A cell edit from a view could not be written; message is the engine's.
+    void editFailed(const QString &message);
+
+protected:
+    void queryChange() override;
+
+private:
+    void runSelect();
+    QString whereText() const;
+
+    const Database &m_dm;
+    QString m_table;
+    QString m_keyColumn;
+    QString m_checkColumn;
+    QStringList m_shownColumns;
+    QStringList m_columns;
+    QSet<int> m_editable;
+    QSet<QString> m_unbound;
+    QStringList m_editableNames;
+    QString m_where;
+    QVariantList m_params;
+    QString m_order;
+    QStringList m_filterColumns;
+    QString m_filterText;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_opened = false;
+    bool m_hasStatement = false;
+    int m_cursorRow = -1;
+    // Rows re-read after an edit, shown instead of the query's cached copy.
+    QHash<int, QSqlRecord> m_posted;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QFlags>
+#include <QRegularExpression>
+#include <QString>
+
+// Small text operations shared by the reader, the writer and the store.
+// Positions are 1-based; 0 means "not found". Letter case is folded for the
+// ASCII letters A-Z only: a Chinese or full-width character is never folded.
+
+// Every occurrence of find in source replaced by replacement, scanning from
+// the left; replaced text is never searched again ("aaa", "aa" -> "b" gives
+// "ba"). An empty find returns source unchanged. A find that would start in
+// the middle of a surrogate pair is not an occurrence.
+QString ReplaceAll(const QString &source, const QString &find, const QString &replacement,
+                       bool caseSensitive = false);
+
+// A regular expression in the program's dialect: "$" anchors at the very end
+// of the subject only (never before a final line break) and "." also matches
+// line breaks. Matching is case-sensitive. Compiled patterns are cached per
+// thread, so calling this per row costs a hash lookup.
+QRegularExpression DialectRegex(const QString &pattern);
+
+// The template with its group references filled from match: "$" and a group
+// number (0 to 14, all digits that follow are read) inserts that group's text,
+// nothing when the group is absent or did not take part; a backslash makes the
+// next template character literal, so "$1\0$2" is group 1, the digit 0, group 2.
+// A "$" not followed by a digit, and a backslash at the very end, stay as they are.
+QString ExpandRegexTemplate(const QRegularExpressionMatch &match, const QString &tmpl);
+
+// Every non-overlapping match of pattern in subject, scanning from the left,
+// replaced by the expanded template. A match of no characters moves the
+// search on by one character.
+QString RegexReplaceAll(const QString &subject, const QString &pattern, const QString &tmpl);
+
+enum CollectOption {
+    JoinWithLineBreaks = 0x1, // matches joined with CR LF, no CR LF at the end
+    RemoveLineBreaks = 0x2,   // CR and LF removed from each expanded template
+    FirstMatchOnly = 0x4,     // only the first match
+    SecondMatchOnly = 0x8,    // the second match when there is one
+    LastMatchOnly = 0x10,     // the last match
+};
+Q_DECLARE_FLAGS(CollectOptions, CollectOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(CollectOptions)
+
+// One expanded template per match of pattern in subject, put together as the
+// options say (tested in the order listed above: with SecondMatchOnly and a
+// single match the result is that one match). An empty subject, or a pattern
+// that does not compile, gives an empty text.
+QString CollectRegexMatches(const QString &subject, const QString &pattern,
+                            const QString &tmpl = QStringLiteral("$1"),
+                            CollectOptions options = JoinWithLineBreaks);
+
+// Whether pattern matches anywhere in subject once both are lower-cased
+// (ASCII letters only). Anchors in the pattern still apply. Lower-casing the
+// pattern also lower-cases its escapes ("\D" becomes "\d"), so patterns given
+// here use lower-case escapes.
+bool MatchesRegexIgnoreCase(const QString &subject, const QString &pattern);
+
+// Position of the first occurrence of needle in haystack, ASCII letters
+// without case; 0 when absent or when needle is empty.
+qsizetype FindTextIgnoreCase(const QString &needle, const QString &haystack);
+
+// Like FindTextIgnoreCase, searching from position start; when limit is not 0
+// only the first limit characters of haystack are searched, so an occurrence
+// that crosses the limit is not found. A start below 1 counts as 1.
+qsizetype FindTextIgnoreCaseFrom(const QString &needle, const QString &haystack, qsizetype start, qsizetype limit = 0);
+
+// Overload for callers that hold a view into a larger buffer.
+qsizetype FindTextIgnoreCaseFrom(QStringView needle, QStringView haystack, qsizetype start, qsizetype limit = 0);
+
+// ASCII letters A-Z lower-cased, every other character unchanged.
+QString AsciiLower(const QString &text);

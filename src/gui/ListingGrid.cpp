@@ -1,0 +1,457 @@
+#include "gui/ListingGrid.h"
+
+#include "gui/GridParts.h"
+#include "core/store/Database.h"
+#include "core/store/SqlGridModel.h"
+#include "core/store/GroupedGridModel.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+int columnWidth(const QString &name, int viewCode, bool afterFlashDelivery)
+{
+    if (name == QStringLiteral("选择") || name == QLatin1String("bID") || name == QLatin1String("cID")
+        || name == QLatin1String("pID"))
+        return 50;
+    if (name == QLatin1String("id"))
+        return 25;
+    if (name == QStringLiteral("商品名称") || name == QStringLiteral("宝贝名称") || name == QStringLiteral("商品描述"))
+        return 400;
+    if (name == QStringLiteral("宝贝描述"))
+        return 500;
+    if (name == QStringLiteral("宝贝图片") || name == QStringLiteral("新图片") || name == QStringLiteral("图片")
+        || name == QStringLiteral("商品详情"))
+        return 300;
+    if (name == QStringLiteral("宝贝属性"))
+        return 200;
+    if (viewCode == 2 && afterFlashDelivery)
+        return 90;
+    return 100;
+}
+
+void setSelectionPalette(QWidget *view, const QColor &background, const QColor &text)
+{
+    QPalette palette = view->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, background);
+        palette.setColor(group, QPalette::HighlightedText, text);
+    }
+    view->setPalette(palette);
+}
+
+} // namespace
+
+ListingGrid::ListingGrid(const Database &dm, SqlGridModel &model, int viewCode, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_model(model), m_viewCode(viewCode)
+{
+    m_groupBox = new GroupByBox(this);
+    m_stack = new QStackedWidget(this);
+
+    auto *table = new ListingTableView(m_stack);
+    m_table = table;
+    m_table->setHorizontalHeader(new GroupHeaderView(m_table));
+    m_table->setModel(&m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    m_table->setTabKeyNavigation(true);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setItemDelegate(new CheckBoxDelegate(m_table));
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicatorShown(true);
+    m_table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_grouped = new GroupedGridModel(dm, m_model, this);
+    m_tree = new QTreeView(m_stack);
+    m_tree->setModel(m_grouped);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setEditTriggers(m_table->editTriggers());
+    m_tree->setUniformRowHeights(true);
+    m_tree->setItemDelegate(new CheckBoxDelegate(m_tree));
+    m_tree->setHeader(new GroupHeaderView(m_tree));
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->header()->setSortIndicatorShown(true);
+
+    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_tree);
+
+    m_footer = new GridFooter(this);
+    m_footer->setHeader(m_table->horizontalHeader());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_groupBox);
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_footer);
+
+    applyColumnWidths();
+    updateFooter();
+
+    connect(&m_model, &SqlGridModel::cursorRowChanged, this, &ListingGrid::followCursor);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { onCurrentRowChanged(current.row()); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_selectingAll)
+            m_allSelected = false;
+    });
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        // Rows fetched while everything is selected are selected too.
+        if (!m_allSelected)
+            return;
+        m_selectingAll = true;
+        m_table->selectionModel()->select(QItemSelection(m_model.index(first, 0), m_model.index(last, 0)),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_selectingAll = false;
+    });
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, &ListingGrid::onGroupedAboutToReload);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &ListingGrid::onFlatReset);
+    connect(&m_model, &SqlGridModel::editFailed, this, &ListingGrid::errorOccurred);
+    connect(m_grouped, &GroupedGridModel::editFailed, this, &ListingGrid::errorOccurred);
+    // Resets re-initialise the header sections; those sizes are not the user's.
+    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(&m_model),
+                                      static_cast<QAbstractItemModel *>(m_grouped)}) {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_applyingLayout = true; });
+        connect(model, &QAbstractItemModel::modelReset, this, &ListingGrid::applyColumnLayout);
+    }
+    connect(m_grouped, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (!parent.isValid())
+            spanGroupRows(first, last);
+    });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (isGrouped())
+            emit focusedRecordChanged();
+    });
+    connect(m_tree->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (isGrouped() && column >= 0)
+            m_model.sort(column, order);
+    });
+    for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (m_applyingLayout || column >= m_widths.size() || size <= 0)
+                return;
+            m_widths[column] = size;
+            m_applyingLayout = true;
+            m_table->setColumnWidth(column, size);
+            m_tree->setColumnWidth(column, size);
+            m_applyingLayout = false;
+        });
+    }
+    connect(m_groupBox, &GroupByBox::columnDropped, this, &ListingGrid::groupByColumn);
+    connect(m_groupBox, &GroupByBox::ungroupRequested, this, [this] { groupByColumn(-1); });
+
+    for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
+        connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint &pos) {
+            const int column = header->logicalIndexAt(pos);
+            QMenu menu(this);
+            if (column >= 0) {
+                menu.addAction(QStringLiteral("按该列分组"), this, [this, column] { groupByColumn(column); });
+            }
+            if (isGrouped())
+                menu.addAction(QStringLiteral("取消分组"), this, [this] { groupByColumn(-1); });
+            menu.addAction(QStringLiteral("取消排序"), this, [this] {
+                m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+                m_tree->header()->setSortIndicator(-1, Qt::AscendingOrder);
+                m_model.sort(-1);
+            });
+            menu.exec(header->mapToGlobal(pos));
+        });
+    }
+}
+
+ListingGrid::~ListingGrid() = default;
+
+void ListingGrid::applyColumnWidths()
+{
+    const QStringList columns = m_model.columns();
+    m_widths.clear();
+    bool afterFlash = false;
+    for (const QString &column : columns) {
+        if (column == QStringLiteral("闪电发货"))
+            afterFlash = true;
+        m_widths << columnWidth(column, m_viewCode, afterFlash);
+    }
+    applyColumnLayout();
+}
+
+void ListingGrid::applyColumnLayout()
+{
+    // A reload resets the header: give the columns back their widths and
+    // hide the table's columns the view does not show.
+    m_applyingLayout = true;
+    const QStringList columns = m_model.columns();
+    const QStringList shown = m_model.shownColumns();
+    for (int c = 0; c < columns.size() && c < m_widths.size(); ++c) {
+        const bool visible = shown.contains(columns.at(c));
+        m_table->setColumnHidden(c, !visible);
+        m_tree->setColumnHidden(c, !visible);
+        m_table->setColumnWidth(c, m_widths.at(c));
+        m_tree->setColumnWidth(c, m_widths.at(c));
+    }
+    m_applyingLayout = false;
+}
+
+void ListingGrid::setSelectionColor(const QColor &background, const QColor &text)
+{
+    if (!background.isValid())
+        return;
+    setSelectionPalette(m_table, background, text);
+    setSelectionPalette(m_tree, background, text);
+}
+
+void ListingGrid::setEnterMovesToNextCell(bool on)
+{
+    static_cast<ListingTableView *>(m_table)->setEnterMovesToNextCell(on);
+}
+
+QHeaderView *ListingGrid::activeHeader() const
+{
+    return isGrouped() ? m_tree->header() : m_table->horizontalHeader();
+}
+
+int ListingGrid::groupColumn() const
+{
+    return m_grouped->groupColumn();
+}
+
+void ListingGrid::groupByColumn(int column)
+{
+    if (column >= m_model.columns().size())
+        column = -1;
+    try {
+        m_expandedGroups.clear();
+        m_groupedFocusKey = QVariant();
+        m_grouped->setGroupColumn(column);
+    } catch (const StoreError &e) {
+        m_grouped->setGroupColumn(-1);
+        column = -1;
+        emit errorOccurred(e.text());
+    }
+    m_groupBox->setGroupCaption(column >= 0 ? m_model.columns().at(column) : QString());
+    m_stack->setCurrentWidget(column >= 0 ? static_cast<QWidget *>(m_tree) : m_table);
+    m_footer->setHeader(activeHeader());
+    if (column >= 0) {
+        spanGroupRows(0, m_grouped->rowCount() - 1);
+        m_tree->header()->setSortIndicator(m_model.sortColumn(), m_model.sortOrder());
+        // Focus without selecting: a selected group stands for all its rows.
+        if (m_grouped->rowCount() > 0)
+            m_tree->selectionModel()->setCurrentIndex(m_grouped->index(0, 0), QItemSelectionModel::NoUpdate);
+    } else {
+        // Edits made in the grouped view are in the store; show them here too.
+        try {
+            const QVariant key = focusedValue(m_model.keyColumn());
+            m_model.refresh();
+            m_model.locate(m_model.keyColumn(), key);
+        } catch (const StoreError &e) {
+            emit errorOccurred(e.text());
+        }
+    }
+    emit focusedRecordChanged();
+}
+
+void ListingGrid::spanGroupRows(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        m_tree->setFirstColumnSpanned(row, QModelIndex(), true);
+}
+
+void ListingGrid::onGroupedAboutToReload()
+{
+    m_allSelected = false;
+    if (!isGrouped())
+        return;
+    m_expandedGroups.clear();
+    for (int g = 0; g < m_grouped->groupCount(); ++g) {
+        if (m_tree->isExpanded(m_grouped->index(g, 0)))
+            m_expandedGroups << m_grouped->groupValue(g);
+    }
+    m_groupedFocusKey = m_grouped->rowValue(m_tree->currentIndex(), m_model.keyColumn());
+}
+
+void ListingGrid::onFlatReset()
+{
+    updateFooter();
+    if (isGrouped())
+        reloadGroups();
+}
+
+void ListingGrid::reloadGroups()
+{
+    try {
+        m_grouped->reload();
+    } catch (const StoreError &e) {
+        emit errorOccurred(e.text());
+        return;
+    }
+    spanGroupRows(0, m_grouped->rowCount() - 1);
+    for (int g = 0; g < m_grouped->groupCount(); ++g) {
+        if (m_expandedGroups.contains(m_grouped->groupValue(g)))
+            m_tree->expand(m_grouped->index(g, 0));
+    }
+    const QModelIndex focus = m_grouped->findLoadedRow(m_model.keyColumn(), m_groupedFocusKey);
+    if (focus.isValid())
+        m_tree->selectionModel()->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
+    else if (m_grouped->rowCount() > 0)
+        m_tree->selectionModel()->setCurrentIndex(m_grouped->index(0, 0), QItemSelectionModel::NoUpdate);
+    emit focusedRecordChanged();
+}
+
+void ListingGrid::updateFooter()
+{
+    qint64 count = 0;
+    try {
+        count = m_model.countRows();
+    } catch (const StoreError &e) {
+        emit errorOccurred(e.text());
+    }
+    m_countText = QString::number(count);
+    const int checkColumn = m_model.columnIndex(m_model.checkColumn());
+    const int titleColumn = m_model.columnIndex(m_viewCode == 2 ? QStringLiteral("宝贝名称") : QStringLiteral("商品名称"));
+    m_footer->setText(checkColumn, QStringLiteral("合计:"));
+    m_footer->setText(titleColumn, m_countText);
+}
+
+void ListingGrid::followCursor(int row)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (row < 0) {
+        m_table->selectionModel()->clear();
+    } else {
+        int column = m_table->currentIndex().column();
+        if (column < 0)
+            column = 0;
+        const QModelIndex item = m_model.index(row, column);
+        m_table->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect
+                                                              | QItemSelectionModel::Rows);
+        m_table->scrollTo(item);
+    }
+    m_syncing = false;
+    if (!isGrouped())
+        emit focusedRecordChanged();
+}
+
+void ListingGrid::onCurrentRowChanged(int row)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    m_model.setCursorRow(row);
+    m_syncing = false;
+    if (!isGrouped())
+        emit focusedRecordChanged();
+}
+
+void ListingGrid::selectAllRows()
+{
+    if (isGrouped()) {
+        m_tree->selectAll();
+        return;
+    }
+    m_selectingAll = true;
+    m_table->selectAll();
+    m_selectingAll = false;
+    m_allSelected = m_model.rowCount() > 0;
+}
+
+int ListingGrid::selectedRowCount() const
+{
+    if (isGrouped())
+        return int(m_tree->selectionModel()->selectedRows().size());
+    if (m_allSelected)
+        return int(m_model.countRows());
+    return int(m_table->selectionModel()->selectedRows().size());
+}
+
+QStringList ListingGrid::collectSelectedValues(const QString &column)
+{
+    QStringList values;
+    auto text = [](const QVariant &value) { return value.isNull() ? QString() : value.toString(); };
+    if (isGrouped()) {
+        QModelIndexList rows = m_tree->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) {
+            const int ga = a.parent().isValid() ? a.parent().row() : a.row();
+            const int gb = b.parent().isValid() ? b.parent().row() : b.row();
+            if (ga != gb)
+                return ga < gb;
+            return (a.parent().isValid() ? a.row() + 1 : 0) < (b.parent().isValid() ? b.row() + 1 : 0);
+        });
+        QSet<int> wholeGroups;
+        for (const QModelIndex &row : rows) {
+            if (m_grouped->isGroupItem(row))
+                wholeGroups.insert(row.row());
+        }
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+            if (m_grouped->isGroupItem(*it)) {
+                const QVariantList group = m_grouped->groupColumnValues(it->row(), column);
+                for (auto v = group.crbegin(); v != group.crend(); ++v)
+                    values << text(*v);
+            } else if (!wholeGroups.contains(it->parent().row())) {
+                if (m_model.columnIndex(column) < 0)
+                    throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_model.table(), column));
+                values << text(m_grouped->rowValue(*it, column));
+            }
+        }
+        if (!rows.isEmpty())
+            m_tree->selectionModel()->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+        return values;
+    }
+    if (m_allSelected) {
+        const QVariantList all = m_model.columnValues(column);
+        for (auto v = all.crbegin(); v != all.crend(); ++v)
+            values << text(*v);
+        m_syncing = true;
+        m_model.setCursorRow(0);
+        m_table->selectionModel()->setCurrentIndex(m_model.index(0, qMax(0, m_table->currentIndex().column())),
+                                                   QItemSelectionModel::NoUpdate);
+        m_syncing = false;
+        return values;
+    }
+    QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        values << text(m_model.fieldValue(column, it->row()));
+    if (!rows.isEmpty()) {
+        m_syncing = true;
+        m_model.setCursorRow(rows.first().row());
+        m_table->selectionModel()->setCurrentIndex(
+            m_model.index(rows.first().row(), qMax(0, m_table->currentIndex().column())),
+            QItemSelectionModel::NoUpdate);
+        m_syncing = false;
+    }
+    return values;
+}
+
+QVariant ListingGrid::focusedValue(const QString &column) const
+{
+    if (m_model.columnIndex(column) < 0)
+        throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_model.table(), column));
+    if (isGrouped())
+        return m_grouped->rowValue(m_tree->currentIndex(), column);
+    return m_model.fieldValue(column);
+}
+
+bool ListingGrid::hasFocusedRow() const
+{
+    if (isGrouped()) {
+        const QModelIndex current = m_tree->currentIndex();
+        return current.isValid() && !m_grouped->isGroupItem(current);
+    }
+    return m_model.cursorRow() >= 0;
+}

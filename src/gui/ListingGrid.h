@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class GridFooter;
+class GroupByBox;
+class GroupedGridModel;
+class QHeaderView;
+class QStackedWidget;
+class QTableView;
+class QTreeView;
+class SqlGridModel;
+class Database;
+
+// One view of the listing grid: the rows of a grid model in a table (or,
+// grouped by a column dropped on the group-by box, in a tree of groups), the
+// group-by box above and the footer below ("合计:" and the row count).
+class ListingGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    ListingGrid(const Database &dm, SqlGridModel &model, int viewCode, QWidget *parent = nullptr);
+    ~ListingGrid() override;
+
+    int viewCode() const { return m_viewCode; }
+    SqlGridModel &model() const { return m_model; }
+    QTableView *tableView() const { return m_table; }
+    QTreeView *groupedView() const { return m_tree; }
+    GroupedGridModel *groupedModel() const { return m_grouped; }
+    GroupByBox *groupByBox() const { return m_groupBox; }
+    GridFooter *footer() const { return m_footer; }
+
+    // Colour of the selected rows (an invalid colour keeps the style's).
+    void setSelectionColor(const QColor &background, const QColor &text);
+    // Enter moves to the next cell, wrapping to the next row (Tab always does).
+    void setEnterMovesToNextCell(bool on);
+
+    // Groups the rows by a column (-1: ungrouped). Errors of the store are
+    // reported through errorOccurred.
+    void groupByColumn(int column);
+    int groupColumn() const;
+    bool isGrouped() const { return groupColumn() >= 0; }
+
+    // Selects every row of the view, including rows not fetched yet.
+    void selectAllRows();
+    bool isAllSelected() const { return m_allSelected; }
+    int selectedRowCount() const;
+    // The values of a column in the selected rows, from the last selected row
+    // to the first; afterwards the focused row is the first selected row.
+    // A selected group stands for all its rows. Throws StoreError.
+    QStringList collectSelectedValues(const QString &column);
+    // The value of a column in the focused row (invalid without one). Throws
+    // StoreError when the view's table has no such column.
+    QVariant focusedValue(const QString &column) const;
+    bool hasFocusedRow() const;
+
+    // The footer's texts: "合计:" and the number of rows the store counts.
+    QString footerCountText() const { return m_countText; }
+    void updateFooter();
+
+signals:
+    // The focused row changed (also when the rows were read again).
+    void focusedRecordChanged();
+    // A store error inside the grid (an edit, a sort, grouping).
+    void errorOccurred(const QString &message);
+
+private:
+    void followCursor(int row);
+    void onCurrentRowChanged(int row);
+    void onFlatReset();
+    void onGroupedAboutToReload();
+    void reloadGroups();
+    void spanGroupRows(int first, int last);
+    void applyColumnWidths();
+    void applyColumnLayout();
+    QHeaderView *activeHeader() const;
+
+    const Database &m_dm;
+    SqlGridModel &m_model;
+    int m_viewCode;
+    QStackedWidget *m_stack;
+    QTableView *m_table;
+    QTreeView *m_tree;
+    GroupedGridModel *m_grouped;
+    GroupByBox *m_groupBox;
+    GridFooter *m_footer;
+    QString m_countText;
+    bool m_syncing = false;
+    bool m_allSelected = false;
+    bool m_selectingAll = false;
+    bool m_applyingLayout = false;
+    QVector<int> m_widths; // per column; kept across reloads
+    // Remembered across a reload of the groups.
+    QVariantList m_expandedGroups;
+    QVariant m_groupedFocusKey;
+};

@@ -1,0 +1,89 @@
+#include "gui/ScreenshotTour.h"
+
+#include "gui/export/ExportDialog.h"
+#include "gui/export/ExistingFileDialog.h"
+#include "gui/FormControls.h"
+#include "gui/ListingGrid.h"
+#include "gui/MainWindow.h"
+#include "core/store/SqlGridModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+void snap(QWidget &widget, const QString &folder, const QString &name)
+{
+    QApplication::processEvents();
+    widget.grab().save(folder + QLatin1Char('/') + name);
+}
+
+// The export window, opened by its command: the single page as it opens,
+// then the multi page with the first category listed and its jobs queried.
+void snapExportWindow(MainWindow &window, const QString &folder)
+{
+    QTimer::singleShot(300, &window, [folder] {
+        auto *frm = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+        if (!frm)
+            return;
+        frm->btnExFile->setText(QDir::homePath() + QStringLiteral("/导出/淘宝宝贝.csv"));
+        snap(*frm, folder, QStringLiteral("export-single.png"));
+        frm->pgcExport->setCurrentIndex(1);
+        frm->pgcExportDir->setCurrentIndex(0);
+        if (frm->cxTreeView->topLevelItemCount() > 0) {
+            frm->cxTreeView->topLevelItem(0)->setSelected(true);
+            frm->btnAddCat->click();
+        }
+        frm->btnExDir->setText(QDir::homePath() + QStringLiteral("/导出"));
+        frm->cxButton3->click();
+        snap(*frm, folder, QStringLiteral("export-multi.png"));
+        // The question a job list asks about a file that exists already.
+        ExistingFileDialog question(frm);
+        question.cxMemo1->setPlainText(
+            ExistingFileDialog::QuestionText(frm->btnExDir->text() + QStringLiteral("/sample_taobao.csv"))
+                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        question.show();
+        snap(question, folder, QStringLiteral("export-question.png"));
+        question.close();
+        frm->reject();
+    });
+    window.actExportDat->trigger();
+}
+
+} // namespace
+
+bool StartScreenshotTour(MainWindow &window)
+{
+    const QString folder = qEnvironmentVariable("FERRYMARK_SCREENSHOTS");
+    if (folder.isEmpty())
+        return false;
+    QDir().mkpath(folder);
+    QTimer::singleShot(800, &window, [&window, folder] {
+        window.grdBase->tableView()->selectRow(1);
+        snap(window, folder, QStringLiteral("main-general.png"));
+        window.actBrowseTB->trigger();
+        snap(window, folder, QStringLiteral("main-taobao.png"));
+        window.actBrowsePP->trigger();
+        snap(window, folder, QStringLiteral("main-paipai.png"));
+        window.actBrowseBase->trigger();
+        const int column = window.grdBase->model().columnIndex(QStringLiteral("省"));
+        window.grdBase->groupByColumn(column);
+        if (QTreeView *tree = window.grdBase->groupedView()) {
+            tree->expand(tree->model()->index(0, 0));
+            tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+        }
+        snap(window, folder, QStringLiteral("main-grouped.png"));
+        window.grdBase->groupByColumn(-1);
+        snapExportWindow(window, folder);
+        QCoreApplication::quit();
+    });
+    return true;
+}
