@@ -18,6 +18,7 @@
 #include "gui/ProgressDialog.h"
 #include "gui/import/ImportDialog.h"
 #include "core/import/ImportFlows.h"
+#include "core/store/ListingViews.h"
 #include "gui/MainWindow.h"
 #include "core/store/Database.h"
 #include "core/store/SqlGridModel.h"
@@ -190,6 +191,6 @@ int main(int argc, char *argv[])
     const qint64 rows = dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData")).toLongLong();
     QTextStream(stdout) << "rows " << rows << ", seconds " << seconds << ", rows/s "
                         << qint64(seconds > 0 ? rows / seconds : 0) << ", grid rows "
-                        << dm.generalModel().countRows() << '\n';
+                        << main.listingModels().general().countRows() << '\n';
     return 0;
 }

@@ -17,6 +17,7 @@ private:
     QTemporaryDir m_dir;
     int m_case = 0;
     std::unique_ptr<Database> m_dm;
+    std::unique_ptr<ListingModels> m_models;
 
     void addGeneral(int count, int category = 1)
     {
@@ -34,10 +35,15 @@ private slots:
         QVERIFY(m_dir.isValid());
         DataFolder::setOverride(m_dir.path() + QStringLiteral("/case") + QString::number(++m_case));
         m_dm = std::make_unique<Database>();
+        m_models = std::make_unique<ListingModels>(*m_dm);
         QString error;
         QVERIFY2(OpenStore(*m_dm, error), qPrintable(error));
     }
-    void cleanup() { m_dm.reset(); }
+    void cleanup()
+    {
+        m_models.reset();
+        m_dm.reset();
+    }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
     // Qt 6.4's model tester fetches more rows from inside its own reset and
@@ -45,9 +51,9 @@ private slots:
     void modelsPassTheModelTester()
     {
         addGeneral(6);
-        SqlGridModel &rows = m_dm->generalModel();
+        SqlGridModel &rows = m_models->general();
         QAbstractItemModelTester flat(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
         rows.sort(rows.columnIndex(QStringLiteral("商品名称")), Qt::DescendingOrder);
         QVERIFY(rows.setData(rows.index(0, 0), Qt::Checked, Qt::CheckStateRole));
 
@@ -64,8 +70,8 @@ private slots:
     {
         addGeneral(1000);
         addGeneral(5, 2);
-        SqlGridModel &model = m_dm->generalModel();
-        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        SqlGridModel &model = m_models->general();
+        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
         QVERIFY(model.rowCount() < 1000);
         QCOMPARE(model.countRows(), 1000);
         QCOMPARE(model.cursorRow(), 0);
@@ -88,44 +94,44 @@ private slots:
     void closingTwiceKeepsAwayFromTheRemovedDriver()
     {
         addGeneral(3);
-        OpenListingViews(*m_dm, QStringLiteral("1"), 0, AllListingGrids);
+        m_models->open(QStringLiteral("1"), 0, AllListingGrids);
         m_dm->close();
         QVERIFY(!m_dm->isOpen());
-        QCOMPARE(m_dm->generalModel().rowCount(), 0);
+        QCOMPARE(m_models->general().rowCount(), 0);
         m_dm->close(); // and once more when the data module goes
         QString error;
         QVERIFY(OpenStore(*m_dm, error));
-        OpenListingViews(*m_dm, QStringLiteral("1"), 0, AllListingGrids);
-        QCOMPARE(m_dm->generalModel().rowCount(), 3);
+        m_models->open(QStringLiteral("1"), 0, AllListingGrids);
+        QCOMPARE(m_models->general().rowCount(), 3);
     }
 
     void paipaiOpensByIdAndRefreshesByPid()
     {
         // PPData.id is the Paipai tool's own number; pID is the key.
         m_dm->exec(QStringLiteral("INSERT INTO PPData(pID,id,商品名称,cID) VALUES(1,30,'a',1),(2,10,'b',1),(3,20,'c',1)"));
-        SqlGridModel &model = m_dm->paipaiModel();
-        OpenListingViews(*m_dm, QStringLiteral("1"), 20, PaipaiGrid);
+        SqlGridModel &model = m_models->paipai();
+        m_models->open(QStringLiteral("1"), 20, PaipaiGrid);
         QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("c"));
         QCOMPARE(model.fieldValue(QStringLiteral("商品名称"), 0).toString(), QStringLiteral("b")); // ordered by id
-        RefreshListingViews(*m_dm, 1, PaipaiGrid);
+        m_models->refresh(1, PaipaiGrid);
         QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("a"));
-        RefreshListingViews(*m_dm, 99, PaipaiGrid);
+        m_models->refresh(99, PaipaiGrid);
         QCOMPARE(model.cursorRow(), 0);
     }
 
     void refreshWithoutStatementShowsNothing()
     {
         addGeneral(3);
-        RefreshListingViews(*m_dm, 0, AllListingGrids);
-        QCOMPARE(m_dm->generalModel().rowCount(), 0);
-        QVERIFY(!m_dm->generalModel().isOpenQuery());
+        m_models->refresh(0, AllListingGrids);
+        QCOMPARE(m_models->general().rowCount(), 0);
+        QVERIFY(!m_models->general().isOpenQuery());
     }
 
     void sortsInTheStore()
     {
         addGeneral(20);
-        SqlGridModel &model = m_dm->generalModel();
-        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        SqlGridModel &model = m_models->general();
+        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
         const int price = model.columnIndex(QStringLiteral("商品价格"));
         model.sort(price, Qt::DescendingOrder);
         QCOMPARE(model.index(0, price).data().toInt(), 16);
@@ -140,9 +146,9 @@ private slots:
     {
         m_dm->exec(QStringLiteral("INSERT INTO BabyData(ID,宝贝名称,cID,bID) VALUES(5,'tb',1,9)"));
         m_dm->exec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,cID) VALUES(9,'g',1)"));
-        SqlGridModel &model = m_dm->taobaoModel();
+        SqlGridModel &model = m_models->taobao();
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        OpenListingViews(*m_dm, QStringLiteral("1"), 0, TaobaoGrid);
+        m_models->open(QStringLiteral("1"), 0, TaobaoGrid);
         QSignalSpy failures(&model, &SqlGridModel::editFailed);
 
         const QModelIndex name = model.index(0, model.columnIndex(QStringLiteral("宝贝名称")));
@@ -166,8 +172,8 @@ private slots:
     void groupsCountInTheStoreAndFetchChildrenOnDemand()
     {
         addGeneral(600);
-        SqlGridModel &rows = m_dm->generalModel();
-        OpenListingViews(*m_dm, QStringLiteral("1"), 0, GeneralGrid);
+        SqlGridModel &rows = m_models->general();
+        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
         GroupedGridModel groups(*m_dm, rows);
         groups.setGroupColumn(rows.columnIndex(QStringLiteral("省")));
         QCOMPARE(groups.rowCount(), 2);

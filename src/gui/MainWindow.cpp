@@ -150,7 +150,7 @@ void MainWindow::setSetDbWindowOpener(WindowOpener opener)
 }
 
 MainWindow::MainWindow(Database &dm, Prompter &prompter, QWidget *parent)
-    : QMainWindow(parent), m_dm(dm), m_prompter(prompter)
+    : QMainWindow(parent), m_dm(dm), m_listingModels(new ListingModels(dm, this)), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("MainFrm"));
     m_dialogRunner = [](QDialog &dialog) { return dialog.exec(); };
@@ -268,7 +268,7 @@ void MainWindow::LoadMainData()
         if (tvwCat->topLevelItemCount() > 0) {
             SelectTreeNodeByID(FirstRootCategoryID);
             if (const Category *record = CategoryOf(tvwCat->currentItem()))
-                OpenListingViews(m_dm, QString::number(record->id), 0, AllListingGrids);
+                m_listingModels->open(QString::number(record->id), 0, AllListingGrids);
         }
     } catch (const StoreError &e) {
         m_prompter.information(windowTitle(), QStringLiteral("打开界面数据失败，原因：") + e.text());
@@ -553,13 +553,13 @@ void MainWindow::createCentralArea()
     cxGrid = new QStackedWidget(gridArea);
     cxGrid->setObjectName(QStringLiteral("cxGrid"));
     cxGrid->setFont(SongFont(13));
-    grdBase = new ListingGrid(m_dm, m_dm.generalModel(), 1, cxGrid);
+    grdBase = new ListingGrid(m_dm, m_listingModels->general(), 1, cxGrid);
     grdBase->setObjectName(QStringLiteral("cxgrdbtblvw_Base"));
     grdBase->setSelectionColor(QColor(0, 128, 0), Qt::white);
     grdBase->setEnterMovesToNextCell(true);
-    grdBaby = new ListingGrid(m_dm, m_dm.taobaoModel(), 2, cxGrid);
+    grdBaby = new ListingGrid(m_dm, m_listingModels->taobao(), 2, cxGrid);
     grdBaby->setObjectName(QStringLiteral("cxgrdbtblvw_Baby"));
-    grdPP = new ListingGrid(m_dm, m_dm.paipaiModel(), 3, cxGrid);
+    grdPP = new ListingGrid(m_dm, m_listingModels->paipai(), 3, cxGrid);
     grdPP->setObjectName(QStringLiteral("cxgrdbtblvw_PP"));
     grdPP->setSelectionColor(QColor(255, 128, 255), Qt::black);
     auto *youa = new QWidget(cxGrid); // the Youa level: no columns, never shown
@@ -788,7 +788,7 @@ void MainWindow::tvwCatChange()
     const CategoryTreeItem *node = selectedNode();
     if (!node)
         return;
-    guarded([&] { OpenListingViews(m_dm, QString::number(node->record.id), 0, AllListingGrids); });
+    guarded([&] { m_listingModels->open(QString::number(node->record.id), 0, AllListingGrids); });
 }
 
 void MainWindow::onFocusedRecordChanged(ListingGrid *grid)
@@ -832,10 +832,10 @@ void MainWindow::showDescription(const QString &source)
 void MainWindow::applyQuickFilter()
 {
     m_filterTimer->stop();
-    SetListingQuickFilter(m_dm, edtQuickFilter->text().trimmed());
+    m_listingModels->setQuickFilter(edtQuickFilter->text().trimmed());
     if (!selectedNode())
         return;
-    guarded([&] { RefreshListingViews(m_dm, FocusedKey(), AllListingGrids); });
+    guarded([&] { m_listingModels->refresh(FocusedKey(), AllListingGrids); });
 }
 
 void MainWindow::actSelectAllExecute()
@@ -854,7 +854,7 @@ void MainWindow::SetCheckOfSelectedRows(int mode)
         if (ids.isEmpty() || !selectedNode())
             return;
         if (SetSelection(m_dm, ids.join(QLatin1Char(',')), mode, m_lastError))
-            RefreshListingViews(m_dm, FocusedKey(), AllListingGrids);
+            m_listingModels->refresh(FocusedKey(), AllListingGrids);
     });
 }
 
@@ -865,7 +865,7 @@ void MainWindow::actCanAllCheckExecute()
         if (!node)
             return;
         if (ClearSelection(m_dm, node->record.id, m_lastError))
-            RefreshListingViews(m_dm, FocusedKey(), AllListingGrids);
+            m_listingModels->refresh(FocusedKey(), AllListingGrids);
     });
 }
 
@@ -882,7 +882,7 @@ void MainWindow::actDeleteExecute()
         if (ids.isEmpty() || !selectedNode())
             return;
         if (DeleteListings(m_dm, ids.join(QLatin1Char(',')), m_lastError))
-            RefreshListingViews(m_dm, FocusedKey(), AllListingGrids);
+            m_listingModels->refresh(FocusedKey(), AllListingGrids);
     });
 }
 
@@ -890,7 +890,7 @@ void MainWindow::actRefreshDataExecute()
 {
     guarded([&] {
         if (selectedNode())
-            RefreshListingViews(m_dm, FocusedKey(), AllListingGrids);
+            m_listingModels->refresh(FocusedKey(), AllListingGrids);
     });
 }
 
@@ -903,7 +903,7 @@ void MainWindow::SwitchBrowseKind(int dataKind, int viewCode, ListingGrid *level
         if (!HasListings(m_dm, dataKind, node->record.id)) {
             QString ignored;
             ConvertFromGeneral(m_dm, dataKind, node->record.id, ignored);
-            RefreshListingViews(m_dm, FocusedKey(), AllListingGrids);
+            m_listingModels->refresh(FocusedKey(), AllListingGrids);
         }
         node->record.viewCode = viewCode;
         cxGrid->setCurrentWidget(level);
@@ -1005,7 +1005,7 @@ void MainWindow::ActCatDelExecute()
         showError(e.text());
     }
     tvwCat->setUpdatesEnabled(true);
-    guarded([&] { RefreshListingViews(m_dm, key, AllListingGrids); });
+    guarded([&] { m_listingModels->refresh(key, AllListingGrids); });
 }
 
 void MainWindow::ActCatClearExecute()
@@ -1019,7 +1019,7 @@ void MainWindow::ActCatClearExecute()
         return;
     guarded([&] {
         ClearCategoryListings(m_dm, QString::number(node->record.id));
-        RefreshListingViews(m_dm, FocusedKey(), AllListingGrids);
+        m_listingModels->refresh(FocusedKey(), AllListingGrids);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ListingGrid;
+class ListingModels;
 class Prompter;
 class QAction;
 class QDialog;
@@ -39,6 +40,8 @@ public:
     ~MainWindow() override;
 
     Database &dm() const { return m_dm; }
+    // The models of the three listing grids.
+    ListingModels &listingModels() const { return *m_listingModels; }
     Prompter &prompter() const { return m_prompter; }
 
     // True when start-up failed: the window must not be shown, the program ends.
@@ -164,6 +167,7 @@ private:
     void guarded(const std::function<void()> &body);
 
     Database &m_dm;
+    ListingModels *m_listingModels;
     Prompter &m_prompter;
     QString m_lastError;
     bool m_treeReady = false;

@@ -4,6 +4,7 @@
 #include "core/settings/AppSettings.h"
 #include "gui/import/ImportDialog.h"
 #include "gui/FormControls.h"
+#include "core/store/ListingViews.h"
 #include "gui/MainWindow.h"
 #include "gui/CategoryTree.h"
 #include "core/store/SqlGridModel.h"
@@ -562,7 +563,7 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 2);
         QCOMPARE(env.treeNames(), QStringList({QStringLiteral("店铺")}));
         QCOMPARE(env.selectedId(), id);
-        QCOMPARE(env.dm.generalModel().rowCount(), 2);
+        QCOMPARE(env.frm->listingModels().general().rowCount(), 2);
         // The choices made are remembered.
         QCOMPARE(appSettings().ImFileName, env.path(QStringLiteral("data/店铺.csv")));
     }

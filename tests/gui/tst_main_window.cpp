@@ -5,6 +5,7 @@
 #include "gui/GridParts.h"
 #include "gui/HelpPages.h"
 #include "gui/ListingGrid.h"
+#include "core/store/ListingViews.h"
 #include "gui/MainWindow.h"
 #include "gui/CategoryTree.h"
 #include "core/store/Database.h"
@@ -461,9 +462,9 @@ private slots:
             QCOMPARE(flags(w.dm, table, ids), after);
         QVERIFY(w.prompter.entries.isEmpty());
         // The general grid shows the new flags too.
-        const int checkColumn = w.dm.generalModel().columnIndex(QStringLiteral("选择"));
+        const int checkColumn = w.frm->listingModels().general().columnIndex(QStringLiteral("选择"));
         for (int row = 0; row < 3; ++row)
-            QCOMPARE(w.dm.generalModel().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked,
+            QCOMPARE(w.frm->listingModels().general().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked,
                      after.at(row) != 0);
     }
 
@@ -598,7 +599,7 @@ private slots:
         }
         Window w;
         QTableView *view = w.frm->grdBase->tableView();
-        SqlGridModel &model = w.dm.generalModel();
+        SqlGridModel &model = w.frm->listingModels().general();
         const int last = model.columnIndex(QStringLiteral("cID"));
         view->setCurrentIndex(model.index(0, last));
         QTest::keyClick(view, Qt::Key_Return);
@@ -627,7 +628,7 @@ private slots:
         }
         Window w;
         QCOMPARE(w.frm->previewSource(), QStringLiteral("<p>a</p>"));
-        w.frm->grdBase->tableView()->setCurrentIndex(w.dm.generalModel().index(1, 1));
+        w.frm->grdBase->tableView()->setCurrentIndex(w.frm->listingModels().general().index(1, 1));
         QCOMPARE(w.frm->previewSource(), path);
         QVERIFY(w.frm->WebBrowser->toPlainText().contains(QStringLiteral("宝贝详情")));
     }
@@ -704,7 +705,7 @@ private slots:
             id = seed.listing(1, QStringLiteral("a"), false, true);
         }
         Window w;
-        SqlGridModel &model = w.dm.generalModel();
+        SqlGridModel &model = w.frm->listingModels().general();
         const QModelIndex cell = model.index(0, model.columnIndex(QStringLiteral("选择")));
         QVERIFY(model.flags(cell) & Qt::ItemIsUserCheckable);
         QVERIFY(!(model.flags(model.index(0, model.columnIndex(QStringLiteral("商品名称")))) & Qt::ItemIsEditable));
@@ -732,7 +733,7 @@ private slots:
             const int nameColumn = e.grid->model().columnIndex(QString::fromUtf16(e.name));
             QCOMPARE(view->columnWidth(nameColumn), e.nameWidth);
         }
-        SqlGridModel &baby = w.dm.taobaoModel();
+        SqlGridModel &baby = w.frm->listingModels().taobao();
         const QStringList editable = {QStringLiteral("闪电发货"), QStringLiteral("关联线下服务")};
         for (const QString &name : editable)
             QVERIFY(baby.isEditableColumn(baby.columnIndex(name)));

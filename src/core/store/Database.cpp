@@ -1,8 +1,5 @@
 #include "core/store/Database.h"
 
-#include "core/store/SqlGridModel.h"
-#include "core/store/ListingViews.h"
-
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
@@ -12,7 +9,7 @@ namespace {
 QString nextConnectionName()
 {
     static QAtomicInt counter;
-    return QStringLiteral("Adc%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    return QStringLiteral("ferrymark-store-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
 QString engineMessage(const QSqlError &error)
@@ -27,17 +24,9 @@ QString engineMessage(const QSqlError &error)
 
 } // namespace
 
-Database::Database()
-    : m_connectionName(nextConnectionName()),
-      m_base(std::make_unique<SqlGridModel>(*this)),
-      m_baby(std::make_unique<SqlGridModel>(*this)),
-      m_pp(std::make_unique<SqlGridModel>(*this)),
-      m_im(std::make_unique<SqlGridModel>(*this)),
-      m_ex(std::make_unique<SqlGridModel>(*this))
+Database::Database(QObject *parent)
+    : QObject(parent), m_connectionName(nextConnectionName())
 {
-    ConfigureListingModels(*this);
-    m_im->setTable(QStringLiteral("ImFile"), {}, QStringLiteral("id"));
-    m_ex->setTable(QStringLiteral("ExFile"), {}, QStringLiteral("id"));
 }
 
 Database::~Database()
@@ -106,11 +95,8 @@ bool Database::open(const QString &path, QString &errorText)
 void Database::close()
 {
     m_databasePath.clear();
-    // The models hold queries on the connection: let go of them first.
-    for (SqlGridModel *model : {m_base.get(), m_baby.get(), m_pp.get(), m_im.get(), m_ex.get()}) {
-        if (model)
-            model->close();
-    }
+    // The models hold queries on the connection: they let go of them first.
+    emit aboutToClose();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {

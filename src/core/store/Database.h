@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -8,19 +9,17 @@
 
 #include "core/store/StoreError.h"
 
-#include <memory>
-
-class SqlGridModel;
-
-// The data module: owns the program's one database connection and runs every
-// statement of the store through it.
+// The store's database: owns the program's one connection and runs every
+// statement of the store through it. Models that hold queries on the
+// connection listen to aboutToClose() and let go of them.
 //
 // Each Database has a connection of its own name, so tests may hold several.
-class Database
+class Database : public QObject
 {
+    Q_OBJECT
 public:
-    Database();
-    ~Database();
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
@@ -35,6 +34,7 @@ public:
     // Opens the SQLite file at path: WAL journal, NORMAL sync, and a first
     // query so that a file that is not a database fails here.
     bool open(const QString &path, QString &errorText);
+    // Emits aboutToClose(), then closes the connection.
     void close();
 
     // The statement runner. Prepares sql, binds params in order, executes.
@@ -44,22 +44,11 @@ public:
     // Convenience: the first column of the first row (invalid QVariant when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
 
-    // The grid queries: general, Taobao 4.x and Paipai listings of the main
-    // window (see store/ListingViews.h), and the import and export job lists.
-    // They live as long as the data module and are emptied when the
-    // connection closes.
-    SqlGridModel &generalModel() const { return *m_base; }
-    SqlGridModel &taobaoModel() const { return *m_baby; }
-    SqlGridModel &paipaiModel() const { return *m_pp; }
-    SqlGridModel &importJobsModel() const { return *m_im; }
-    SqlGridModel &exportJobsModel() const { return *m_ex; }
+signals:
+    // The connection is about to close: queries on it must end now.
+    void aboutToClose();
 
 private:
     QString m_connectionName;
     QString m_databasePath;
-    std::unique_ptr<SqlGridModel> m_base;
-    std::unique_ptr<SqlGridModel> m_baby;
-    std::unique_ptr<SqlGridModel> m_pp;
-    std::unique_ptr<SqlGridModel> m_im;
-    std::unique_ptr<SqlGridModel> m_ex;
 };

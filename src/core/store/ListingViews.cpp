@@ -20,16 +20,17 @@ QVariant idValue(const QString &text)
 struct GridSpec
 {
     int viewCode;
-    SqlGridModel &(Database::*model)() const;
+    const char16_t *table;
+    const char16_t *key;
     const char16_t *openKey;
     const char16_t *refreshKey;
     const char16_t *order;
 };
 
 const GridSpec kGrids[] = {
-    {1, &Database::generalModel, u"bID", u"bID", u"[bID]"},
-    {2, &Database::taobaoModel, u"ID", u"ID", u"[ID]"},
-    {3, &Database::paipaiModel, u"ID", u"PID", u"[ID]"},
+    {1, u"BaseData", u"bID", u"bID", u"bID", u"[bID]"},
+    {2, u"BabyData", u"ID", u"ID", u"ID", u"[ID]"},
+    {3, u"PPData", u"pID", u"ID", u"PID", u"[ID]"},
 };
 
 bool selected(int selector, int viewCode)
@@ -77,54 +78,57 @@ QString ListingTitleColumn(int viewCode)
     return viewCode == 2 ? QStringLiteral("宝贝名称") : QStringLiteral("商品名称");
 }
 
-SqlGridModel *ListingModelOfView(const Database &dm, int viewCode)
+ListingModels::ListingModels(const Database &db, QObject *parent)
+    : QObject(parent)
 {
-    for (const GridSpec &grid : kGrids) {
-        if (grid.viewCode == viewCode)
-            return &(dm.*grid.model)();
-    }
-    return nullptr;
-}
-
-void ConfigureListingModels(Database &dm)
-{
-    const QString tables[] = {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData")};
-    for (const GridSpec &grid : kGrids) {
-        SqlGridModel &model = (dm.*grid.model)();
-        model.setTable(tables[grid.viewCode - 1], ListingViewColumns(grid.viewCode),
-                       grid.viewCode == 1 ? QStringLiteral("bID")
-                                          : grid.viewCode == 2 ? QStringLiteral("ID") : QStringLiteral("pID"));
+    for (int i = 0; i < 3; ++i) {
+        const GridSpec &grid = kGrids[i];
+        m_models[i] = std::make_unique<SqlGridModel>(db);
+        SqlGridModel &model = *m_models[i];
+        model.setTable(QString::fromUtf16(grid.table), ListingViewColumns(grid.viewCode),
+                       QString::fromUtf16(grid.key));
         model.setCheckColumn(QStringLiteral("选择"));
         model.setEditableColumns(EditableListingColumns(grid.viewCode));
     }
 }
 
-void OpenListingViews(const Database &dm, const QString &categoryId, const QVariant &locateValue, int selector)
+ListingModels::~ListingModels() = default;
+
+SqlGridModel *ListingModels::ofView(int viewCode) const
 {
-    for (const GridSpec &grid : kGrids) {
+    for (int i = 0; i < 3; ++i) {
+        if (kGrids[i].viewCode == viewCode)
+            return m_models[i].get();
+    }
+    return nullptr;
+}
+
+void ListingModels::open(const QString &categoryId, const QVariant &locateValue, int selector)
+{
+    for (int i = 0; i < 3; ++i) {
+        const GridSpec &grid = kGrids[i];
         if (!selected(selector, grid.viewCode))
             continue;
-        SqlGridModel &model = (dm.*grid.model)();
+        SqlGridModel &model = *m_models[i];
         model.open(QStringLiteral("[cID] = ?"), {idValue(categoryId)}, QString::fromUtf16(grid.order));
         model.locate(QString::fromUtf16(grid.openKey), locateValue);
     }
 }
 
-void RefreshListingViews(const Database &dm, const QVariant &locateValue, int selector)
+void ListingModels::refresh(const QVariant &locateValue, int selector)
 {
-    for (const GridSpec &grid : kGrids) {
+    for (int i = 0; i < 3; ++i) {
+        const GridSpec &grid = kGrids[i];
         if (!selected(selector, grid.viewCode))
             continue;
-        SqlGridModel &model = (dm.*grid.model)();
+        SqlGridModel &model = *m_models[i];
         model.refresh();
         model.locate(QString::fromUtf16(grid.refreshKey), locateValue);
     }
 }
 
-void SetListingQuickFilter(const Database &dm, const QString &text)
+void ListingModels::setQuickFilter(const QString &text)
 {
-    for (const GridSpec &grid : kGrids) {
-        (dm.*grid.model)().setQuickFilter(
-            {ListingTitleColumn(grid.viewCode), QStringLiteral("商家编码")}, text);
-    }
+    for (int i = 0; i < 3; ++i)
+        m_models[i]->setQuickFilter({ListingTitleColumn(kGrids[i].viewCode), QStringLiteral("商家编码")}, text);
 }

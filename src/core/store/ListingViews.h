@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class Database;
 class SqlGridModel;
 
-// The three listing grids of the main window and the queries behind them
-// (Database::generalModel general, taobaoModel Taobao 4.x, paipaiModel Paipai).
+// The three listing grids of the main window and the queries behind them.
 
 // Which grids a call works on.
 enum ListingGridSelector { AllListingGrids = 0, GeneralGrid = 1, TaobaoGrid = 2, PaipaiGrid = 3 };
@@ -20,19 +22,32 @@ QStringList ListingViewColumns(int viewCode);
 QStringList EditableListingColumns(int viewCode);
 // The name column of a view (its footer shows the row count under it).
 QString ListingTitleColumn(int viewCode);
-// The model of a view code's grid (nullptr for any other code).
-SqlGridModel *ListingModelOfView(const Database &dm, int viewCode);
+// The three listing grid models of the main window: general (BaseData),
+// Taobao 4.x (BabyData) and Paipai (PPData), each with its table, column
+// order, key and editable columns. They close with the database connection.
+class ListingModels : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ListingModels(const Database &db, QObject *parent = nullptr);
+    ~ListingModels() override;
 
-// Gives the three grid models their tables, column orders, keys and editable
-// columns. Database's constructor calls it.
-void ConfigureListingModels(Database &dm);
+    SqlGridModel &general() const { return *m_models[0]; }
+    SqlGridModel &taobao() const { return *m_models[1]; }
+    SqlGridModel &paipai() const { return *m_models[2]; }
+    // The model of a view code's grid (nullptr for any other code).
+    SqlGridModel *ofView(int viewCode) const;
 
-// Reopens the selected grids on a category (id as text) and moves each to the
-// first row whose key equals locateValue. Throws StoreError.
-void OpenListingViews(const Database &dm, const QString &categoryId, const QVariant &locateValue, int selector);
-// Runs the selected grids' statements again (opens those that are closed) and
-// moves each to the row whose key equals locateValue. Throws StoreError.
-void RefreshListingViews(const Database &dm, const QVariant &locateValue, int selector);
-// Filters all three grids to rows whose title or 商家编码 contains text
-// (empty: every row); takes effect with the next open or refresh.
-void SetListingQuickFilter(const Database &dm, const QString &text);
+    // Reopens the selected grids on a category (id as text) and moves each to
+    // the first row whose key equals locateValue. Throws StoreError.
+    void open(const QString &categoryId, const QVariant &locateValue, int selector);
+    // Runs the selected grids' statements again (opens those that are closed)
+    // and moves each to the row whose key equals locateValue. Throws StoreError.
+    void refresh(const QVariant &locateValue, int selector);
+    // Filters all three grids to rows whose title or 商家编码 contains text
+    // (empty: every row); takes effect with the next open or refresh.
+    void setQuickFilter(const QString &text);
+
+private:
+    std::unique_ptr<SqlGridModel> m_models[3];
+};

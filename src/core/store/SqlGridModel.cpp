@@ -41,6 +41,7 @@ QString likePattern(const QString &text)
 SqlGridModel::SqlGridModel(const Database &dm, QObject *parent)
     : QSqlQueryModel(parent), m_dm(dm)
 {
+    connect(&dm, &Database::aboutToClose, this, &SqlGridModel::close);
 }
 
 QString SqlGridModel::quoteName(const QString &name)

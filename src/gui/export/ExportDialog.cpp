@@ -188,7 +188,7 @@ private:
 
 ExportDialog::ExportDialog(const Database &dm, Prompter &prompter, const QString &mainCaption,
                                int mainCategoryId, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_prompter(prompter), m_mainCaption(mainCaption),
+    : QDialog(parent), m_dm(dm), m_jobs(new SqlGridModel(dm, this)), m_prompter(prompter), m_mainCaption(mainCaption),
       m_mainCategoryId(mainCategoryId)
 {
     setObjectName(QStringLiteral("ExportDataFrm"));
@@ -494,7 +494,7 @@ void ExportDialog::PreselectCategory()
 
 void ExportDialog::openJobList()
 {
-    SqlGridModel &model = m_dm.exportJobsModel();
+    SqlGridModel &model = *m_jobs;
     model.setTable(QStringLiteral("ExFile"), jobColumns(), QStringLiteral("id"));
     model.setCheckColumn(QStringLiteral("导出图片"));
     model.setEditableColumns(jobColumns().mid(1));
@@ -517,7 +517,7 @@ void ExportDialog::openJobList()
 void ExportDialog::refreshJobList()
 {
     try {
-        m_dm.exportJobsModel().refresh();
+        m_jobs->refresh();
     } catch (const StoreError &error) {
         m_prompter.information(caption(), error.text());
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Prompter;
+class SqlGridModel;
 class QCloseEvent;
 class QShowEvent;
 class QCheckBox;
@@ -140,6 +141,7 @@ private:
     QString caption() const { return windowTitle(); }
 
     const Database &m_dm;
+    SqlGridModel *m_jobs; // the export job list ExFile
     Prompter &m_prompter;
     QString m_mainCaption;
     int m_mainCategoryId;

@@ -132,7 +132,7 @@ int DroppedImportKind(const QString &path)
 
 ImportDialog::ImportDialog(Database &dm, Prompter &prompter, int dataKind, const QString &caption,
                                QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_prompter(prompter), m_dataKind(dataKind)
+    : QDialog(parent), m_dm(dm), m_jobs(new SqlGridModel(dm, this)), m_prompter(prompter), m_dataKind(dataKind)
 {
     setObjectName(QStringLiteral("IMportDataFrm"));
     setWindowTitle(caption);
@@ -393,7 +393,7 @@ void ImportDialog::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    m_dm.importJobsModel().close();
+    m_jobs->close();
     StoreImportSettings();
     QString errorText;
     if (!SaveSettings(SettingsImport, errorText))
@@ -702,7 +702,7 @@ void ImportDialog::cxButton4Click()
 
 void ImportDialog::openJobList()
 {
-    SqlGridModel &jobs = m_dm.importJobsModel();
+    SqlGridModel &jobs = *m_jobs;
     jobs.setTable(QStringLiteral("ImFile"), JobGridColumns(), QStringLiteral("ID"));
     jobs.setCheckColumn(QStringLiteral("导入图片"));
     jobs.setEditableColumns(JobGridColumns().mid(1));
@@ -722,7 +722,7 @@ void ImportDialog::openJobList()
 void ImportDialog::reopenJobList()
 {
     try {
-        m_dm.importJobsModel().open(QString(), {}, QStringLiteral("ID"));
+        m_jobs->open(QString(), {}, QStringLiteral("ID"));
     } catch (const StoreError &error) {
         m_prompter.error(windowTitle(), error.text());
     }

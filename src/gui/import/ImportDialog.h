@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class Prompter;
+class SqlGridModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -147,6 +148,7 @@ private:
     void reopenJobList();
 
     Database &m_dm;
+    SqlGridModel *m_jobs; // the import job list ImFile
     Prompter &m_prompter;
     QTreeWidget *m_tree = nullptr;
     bool *m_treeReady = nullptr;
