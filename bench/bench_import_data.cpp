@@ -191,7 +191,7 @@ int main(int argc, char *argv[])
     Output desc(base + QStringLiteral(".desc"));
     csv.write(QByteArray("\xFF\xFE", 2));
     if (kind == QLatin1String("tb5"))
-        csv.write(utf16(QStringLiteral("version 1.00\t云杉数据转换\t2.07.1\r\n")
+        csv.write(utf16(QStringLiteral("version 1.00\tFerrymark\t2.07.1\r\n")
                         + names(kTaobao5English).join(QLatin1Char('\t')) + QLatin1Char('\n')));
     csv.write(utf16(header.join(QLatin1Char('\t')) + QStringLiteral("\r\n")));
     QStringList plainHeader = header;

@@ -64,7 +64,7 @@ inline QStringList paipaiHeader()
 inline QString taobao5HeaderLines(const QStringList &chinese = taobao5Header(),
                                   const QString &line2End = QStringLiteral("\n"))
 {
-    return QStringLiteral("version 1.00\t云杉数据转换\t2.07.1\r\n") + taobao5English().join(QLatin1Char('\t'))
+    return QStringLiteral("version 1.00\tFerrymark\t2.07.1\r\n") + taobao5English().join(QLatin1Char('\t'))
         + line2End + chinese.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
 }
 

@@ -47,7 +47,7 @@ private slots:
                                                "选择“否”：将退出程序。\r\n\r\n请尝试我们提供的解决方法处理一下")));
         QVERIFY(text.endsWith(MakerContactLines()));
         const QString restart = RestartAdviceText(QStringLiteral("H"), QStringLiteral("D"));
-        QCOMPARE(restart, QStringLiteral("H\r\nD\r\n\r\n请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")
+        QCOMPARE(restart, QStringLiteral("H\r\nD\r\n\r\n请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
                      + MakerContactLines());
     }
 

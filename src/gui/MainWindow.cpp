@@ -242,7 +242,7 @@ void MainWindow::FormCreate()
     if (!LoadSettings(SettingsAll, errorText)) {
         m_startupFailed = true;
         m_prompter.error(windowTitle(),
-                         QStringLiteral("初始化参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")
+                         QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
                              + MakerContactLines());
         return;
     }
@@ -665,7 +665,7 @@ void MainWindow::MinimizeToTray()
     trayIcon->show();
     hide();
     trayIcon->showMessage(QStringLiteral("提示！已经最小化到这里。"),
-                          windowTitle() + QStringLiteral(" - ") + QStringLiteral(" 云杉软件出品"),
+                          windowTitle() + QStringLiteral(" - ") + QStringLiteral(" Ferrymark"),
                           QSystemTrayIcon::Information, 10000);
 }
 

@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries.first().icon, Prompter::Icon::Error);
         QVERIFY(env.prompter.entries.first().text.startsWith(
-            QStringLiteral("保存参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")));
+            QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")));
     }
 
     // The single page: description files only for the general format, the

@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Error);
         QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
         QVERIFY(env.prompter.entries[0].text.startsWith(
-            QStringLiteral("初始化参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")));
+            QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")));
         QCOMPARE(frm->btnImFile->text(), QString());
 
         // "settings" is a file, so the folder cannot be made.
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Error);
         QVERIFY(env.prompter.entries[0].text.startsWith(
-            QStringLiteral("保存参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")));
+            QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")));
         QVERIFY(frm->result() == QDialog::Rejected);
     }
 

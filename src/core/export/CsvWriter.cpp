@@ -328,7 +328,7 @@ QString ExportProgramVersion()
 
 QString Taobao5VersionLine()
 {
-    return QStringLiteral("version 1.00\t云杉") + QStringLiteral("数据转换") + QLatin1Char('\t')
+    return QStringLiteral("version 1.00\tFerrymark") + QLatin1Char('\t')
         + ExportProgramVersion() + QStringLiteral("\r\n");
 }
 

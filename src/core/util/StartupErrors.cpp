@@ -24,6 +24,6 @@ QString FatalErrorText(const QString &heading, const QString &detail)
 QString RestartAdviceText(const QString &heading, const QString &detail)
 {
     return heading + kCrLf + detail + kCrLf + kCrLf
-        + QStringLiteral("请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！")
+        + QStringLiteral("请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
         + MakerContactLines();
 }

@@ -57,9 +57,9 @@ constexpr int kFormatPaipai = 2;
 constexpr int kFormatGeneral = 3;
 
 const QString kInitFailed =
-    QStringLiteral("初始化参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！");
+    QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
 const QString kSaveFailed =
-    QStringLiteral("保存参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！");
+    QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
 const QString kDescAsFile = QStringLiteral("将商品描述单独保存到的HTML文件");
 
 // The shown columns of the job list; the others (cID) stay hidden.

@@ -43,14 +43,14 @@ namespace {
 const QString &InitFailedText()
 {
     static const QString text =
-        QStringLiteral("初始化参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！");
+        QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
     return text;
 }
 
 const QString &SaveFailedText()
 {
     static const QString text =
-        QStringLiteral("保存参数失败，请重新打开云杉软件试下，如果仍然出现该问题，请联系我们协助解决！");
+        QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
     return text;
 }
 
