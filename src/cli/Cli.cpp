@@ -7,30 +7,30 @@ namespace {
 
 const CliCommand kCommands[] = {
     {"init", "",
-     "Create the data folder's database when missing and add any missing table.", CliInit},
+     "Create the data folder's database when missing and add any missing table.", runInitCommand},
     {"categories", "",
      "List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).",
-     CliCategories},
+     runCategoriesCommand},
     {"export",
      "FILE --format tb4|tb5|paipai|general [--category ID] [--checked] [--no-pictures]\n"
      "        [--picture-folder same|images] [--desc-files] [--if-exists overwrite|merge|cancel]",
      "Export one category (0 or none: all) into one file, with pictures and descriptions.",
-     CliExport},
+     runExportCommand},
     {"export-dir",
      "DIR --format tb4|tb5|paipai|general --category ID [--category ID ...]\n"
      "        [--range all|main|sub] [--prefix P] [--suffix S] [--picture-mode same|images|given]\n"
      "        [--picture-dir DIR] [--no-pictures] [--desc-files]\n"
      "        [--if-exists overwrite|merge|ignore|cancel]",
      "Export categories with their sub-categories into a folder tree, one file per category.",
-     CliExportDir},
+     runExportDirCommand},
     {"import", "FILE --kind taobao|paipai [--into ID [--rename]] [--pictures DIR | --no-pictures]",
      "Import one assistant CSV file into a new category named after it (or into category ID).",
-     CliImport},
+     runImportCommand},
     {"import-dir",
      "DIR --kind taobao|paipai [--into ID [--rename]] [--range all|main|sub] [--prefix P]\n"
      "        [--suffix S] [--picture-mode same|images|given] [--picture-dir DIR] [--no-pictures]",
      "Import every CSV file of a folder tree, sub-folders as sub-categories.",
-     CliImportDir},
+     runImportDirCommand},
 };
 
 const CliCommand *findCommand(const QString &name)

@@ -1,31 +1,29 @@
+#include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 
+using namespace cli;
+
 // Lists the visible categories in the order the tree shows them:
 // id, parent id, view code, name and import path, separated by TABs.
-int CliCategories(CliContext &context)
+int runCategoriesCommand(CliContext &context)
 {
-    if (!context.args.isEmpty()) {
-        context.err << "ferrymark-cli: categories takes no arguments\n";
-        return CliUsage;
-    }
-    Database dm;
+    if (!context.args.isEmpty())
+        return rejectArguments(context, QStringLiteral("categories"));
+    Database database;
     QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        context.err << errorText << '\n';
-        return CliFailure;
-    }
+    if (!OpenStore(database, errorText))
+        return failVerbatim(context, errorText);
     try {
-        for (const Category &c : LoadCategoryTree(dm)) {
-            context.out << c.id << '\t' << c.parentId() << '\t' << c.viewCode << '\t' << c.name << '\t'
-                        << c.importPath << '\n';
+        for (const Category &category : LoadCategoryTree(database)) {
+            context.out << category.id << '\t' << category.parentId() << '\t' << category.viewCode << '\t'
+                        << category.name << '\t' << category.importPath << '\n';
         }
-    } catch (const StoreError &e) {
-        context.err << e.text() << '\n';
-        return CliFailure;
+    } catch (const StoreError &error) {
+        return failVerbatim(context, error.text());
     }
     return CliSuccess;
 }

@@ -1,3 +1,4 @@
+#include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
 #include "core/export/ExportFlows.h"
@@ -5,73 +6,29 @@
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
-#include "core/util/ProgressSink.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
+
+using namespace cli;
 
 namespace {
 
-// Progress drawn on stderr when it is a terminal. The row counter is redrawn
-// in place at most a few times a second; with perJob each label (a finished
-// job) is printed as a line of its own.
-class CliExportProgress final : public ProgressSink
-{
-public:
-    CliExportProgress(QTextStream &err, bool enabled, bool perJob = false)
-        : m_err(err), m_enabled(enabled), m_perJob(perJob)
-    {
-    }
-    ~CliExportProgress() override
-    {
-        if (m_enabled && !m_perJob && m_timer.isValid()) {
-            m_err << '\r' << m_label << "\x1b[K\n";
-            m_err.flush();
-        }
-    }
-    void setLabelText(const QString &text) override
-    {
-        if (!m_enabled)
-            return;
-        m_label = text;
-        m_label.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        if (m_perJob) {
-            m_err << '\r' << m_label << "\x1b[K\n";
-        } else {
-            if (m_timer.isValid() && m_timer.elapsed() < 200)
-                return;
-            m_timer.start();
-            m_err << '\r' << m_label << "\x1b[K";
-        }
-        m_err.flush();
-    }
-    void setMaximum(int) override {}
-    void setPosition(int) override {}
-
-private:
-    QTextStream &m_err;
-    bool m_enabled;
-    bool m_perJob;
-    QString m_label;
-    QElapsedTimer m_timer;
-};
-
 // The questions of an export answered from the command's options.
-class CliAnswers final : public ExportQuestions
+class OptionAnswers final : public ExportQuestions
 {
 public:
-    CliAnswers(QTextStream &err, int existingAnswer) : m_err(err), m_answer(existingAnswer) {}
+    OptionAnswers(QTextStream &err, int existingFileChoice) : m_err(err), m_choice(existingFileChoice) {}
 
     int askSingleExistingFile(const QString &filePath) override
     {
-        m_refused = filePath;
-        return m_answer;
+        m_refusedFile = filePath;
+        return m_choice;
     }
     int askExistingFile(const QString &filePath) override
     {
-        m_refused = filePath;
-        return m_answer;
+        m_refusedFile = filePath;
+        return m_choice;
     }
     bool askContinueAfterFailure(const QString &reason) override
     {
@@ -80,40 +37,13 @@ public:
         return true;
     }
     // The existing file that made the export stop (with --if-exists cancel).
-    QString refusedFile() const { return m_refused; }
+    QString refusedFile() const { return m_refusedFile; }
 
 private:
     QTextStream &m_err;
-    int m_answer;
-    QString m_refused;
+    int m_choice;
+    QString m_refusedFile;
 };
-
-int formatIndexOf(const QString &format)
-{
-    if (format == QLatin1String("tb4"))
-        return 0;
-    if (format == QLatin1String("tb5"))
-        return 1;
-    if (format == QLatin1String("paipai"))
-        return 2;
-    if (format == QLatin1String("general"))
-        return 3;
-    return -1;
-}
-
-int usage(CliContext &context, const QString &command, const QString &problem)
-{
-    context.err << "ferrymark-cli: " << command << ": " << problem << '\n'
-                << "Try 'ferrymark-cli --help'.\n";
-    return CliUsage;
-}
-
-bool parseId(const QString &text, int &id)
-{
-    bool ok = false;
-    id = text.toInt(&ok);
-    return ok && id >= 0;
-}
 
 int reportCancelled(CliContext &context, const QString &file)
 {
@@ -124,48 +54,37 @@ int reportCancelled(CliContext &context, const QString &file)
 
 } // namespace
 
-int CliExport(CliContext &context)
+int runExportCommand(CliContext &context)
 {
     const QString command = QStringLiteral("export");
     SingleExportRequest request;
     QString file;
-    int answer = ChoiceCancel;
+    int existingFileChoice = ChoiceCancel;
     bool formatGiven = false;
     QStringList args = context.args;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
-            request.formatIndex = formatIndexOf(args.takeFirst());
-            if (request.formatIndex < 0)
+            if (!parseExportFormat(args.takeFirst(), request.formatIndex))
                 return usage(context, command, QStringLiteral("--format takes tb4, tb5, paipai or general"));
             formatGiven = true;
         } else if (arg == QLatin1String("--category") && hasValue) {
-            if (!parseId(args.takeFirst(), request.categoryId))
+            if (!parseCategoryIdOrAll(args.takeFirst(), request.categoryId))
                 return usage(context, command, QStringLiteral("--category takes a category id"));
         } else if (arg == QLatin1String("--checked")) {
             request.rowRange = 1;
         } else if (arg == QLatin1String("--no-pictures")) {
             request.pictures = false;
         } else if (arg == QLatin1String("--picture-folder") && hasValue) {
-            const QString value = args.takeFirst();
-            if (value == QLatin1String("same"))
-                request.pictureFolder = 0;
-            else if (value == QLatin1String("images"))
-                request.pictureFolder = 1;
-            else
+            PictureFolderMode folder = PictureFolderSameName;
+            if (!parsePictureMode(args.takeFirst(), folder, false))
                 return usage(context, command, QStringLiteral("--picture-folder takes same or images"));
+            request.pictureFolder = folder;
         } else if (arg == QLatin1String("--desc-files")) {
             request.descriptionFiles = true;
         } else if (arg == QLatin1String("--if-exists") && hasValue) {
-            const QString value = args.takeFirst();
-            if (value == QLatin1String("overwrite"))
-                answer = ChoiceOverwrite;
-            else if (value == QLatin1String("merge"))
-                answer = ChoiceMerge;
-            else if (value == QLatin1String("cancel"))
-                answer = ChoiceCancel;
-            else
+            if (!parseExistingFileChoice(args.takeFirst(), ExportTargets::SingleFile, existingFileChoice))
                 return usage(context, command, QStringLiteral("--if-exists takes overwrite, merge or cancel"));
         } else if (!arg.startsWith(QLatin1Char('-')) && file.isEmpty()) {
             file = arg;
@@ -178,24 +97,22 @@ int CliExport(CliContext &context)
     if (!formatGiven)
         return usage(context, command, QStringLiteral("--format is missing"));
     // The description-file option belongs to the general format only.
-    if (request.formatIndex != 3)
+    if (request.formatIndex != ExportFormatGeneral)
         request.descriptionFiles = false;
     request.filePath = QFileInfo(file).absoluteFilePath();
 
-    Database dm;
+    Database database;
     QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        context.err << errorText << '\n';
-        return CliFailure;
-    }
-    CliAnswers answers(context.err, answer);
-    CliExportProgress rows(context.err, context.errIsTerminal);
+    if (!OpenStore(database, errorText))
+        return failVerbatim(context, errorText);
+    OptionAnswers answers(context.err, existingFileChoice);
+    // Lives to the end: its last counter line is drawn after the outcome's text.
+    TerminalProgress rowCounter(context.err, context.errIsTerminal);
     ExportResult result;
     try {
-        result = ExportSingleFile(dm, request, answers, rows);
+        result = ExportSingleFile(database, request, answers, rowCounter);
     } catch (const StoreError &error) {
-        context.err << error.text() << '\n';
-        return CliFailure;
+        return failVerbatim(context, error.text());
     }
     switch (result.outcome) {
     case ExportOutcome::Succeeded:
@@ -204,16 +121,14 @@ int CliExport(CliContext &context)
     case ExportOutcome::Cancelled:
         return reportCancelled(context, answers.refusedFile());
     case ExportOutcome::Failed:
-        context.err << QStringLiteral("导出失败，原因：") << result.message << '\n';
-        return CliFailure;
+        return failVerbatim(context, QStringLiteral("导出失败，原因：") + result.message);
     case ExportOutcome::Refused:
-        context.err << result.message << '\n';
-        return CliFailure;
+        return failVerbatim(context, result.message);
     }
     return CliFailure;
 }
 
-int CliExportDir(CliContext &context)
+int runExportDirCommand(CliContext &context)
 {
     const QString command = QStringLiteral("export-dir");
     ExportJobQuery query;
@@ -221,44 +136,33 @@ int CliExportDir(CliContext &context)
     QString folder;
     int formatIndex = -1;
     bool descriptionFiles = false;
-    int answer = ChoiceCancel;
+    int existingFileChoice = ChoiceCancel;
     QStringList args = context.args;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
-            formatIndex = formatIndexOf(args.takeFirst());
-            if (formatIndex < 0)
+            if (!parseExportFormat(args.takeFirst(), formatIndex))
                 return usage(context, command, QStringLiteral("--format takes tb4, tb5, paipai or general"));
         } else if (arg == QLatin1String("--category") && hasValue) {
             int id = 0;
-            if (!parseId(args.takeFirst(), id))
+            if (!parseCategoryIdOrAll(args.takeFirst(), id))
                 return usage(context, command, QStringLiteral("--category takes a category id"));
             categoryIds << id;
         } else if (arg == QLatin1String("--range") && hasValue) {
-            const QString value = args.takeFirst();
-            if (value == QLatin1String("all"))
-                query.jobRange = 0;
-            else if (value == QLatin1String("main"))
-                query.jobRange = 1;
-            else if (value == QLatin1String("sub"))
-                query.jobRange = 2;
-            else
+            JobRange range = JobRangeAll;
+            if (!parseJobRange(args.takeFirst(), range))
                 return usage(context, command, QStringLiteral("--range takes all, main or sub"));
+            query.jobRange = range;
         } else if (arg == QLatin1String("--prefix") && hasValue) {
             query.prefix = args.takeFirst();
         } else if (arg == QLatin1String("--suffix") && hasValue) {
             query.suffix = args.takeFirst();
         } else if (arg == QLatin1String("--picture-mode") && hasValue) {
-            const QString value = args.takeFirst();
-            if (value == QLatin1String("same"))
-                query.pictureMode = 0;
-            else if (value == QLatin1String("images"))
-                query.pictureMode = 1;
-            else if (value == QLatin1String("given"))
-                query.pictureMode = 2;
-            else
+            PictureFolderMode mode = PictureFolderSameName;
+            if (!parsePictureMode(args.takeFirst(), mode))
                 return usage(context, command, QStringLiteral("--picture-mode takes same, images or given"));
+            query.pictureMode = mode;
         } else if (arg == QLatin1String("--picture-dir") && hasValue) {
             query.givenFolder = QFileInfo(args.takeFirst()).absoluteFilePath();
         } else if (arg == QLatin1String("--no-pictures")) {
@@ -266,16 +170,7 @@ int CliExportDir(CliContext &context)
         } else if (arg == QLatin1String("--desc-files")) {
             descriptionFiles = true;
         } else if (arg == QLatin1String("--if-exists") && hasValue) {
-            const QString value = args.takeFirst();
-            if (value == QLatin1String("overwrite"))
-                answer = ChoiceOverwriteAll;
-            else if (value == QLatin1String("merge"))
-                answer = ChoiceMergeAll;
-            else if (value == QLatin1String("ignore"))
-                answer = ChoiceIgnoreAll;
-            else if (value == QLatin1String("cancel"))
-                answer = ChoiceCancel;
-            else
+            if (!parseExistingFileChoice(args.takeFirst(), ExportTargets::JobList, existingFileChoice))
                 return usage(context, command,
                              QStringLiteral("--if-exists takes overwrite, merge, ignore or cancel"));
         } else if (!arg.startsWith(QLatin1Char('-')) && folder.isEmpty()) {
@@ -290,26 +185,24 @@ int CliExportDir(CliContext &context)
         return usage(context, command, QStringLiteral("--format is missing"));
     if (categoryIds.isEmpty())
         return usage(context, command, QStringLiteral("--category is missing"));
-    if (query.pictureMode == 2 && query.givenFolder.isEmpty())
+    if (query.pictureMode == PictureFolderGiven && query.givenFolder.isEmpty())
         return usage(context, command, QStringLiteral("--picture-mode given needs --picture-dir"));
     // Paipai files keep their pictures in the folder named like the file.
-    if (formatIndex == 2)
-        query.pictureMode = 0;
-    if (formatIndex != 3)
+    if (formatIndex == ExportFormatPaipai)
+        query.pictureMode = PictureFolderSameName;
+    if (formatIndex != ExportFormatGeneral)
         descriptionFiles = false;
     query.outputFolder = QFileInfo(folder).absoluteFilePath();
 
-    Database dm;
+    Database database;
     QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        context.err << errorText << '\n';
-        return CliFailure;
-    }
+    if (!OpenStore(database, errorText))
+        return failVerbatim(context, errorText);
     ExportResult result;
     try {
         // The export category list, built as the window builds it: a category
         // under one listed already is left out, one above listed ones replaces them.
-        const QList<Category> tree = LoadCategoryTree(dm);
+        const QList<Category> tree = LoadCategoryTree(database);
         for (const int id : categoryIds) {
             bool found = false;
             for (const Category &category : tree) {
@@ -325,24 +218,20 @@ int CliExportDir(CliContext &context)
                 return CliFailure;
             }
         }
-        if (!QueryExportJobs(dm, query, errorText)) {
-            context.err << errorText << '\n';
-            return CliFailure;
-        }
-        CliAnswers answers(context.err, answer);
-        CliExportProgress jobs(context.err, context.errIsTerminal, true);
-        CliExportProgress rows(context.err, context.errIsTerminal);
-        result = ExportJobList(dm, formatIndex, descriptionFiles, answers, jobs, rows);
+        if (!QueryExportJobs(database, query, errorText))
+            return failVerbatim(context, errorText);
+        OptionAnswers answers(context.err, existingFileChoice);
+        TerminalProgress jobLines(context.err, context.errIsTerminal, TerminalProgress::JobLines);
+        // Not restarted by the job lines: after the last job its counter line is drawn once more.
+        TerminalProgress rowCounter(context.err, context.errIsTerminal);
+        result = ExportJobList(database, formatIndex, descriptionFiles, answers, jobLines, rowCounter);
         if (result.outcome == ExportOutcome::Cancelled)
             return reportCancelled(context, answers.refusedFile());
     } catch (const StoreError &error) {
-        context.err << error.text() << '\n';
-        return CliFailure;
+        return failVerbatim(context, error.text());
     }
-    if (result.outcome == ExportOutcome::Refused) {
-        context.err << result.message << '\n';
-        return CliFailure;
-    }
+    if (result.outcome == ExportOutcome::Refused)
+        return failVerbatim(context, result.message);
     context.out << result.jobsWritten << " written, " << result.jobsSkipped << " skipped, "
                 << result.jobsFailed << " failed\n";
     return result.jobsFailed == 0 ? CliSuccess : CliFailure;

@@ -1,3 +1,4 @@
+#include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
 #include "core/store/Database.h"
@@ -6,18 +7,16 @@
 
 #include <QDir>
 
-int CliInit(CliContext &context)
+using namespace cli;
+
+int runInitCommand(CliContext &context)
 {
-    if (!context.args.isEmpty()) {
-        context.err << "ferrymark-cli: init takes no arguments\n";
-        return CliUsage;
-    }
-    Database dm;
+    if (!context.args.isEmpty())
+        return rejectArguments(context, QStringLiteral("init"));
+    Database database;
     QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        context.err << errorText << '\n';
-        return CliFailure;
-    }
+    if (!OpenStore(database, errorText))
+        return failVerbatim(context, errorText);
     context.out << QDir::toNativeSeparators(DataFolder::databasePath()) << '\n';
     return CliSuccess;
 }

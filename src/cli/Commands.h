@@ -3,9 +3,9 @@
 #include "cli/Cli.h"
 
 // The commands of ferrymark-cli, one function each.
-int CliInit(CliContext &context);
-int CliCategories(CliContext &context);
-int CliExport(CliContext &context);
-int CliExportDir(CliContext &context);
-int CliImport(CliContext &context);
-int CliImportDir(CliContext &context);
+int runInitCommand(CliContext &context);
+int runCategoriesCommand(CliContext &context);
+int runExportCommand(CliContext &context);
+int runExportDirCommand(CliContext &context);
+int runImportCommand(CliContext &context);
+int runImportDirCommand(CliContext &context);

@@ -1,0 +1,205 @@
+#include "cli/CliSupport.h"
+
+#include "core/import/ImportFlows.h"
+#include "core/store/Database.h"
+#include "core/store/Listings.h"
+
+namespace cli {
+
+namespace {
+
+// How long a row counter keeps its line before drawing a newer label, in ms.
+constexpr int RowCounterInterval = 200;
+
+bool parseNumber(const QString &text, int &number)
+{
+    bool ok = false;
+    number = text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+int usage(CliContext &context, const QString &command, const QString &problem)
+{
+    context.err << "ferrymark-cli: " << command << ": " << problem << '\n'
+                << "Try 'ferrymark-cli --help'.\n";
+    return CliUsage;
+}
+
+int rejectArguments(CliContext &context, const QString &command)
+{
+    context.err << "ferrymark-cli: " << command << " takes no arguments\n";
+    return CliUsage;
+}
+
+QString forTerminal(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+int fail(CliContext &context, const QString &text)
+{
+    return failVerbatim(context, forTerminal(text));
+}
+
+int failVerbatim(CliContext &context, const QString &text)
+{
+    context.err << text << '\n';
+    return CliFailure;
+}
+
+bool parseImportKind(const QString &text, int &kind)
+{
+    if (text == QLatin1String("taobao"))
+        kind = KindTaobao4;
+    else if (text == QLatin1String("paipai"))
+        kind = KindPaipai;
+    else
+        return false;
+    return true;
+}
+
+bool parseCategoryId(const QString &text, int &id)
+{
+    return parseNumber(text, id) && id > 0;
+}
+
+bool parseCategoryIdOrAll(const QString &text, int &id)
+{
+    return parseNumber(text, id) && id >= 0;
+}
+
+bool parseJobRange(const QString &text, JobRange &range)
+{
+    if (text == QLatin1String("all"))
+        range = JobRangeAll;
+    else if (text == QLatin1String("main"))
+        range = JobRangeMain;
+    else if (text == QLatin1String("sub"))
+        range = JobRangeSub;
+    else
+        return false;
+    return true;
+}
+
+bool parsePictureMode(const QString &text, PictureFolderMode &mode, bool givenAllowed)
+{
+    if (text == QLatin1String("same"))
+        mode = PictureFolderSameName;
+    else if (text == QLatin1String("images"))
+        mode = PictureFolderImages;
+    else if (givenAllowed && text == QLatin1String("given"))
+        mode = PictureFolderGiven;
+    else
+        return false;
+    return true;
+}
+
+bool parseExportFormat(const QString &text, int &formatIndex)
+{
+    if (text == QLatin1String("tb4"))
+        formatIndex = ExportFormatTaobao4;
+    else if (text == QLatin1String("tb5"))
+        formatIndex = ExportFormatTaobao5;
+    else if (text == QLatin1String("paipai"))
+        formatIndex = ExportFormatPaipai;
+    else if (text == QLatin1String("general"))
+        formatIndex = ExportFormatGeneral;
+    else
+        return false;
+    return true;
+}
+
+bool parseExistingFileChoice(const QString &text, ExportTargets targets, int &choice)
+{
+    const bool jobList = targets == ExportTargets::JobList;
+    if (text == QLatin1String("overwrite"))
+        choice = jobList ? ChoiceOverwriteAll : ChoiceOverwrite;
+    else if (text == QLatin1String("merge"))
+        choice = jobList ? ChoiceMergeAll : ChoiceMerge;
+    else if (jobList && text == QLatin1String("ignore"))
+        choice = ChoiceIgnoreAll;
+    else if (text == QLatin1String("cancel"))
+        choice = ChoiceCancel;
+    else
+        return false;
+    return true;
+}
+
+bool lookUpCategoryName(const Database &database, int id, QString &name)
+{
+    const QVariant value = database.scalar(QStringLiteral("Select cName from Category where cID=?"), {id});
+    name = value.toString();
+    return value.isValid();
+}
+
+QString noSuchCategoryText(int id)
+{
+    return QStringLiteral("没有编号为 ") + QString::number(id) + QStringLiteral(" 的分类。") + QLatin1Char('\n')
+        + ChooseExistingCategoryText();
+}
+
+int countImportJobs(const Database &database)
+{
+    return database.scalar(QStringLiteral("Select count(*) from ImFile")).toInt();
+}
+
+TerminalProgress::TerminalProgress(QTextStream &err, bool enabled, Style style)
+    : m_err(err), m_enabled(enabled), m_style(style)
+{
+}
+
+TerminalProgress::~TerminalProgress()
+{
+    finishLine();
+}
+
+void TerminalProgress::restartAfterEachJob(TerminalProgress &rowCounter)
+{
+    m_rowCounter = &rowCounter;
+}
+
+void TerminalProgress::setLabelText(const QString &text)
+{
+    if (!m_enabled)
+        return;
+    m_label = text;
+    m_label.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (m_style == JobLines) {
+        if (m_rowCounter)
+            m_rowCounter->abandonLine();
+        m_err << '\r' << m_label << "\x1b[K\n";
+        m_err.flush();
+        return;
+    }
+    if (m_lastDrawn.isValid() && m_lastDrawn.elapsed() < RowCounterInterval)
+        return;
+    drawLabel();
+}
+
+void TerminalProgress::finishLine()
+{
+    if (!m_enabled || m_style != RowCounter || !m_lastDrawn.isValid())
+        return;
+    drawLabel();
+    m_err << '\n';
+    m_err.flush();
+    abandonLine();
+}
+
+void TerminalProgress::abandonLine()
+{
+    m_label.clear();
+    m_lastDrawn.invalidate();
+}
+
+void TerminalProgress::drawLabel()
+{
+    m_lastDrawn.start();
+    m_err << '\r' << m_label << "\x1b[K";
+    m_err.flush();
+}
+
+} // namespace cli
