@@ -1,12 +1,42 @@
+#include "ImportFixtures.h"
 #include "cli/Cli.h"
+#include "cli/CliSupport.h"
 #include "core/util/DataFolder.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A Taobao Assistant 4.x file with one row per title.
+QString taobao4File(const QStringList &titles)
+{
+    using namespace fixture;
+    QString text = taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    for (const QString &title : titles)
+        text += row(taobao4Header(), {{QStringLiteral("宝贝名称"), QLatin1Char('"') + title + QLatin1Char('"')},
+                                      {QStringLiteral("宝贝价格"), QStringLiteral("9.90")}})
+            + QStringLiteral("\r\n");
+    return text;
+}
+
+// The CSV files under folder, relative to it, sorted.
+QStringList csvFilesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.csv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
 
 class TestCli : public QObject
 {
@@ -66,6 +96,160 @@ private slots:
         garbage.close();
         QCOMPARE(run({QStringLiteral("--data-dir"), bad, QStringLiteral("init")}, &out, &err), 1);
         QVERIFY(err.startsWith(QStringLiteral("打开数据库失败，错误信息：")));
+    }
+
+    // --range is read by import-dir and export-dir alike: all levels, the
+    // first level only, or the levels below it only.
+    void jobRangeOption_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");       // on stdout, or on stderr for a usage error
+        QTest::addColumn<QStringList>("written"); // export-dir: the files in its folder
+
+        const QString import = QStringLiteral("import-dir");
+        const QString badImport = QStringLiteral("ferrymark-cli: import-dir: --range takes all, main or sub\n");
+        QTest::newRow("import-dir all") << import << QStringLiteral("all") << 0
+                                        << QStringLiteral("，2 个文件，3 条记录\n") << QStringList();
+        QTest::newRow("import-dir main") << import << QStringLiteral("main") << 0
+                                         << QStringLiteral("，1 个文件，1 条记录\n") << QStringList();
+        QTest::newRow("import-dir sub") << import << QStringLiteral("sub") << 0
+                                        << QStringLiteral("，1 个文件，2 条记录\n") << QStringList();
+        QTest::newRow("import-dir unknown") << import << QStringLiteral("sub-folders") << 2 << badImport
+                                            << QStringList();
+        QTest::newRow("import-dir upper case") << import << QStringLiteral("ALL") << 2 << badImport
+                                               << QStringList();
+
+        const QString exportDir = QStringLiteral("export-dir");
+        const QString badExport = QStringLiteral("ferrymark-cli: export-dir: --range takes all, main or sub\n");
+        const QString solo = QStringLiteral("solo.csv");
+        const QString first = QStringLiteral("src/A.csv");
+        const QString second = QStringLiteral("src/B/C.csv");
+        QTest::newRow("export-dir all") << exportDir << QStringLiteral("all") << 0
+                                        << QStringLiteral("3 written, 0 skipped, 0 failed\n")
+                                        << QStringList({solo, first, second});
+        QTest::newRow("export-dir main") << exportDir << QStringLiteral("main") << 0
+                                         << QStringLiteral("1 written, 0 skipped, 0 failed\n")
+                                         << QStringList({solo});
+        QTest::newRow("export-dir sub") << exportDir << QStringLiteral("sub") << 0
+                                        << QStringLiteral("2 written, 0 skipped, 0 failed\n")
+                                        << QStringList({first, second});
+        QTest::newRow("export-dir unknown") << exportDir << QStringLiteral("both") << 2 << badExport
+                                            << QStringList();
+        QTest::newRow("export-dir empty") << exportDir << QString() << 2 << badExport << QStringList();
+    }
+    void jobRangeOption()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, range);
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, written);
+
+        // solo.csv holds 1 row; src/A.csv 1 row, src/B_sub/C.csv 2 rows.
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/data");
+        const QString solo = dir.path() + QStringLiteral("/solo.csv");
+        const QString source = dir.path() + QStringLiteral("/src");
+        fixture::writeCsv(solo, taobao4File({QStringLiteral("s")}));
+        fixture::writeCsv(source + QStringLiteral("/A.csv"), taobao4File({QStringLiteral("a")}));
+        fixture::writeCsv(source + QStringLiteral("/B_sub/C.csv"),
+                          taobao4File({QStringLiteral("c1"), QStringLiteral("c2")}));
+        const QStringList common = {QStringLiteral("--data-dir"), data};
+        const QStringList importFolder = {QStringLiteral("import-dir"), source, QStringLiteral("--kind"),
+                                          QStringLiteral("taobao"), QStringLiteral("--suffix"),
+                                          QStringLiteral("_sub")};
+        const QString output = dir.path() + QStringLiteral("/out");
+
+        QStringList args;
+        if (command == QLatin1String("import-dir")) {
+            args = common + importFolder;
+        } else {
+            QCOMPARE(run(common + QStringList({QStringLiteral("import"), solo, QStringLiteral("--kind"),
+                                               QStringLiteral("taobao")})),
+                     0);
+            QCOMPARE(run(common + importFolder), 0);
+            args = common
+                + QStringList({command, output, QStringLiteral("--format"), QStringLiteral("tb4"),
+                               QStringLiteral("--category"), QStringLiteral("0")});
+        }
+        args << QStringLiteral("--range") << range;
+        QString out, err;
+        QCOMPARE(run(args, &out, &err), status);
+        if (status == 0) {
+            QVERIFY2(out.endsWith(reply), qPrintable(out + err));
+            if (command == QLatin1String("export-dir"))
+                QCOMPARE(csvFilesUnder(output), written);
+        } else {
+            QVERIFY2(err.startsWith(reply), qPrintable(err));
+            QVERIFY(out.isEmpty());
+            QVERIFY(!QFileInfo::exists(output));
+        }
+    }
+
+    // The progress drawn on a terminal: a row counter redrawn in place and
+    // ended with its last label, finished jobs as lines of their own.
+    // Steps: "rows:TEXT" and "job:TEXT" set a label, "finish" ends the
+    // counter's line; both sinks are destroyed at the end.
+    void terminalProgress_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<bool>("jobsRestartRows");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("drawn");
+
+        const QString erase = QStringLiteral("\x1b[K");
+        const QString first = QStringLiteral("当前/总数：1/1000");
+        const QString job = QStringLiteral("正在导入文件(当前/总数：1/2):/in/A.csv");
+        const QString counter = QStringLiteral("\r") + first + erase;
+        const QString jobLine = QStringLiteral("\r") + job + erase + QLatin1Char('\n');
+        const QString rows = QStringLiteral("rows:") + first;
+        const QString jobStep = QStringLiteral("job:") + job;
+
+        QTest::newRow("not a terminal") << false << true << QStringList({rows, jobStep, QStringLiteral("finish")})
+                                        << QString();
+        QTest::newRow("nothing reported") << true << true << QStringList({QStringLiteral("finish")}) << QString();
+        QTest::newRow("counter ended on destruction") << true << false << QStringList({rows})
+                                                      << counter + counter + QLatin1Char('\n');
+        QTest::newRow("counter ended once") << true << false << QStringList({rows, QStringLiteral("finish")})
+                                            << counter + counter + QLatin1Char('\n');
+        QTest::newRow("job line replaces the counter") << true << true << QStringList({rows, jobStep})
+                                                       << counter + jobLine;
+        QTest::newRow("next counter starts at once")
+            << true << true << QStringList({rows, jobStep, QStringLiteral("rows:当前/总数：2/1000")})
+            << counter + jobLine + QStringLiteral("\r当前/总数：2/1000") + erase
+                + QStringLiteral("\r当前/总数：2/1000") + erase + QLatin1Char('\n');
+        QTest::newRow("counter kept under job lines") << true << false << QStringList({rows, jobStep})
+                                                      << counter + jobLine + counter + QLatin1Char('\n');
+        QTest::newRow("line break in a label")
+            << true << false << QStringList({QStringLiteral("job:正在导出文件(当前/总数：1/1):\r\n/out/A.csv")})
+            << QStringLiteral("\r正在导出文件(当前/总数：1/1): /out/A.csv") + erase + QLatin1Char('\n');
+    }
+    void terminalProgress()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(bool, jobsRestartRows);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, drawn);
+
+        QString text;
+        {
+            QTextStream err(&text);
+            cli::TerminalProgress rows(err, terminal);
+            cli::TerminalProgress jobs(err, terminal, cli::TerminalProgress::JobLines);
+            if (jobsRestartRows)
+                jobs.restartAfterEachJob(rows);
+            for (const QString &step : steps) {
+                if (step.startsWith(QLatin1String("rows:")))
+                    rows.setLabelText(step.mid(5));
+                else if (step.startsWith(QLatin1String("job:")))
+                    jobs.setLabelText(step.mid(4));
+                else
+                    rows.finishLine();
+            }
+        }
+        QCOMPARE(text, drawn);
     }
 
     void executableRuns()
