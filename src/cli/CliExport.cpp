@@ -78,7 +78,7 @@ int runExportCommand(CliContext &context)
             request.pictures = false;
         } else if (arg == QLatin1String("--picture-folder") && hasValue) {
             PictureFolderMode folder = PictureFolderSameName;
-            if (!parsePictureMode(args.takeFirst(), folder, false))
+            if (!parsePictureFolder(args.takeFirst(), folder))
                 return usage(context, command, QStringLiteral("--picture-folder takes same or images"));
             request.pictureFolder = folder;
         } else if (arg == QLatin1String("--desc-files")) {

@@ -84,16 +84,22 @@ bool parseJobRange(const QString &text, JobRange &range)
     return true;
 }
 
-bool parsePictureMode(const QString &text, PictureFolderMode &mode, bool givenAllowed)
+bool parsePictureFolder(const QString &text, PictureFolderMode &mode)
 {
     if (text == QLatin1String("same"))
         mode = PictureFolderSameName;
     else if (text == QLatin1String("images"))
         mode = PictureFolderImages;
-    else if (givenAllowed && text == QLatin1String("given"))
-        mode = PictureFolderGiven;
     else
         return false;
+    return true;
+}
+
+bool parsePictureMode(const QString &text, PictureFolderMode &mode)
+{
+    if (text != QLatin1String("given"))
+        return parsePictureFolder(text, mode);
+    mode = PictureFolderGiven;
     return true;
 }
 

@@ -49,12 +49,19 @@ bool parseCategoryIdOrAll(const QString &text, int &id);
 // --range all|main|sub.
 bool parseJobRange(const QString &text, JobRange &range);
 
-// --picture-mode same|images|given; without givenAllowed (--picture-folder)
-// only same and images.
-bool parsePictureMode(const QString &text, PictureFolderMode &mode, bool givenAllowed = true);
+// --picture-folder same|images: the folder named like the file or "images" beside it.
+bool parsePictureFolder(const QString &text, PictureFolderMode &mode);
+
+// --picture-mode same|images|given: as --picture-folder, or a folder given by --picture-dir.
+bool parsePictureMode(const QString &text, PictureFolderMode &mode);
 
 // The export formats in the order of the export window's format list.
-enum ExportFormat { ExportFormatTaobao4 = 0, ExportFormatTaobao5 = 1, ExportFormatPaipai = 2, ExportFormatGeneral = 3 };
+enum ExportFormat {
+    ExportFormatTaobao4 = 0,
+    ExportFormatTaobao5 = 1,
+    ExportFormatPaipai = 2,
+    ExportFormatGeneral = 3,
+};
 
 // --format tb4|tb5|paipai|general.
 bool parseExportFormat(const QString &text, int &formatIndex);
