@@ -523,6 +523,39 @@ private slots:
         QCOMPARE(w.frm->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID")).toInt(), ids.at(2));
     }
 
+    // A listing command the store refuses shows the store's text.
+    void failedListingCommandShowsTheStoreText_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("check") << QStringLiteral("check");
+        QTest::newRow("uncheck all") << QStringLiteral("uncheck all");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+    void failedListingCommandShowsTheStoreText()
+    {
+        QFETCH(QString, command);
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"), true);
+        }
+        Window w;
+        w.dm.exec(QStringLiteral("DROP TABLE YAData"));
+        selectRows(w.frm->m_ui->generalGrid, {0});
+        if (command == QStringLiteral("check")) {
+            w.frm->m_checkAction->trigger();
+        } else if (command == QStringLiteral("uncheck all")) {
+            w.frm->m_uncheckAllAction->trigger();
+        } else {
+            w.prompter.answers << Prompter::Answer::Yes;
+            w.frm->deleteSelectedRows();
+        }
+        const QStringList boxes = w.prompter.texts(QStringLiteral("message"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("YAData")), qPrintable(boxes.first()));
+        QCOMPARE(w.prompter.entries.last().caption, w.frm->windowTitle());
+    }
+
     void commandsWithoutCategoryDoNothing()
     {
         Window w;
@@ -910,6 +943,58 @@ private slots:
         }
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 2);
         QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 0);
+    }
+
+    // A category command the store refuses: one box, the store's text after
+    // the command's own heading (delete and clear show the text alone).
+    void failedCategoryCommandShowsItsHeading_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("droppedTable");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("add") << QStringLiteral("add") << QStringLiteral("Category") << QStringLiteral("添加数据分类失败，原因：");
+        QTest::newRow("add child") << QStringLiteral("add child") << QStringLiteral("Category")
+                                   << QStringLiteral("添加子分类失败，原因：");
+        QTest::newRow("rename") << QStringLiteral("rename") << QStringLiteral("Category")
+                                << QStringLiteral("修改数据分类失败，原因：");
+        QTest::newRow("copy") << QStringLiteral("copy") << QStringLiteral("Category") << QStringLiteral("复制数据分类失败，原因：");
+        QTest::newRow("delete") << QStringLiteral("delete") << QStringLiteral("Category") << QString();
+        QTest::newRow("clear") << QStringLiteral("clear") << QStringLiteral("YAData") << QString();
+    }
+    void failedCategoryCommandShowsItsHeading()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, droppedTable);
+        QFETCH(QString, heading);
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+        }
+        Window w;
+        w.dm.exec(QStringLiteral("DROP TABLE ") + droppedTable);
+        w.frm->setDialogRunner(typeNames({QStringLiteral("New name")}));
+        w.prompter.answers << Prompter::Answer::Yes;
+        CategoryTreeWidget *tree = w.frm->categoryTree();
+        if (command == QStringLiteral("add"))
+            tree->addCategory();
+        else if (command == QStringLiteral("add child"))
+            tree->addChildCategory();
+        else if (command == QStringLiteral("rename"))
+            tree->renameCategory();
+        else if (command == QStringLiteral("copy"))
+            tree->copyCategory();
+        else if (command == QStringLiteral("delete"))
+            w.frm->deleteCategory();
+        else
+            w.frm->clearCategoryListings();
+        const QStringList boxes = w.prompter.texts(QStringLiteral("message"));
+        QCOMPARE(boxes.size(), 1);
+        const QString text = boxes.first();
+        const int reason = text.indexOf(QStringLiteral("原因："));
+        QCOMPARE(reason < 0 ? QString() : text.left(reason + 3), heading);
+        QVERIFY2(text.mid(heading.size()).contains(droppedTable), qPrintable(text));
+        QCOMPARE(w.prompter.entries.last().caption, w.frm->windowTitle());
+        QCOMPARE(tree->topLevelItemCount(), 1);
     }
 };
 
