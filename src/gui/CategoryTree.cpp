@@ -24,8 +24,6 @@ void ReloadCategoryTree(const Database &dm, QTreeWidget *tree, bool &ready)
 
 bool SelectCategoryNode(int categoryID, QTreeWidget *tree)
 {
-    if (auto *categories = qobject_cast<CategoryTreeWidget *>(tree))
-        return categories->selectCategory(categoryID);
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const Category *record = CategoryOf(*it);
         if (record && record->id == categoryID) {

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -122,10 +123,11 @@ private:
             values << dm.scalar(QStringLiteral("SELECT 选择 FROM ") + table + QStringLiteral(" WHERE bID=?"), {id}).toInt();
         return values;
     }
+
     // Plays the category dialog: each name in turn is typed and OK pressed until
     // the dialog accepts one; an empty list presses Cancel.
-    static MainWindow::DialogRunner typeNames(QStringList names, QStringList *seenNames = nullptr, QStringList *seenPaths = nullptr,
-                                     QStringList *captions = nullptr)
+    static MainWindow::DialogRunner typeNames(QStringList names, QStringList *seenNames = nullptr,
+                                              QStringList *seenPaths = nullptr, QStringList *captions = nullptr)
     {
         return [names, seenNames, seenPaths, captions](QDialog &dialog) mutable {
             auto &cat = static_cast<CategoryNameDialog &>(dialog);
@@ -136,12 +138,12 @@ private:
             if (captions)
                 *captions << cat.windowTitle();
             if (names.isEmpty()) {
-                cat.reject();
+                cat.m_cancelButton->click();
                 return cat.result();
             }
             for (const QString &name : names) {
                 cat.m_nameEdit->setText(name);
-                cat.acceptName();
+                cat.m_okButton->click();
                 if (cat.result() == QDialog::Accepted)
                     break;
             }
