@@ -601,11 +601,11 @@ bool MainWindow::runDialog(QDialog &dialog)
 
 void MainWindow::openImportDialog(int dataKind, const QString &droppedPath)
 {
-    ImportDialog dialog(m_db, m_prompter, dataKind, ImportWindowCaption(dataKind), this);
     // After an import the window reloads the tree and selects the imported
     // category; the tree keeps its own ready flag, the one handed over is
     // not consulted for it.
     bool treeReady = true;
+    ImportDialog dialog(m_db, m_prompter, dataKind, ImportWindowCaption(dataKind), this);
     dialog.setCategoryTree(m_ui->categoryTree, &treeReady);
     dialog.setMainCaption(windowTitle());
     if (!droppedPath.isEmpty())
