@@ -4,7 +4,6 @@
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <QVariant>
 
 #include <functional>
 
