@@ -8,8 +8,9 @@
 
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowUi.h"
 #include "core/store/Category.h"
-#include "gui/CategoryTree.h"
+#include "gui/CategoryTreeWidget.h"
 #include "core/store/Database.h"
 #include "core/store/SqlGridModel.h"
 #include "core/store/GroupedGridModel.h"
@@ -119,6 +120,62 @@ void fill(int rows)
 
 } // namespace
 
+// Runs the timed steps on the main window; a friend of it, so that it
+// reaches the grid, the filter box and the actions.
+class BrowserBench
+{
+public:
+    static void run();
+};
+
+void BrowserBench::run()
+{
+    SilentPrompter prompter;
+    Database dm;
+    std::unique_ptr<MainWindow> window;
+    timed(QStringLiteral("start-up until shown, big category open"), [&] {
+        window = std::make_unique<MainWindow>(dm, prompter);
+        window->show();
+    });
+    ListingGrid *grid = window->m_ui->generalGrid;
+    out << QStringLiteral("  rows fetched by the grid: %1, footer: %2\n")
+               .arg(grid->model().rowCount())
+               .arg(grid->footerCountText());
+    out << QStringLiteral("memory after start-up: ") << memory() << '\n';
+
+    timed(QStringLiteral("select the small category"), [&] { window->categoryTree()->selectCategory(2); });
+    timed(QStringLiteral("select the big category again"), [&] { window->categoryTree()->selectCategory(1); });
+    timed(QStringLiteral("footer count (COUNT by the store)"), [&] { grid->updateFooter(); });
+    timed(QStringLiteral("scroll to the last row"), [&] {
+        grid->tableView()->scrollToBottom();
+    });
+    timed(QStringLiteral("quick filter \"款号 9999\""), [&] {
+        window->m_ui->quickFilterEdit->setText(QStringLiteral("款号 9999"));
+        window->applyQuickFilter();
+    });
+    out << QStringLiteral("  filtered footer: %1\n").arg(grid->footerCountText());
+    timed(QStringLiteral("clear the quick filter"), [&] {
+        window->m_ui->quickFilterEdit->clear();
+        window->applyQuickFilter();
+    });
+    timed(QStringLiteral("group by 省"), [&] {
+        grid->groupByColumn(grid->model().columnIndex(QStringLiteral("省")));
+    });
+    timed(QStringLiteral("ungroup"), [&] { grid->groupByColumn(-1); });
+    timed(QStringLiteral("select all + check every row"), [&] {
+        window->m_selectAllAction->trigger();
+        window->m_checkAction->trigger();
+    });
+    out << QStringLiteral("  checked: %1\n")
+               .arg(dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
+    timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
+        grid->tableView()->sortByColumn(grid->model().columnIndex(QStringLiteral("商品价格")), Qt::DescendingOrder);
+    });
+    out << QStringLiteral("memory at the end: ") << memory() << '\n';
+    out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
+    window.reset();
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -129,49 +186,6 @@ int main(int argc, char **argv)
     timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows); });
     out << QStringLiteral("memory before the window: ") << memory() << '\n';
 
-    SilentPrompter prompter;
-    Database dm;
-    std::unique_ptr<MainWindow> window;
-    timed(QStringLiteral("start-up until shown, big category open"), [&] {
-        window = std::make_unique<MainWindow>(dm, prompter);
-        window->show();
-    });
-    out << QStringLiteral("  rows fetched by the grid: %1, footer: %2\n")
-               .arg(window->grdBase->model().rowCount())
-               .arg(window->grdBase->footerCountText());
-    out << QStringLiteral("memory after start-up: ") << memory() << '\n';
-
-    timed(QStringLiteral("select the small category"), [&] { SelectCategoryNode(2, window->tvwCat); });
-    timed(QStringLiteral("select the big category again"), [&] { SelectCategoryNode(1, window->tvwCat); });
-    timed(QStringLiteral("footer count (COUNT by the store)"), [&] { window->grdBase->updateFooter(); });
-    timed(QStringLiteral("scroll to the last row"), [&] {
-        window->grdBase->tableView()->scrollToBottom();
-    });
-    timed(QStringLiteral("quick filter \"款号 9999\""), [&] {
-        window->edtQuickFilter->setText(QStringLiteral("款号 9999"));
-        window->applyQuickFilter();
-    });
-    out << QStringLiteral("  filtered footer: %1\n").arg(window->grdBase->footerCountText());
-    timed(QStringLiteral("clear the quick filter"), [&] {
-        window->edtQuickFilter->clear();
-        window->applyQuickFilter();
-    });
-    timed(QStringLiteral("group by 省"), [&] {
-        window->grdBase->groupByColumn(window->grdBase->model().columnIndex(QStringLiteral("省")));
-    });
-    timed(QStringLiteral("ungroup"), [&] { window->grdBase->groupByColumn(-1); });
-    timed(QStringLiteral("select all + check every row"), [&] {
-        window->actSelectAll->trigger();
-        window->actCheck->trigger();
-    });
-    out << QStringLiteral("  checked: %1\n")
-               .arg(dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
-    timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
-        window->grdBase->tableView()->sortByColumn(window->grdBase->model().columnIndex(QStringLiteral("商品价格")),
-                                                    Qt::DescendingOrder);
-    });
-    out << QStringLiteral("memory at the end: ") << memory() << '\n';
-    out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
-    window.reset();
+    BrowserBench::run();
     return 0;
 }

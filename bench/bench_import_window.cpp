@@ -185,7 +185,7 @@ int main(int argc, char *argv[])
         accepted = window.result() == QDialog::Accepted;
         return window.result();
     });
-    main.actImportTB->trigger();
+    main.openImportDialog(1);
     if (!accepted)
         return 1;
     const qint64 rows = dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData")).toLongLong();

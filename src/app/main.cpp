@@ -1,6 +1,5 @@
+#include "gui/Application.h"
 #include "gui/DialogPrompter.h"
-#include "gui/MainWindow.h"
-#include "gui/ConnectionDialog.h"
 
 #include <QApplication>
 
@@ -27,7 +26,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("ferrymark"));
     QApplication::setOrganizationName(QStringLiteral("Ferrymark"));
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallSetDbWindow();
     DialogPrompter prompter;
     return RunFerrymark(prompter);
 }

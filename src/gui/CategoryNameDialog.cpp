@@ -12,59 +12,60 @@
 CategoryNameDialog::CategoryNameDialog(Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("EditCatFrm"));
+    setObjectName(QStringLiteral("categoryNameDialog"));
     setWindowTitle(QStringLiteral("添加分类"));
     setModal(true);
     setFont(SongFont(14));
 
-    cxLabel1 = new QLabel(QStringLiteral("分类名称:"), this);
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMinimumWidth(545);
-    cxLabel2 = new QLabel(QStringLiteral("导入路径:"), this);
-    edtUrl = new QLineEdit(this);
-    edtUrl->setObjectName(QStringLiteral("edtUrl"));
-    edtUrl->setReadOnly(true);
-    cxButton1 = new QPushButton(QStringLiteral("&Q确定"), this);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setDefault(true);
-    cxButton2 = new QPushButton(QStringLiteral("&C取消"), this);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    auto *nameLabel = new QLabel(QStringLiteral("分类名称:"), this);
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_nameEdit->setMinimumWidth(545);
+    auto *importPathLabel = new QLabel(QStringLiteral("导入路径:"), this);
+    m_importPathEdit = new QLineEdit(this);
+    m_importPathEdit->setObjectName(QStringLiteral("importPathEdit"));
+    m_importPathEdit->setReadOnly(true);
+    m_okButton = new QPushButton(QStringLiteral("&Q确定"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("&C取消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(cxLabel1, 0, 0);
-    grid->addWidget(edtName, 0, 1);
-    grid->addWidget(cxLabel2, 1, 0);
-    grid->addWidget(edtUrl, 1, 1);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(m_nameEdit, 0, 1);
+    grid->addWidget(importPathLabel, 1, 0);
+    grid->addWidget(m_importPathEdit, 1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     resize(634, 117);
 
-    connect(cxButton1, &QPushButton::clicked, this, &CategoryNameDialog::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &CategoryNameDialog::cxButton2Click);
+    connect(m_okButton, &QPushButton::clicked, this, &CategoryNameDialog::acceptName);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CategoryNameDialog::setCategory(const QString &name, const QString &importPath)
+{
+    m_nameEdit->setText(name);
+    m_importPathEdit->setText(importPath);
 }
 
 QString CategoryNameDialog::categoryName() const
 {
-    return edtName->text().trimmed();
+    return m_nameEdit->text().trimmed();
 }
 
-void CategoryNameDialog::cxButton1Click()
+void CategoryNameDialog::acceptName()
 {
     if (categoryName().isEmpty()) {
         m_prompter.information(windowTitle(), QStringLiteral("分类名称不能为空..."));
-        edtName->setFocus();
+        m_nameEdit->setFocus();
         return;
     }
     accept();
-}
-
-void CategoryNameDialog::cxButton2Click()
-{
-    reject();
 }

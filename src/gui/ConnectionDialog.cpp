@@ -1,8 +1,6 @@
 #include "gui/ConnectionDialog.h"
 
 #include "core/settings/AppSettings.h"
-#include "gui/MainWindow.h"
-#include "gui/CategoryTree.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
@@ -49,175 +47,162 @@ QToolButton *ellipsisButton(QWidget *parent)
 
 } // namespace
 
-ConnectionDialog::ConnectionDialog(Database &dm, Prompter &prompter, bool reconnect, const QString &caption,
-                     QWidget *parent)
+ConnectionDialog::ConnectionDialog(Database &db, Prompter &prompter, bool reconnect, const QString &caption,
+                                   QWidget *parent)
     : QDialog(parent),
-      m_dm(dm),
+      m_db(db),
       m_prompter(prompter),
       m_reconnect(reconnect),
       m_caption(caption)
 {
-    setObjectName(QStringLiteral("SetDBFrm"));
+    setObjectName(QStringLiteral("connectionDialog"));
     setWindowTitle(QStringLiteral("数据库配置"));
 
     auto *group = new QGroupBox(QStringLiteral("请选择数据库连接源"), this);
-    rbConnFile = new QRadioButton(QStringLiteral("使用数据链接文件"), group);
-    rbConnFile->setObjectName(QStringLiteral("rbConnFile"));
-    btnConnFile = new QLineEdit(group);
-    btnConnFile->setObjectName(QStringLiteral("btnConnFile"));
-    btnConnFileChoose = ellipsisButton(group);
-    btnConnFileChoose->setToolTip(QStringLiteral("选择数据链接文件 (*.udl)"));
-    rbConnStr = new QRadioButton(QStringLiteral("使用连接字符串"), group);
-    rbConnStr->setObjectName(QStringLiteral("rbConnStr"));
-    btnConnStr = new QLineEdit(group);
-    btnConnStr->setObjectName(QStringLiteral("btnConnStr"));
-    btnConnStrChoose = ellipsisButton(group);
-    btnConnStrChoose->setToolTip(QStringLiteral("选择数据库文件，生成连接字符串"));
+    m_useLinkFileButton = new QRadioButton(QStringLiteral("使用数据链接文件"), group);
+    m_useLinkFileButton->setObjectName(QStringLiteral("useLinkFileButton"));
+    m_linkFileEdit = new QLineEdit(group);
+    m_linkFileEdit->setObjectName(QStringLiteral("linkFileEdit"));
+    m_chooseLinkFileButton = ellipsisButton(group);
+    m_chooseLinkFileButton->setToolTip(QStringLiteral("选择数据链接文件 (*.udl)"));
+    m_useConnectionStringButton = new QRadioButton(QStringLiteral("使用连接字符串"), group);
+    m_useConnectionStringButton->setObjectName(QStringLiteral("useConnectionStringButton"));
+    m_connectionStringEdit = new QLineEdit(group);
+    m_connectionStringEdit->setObjectName(QStringLiteral("connectionStringEdit"));
+    m_chooseDatabaseFileButton = ellipsisButton(group);
+    m_chooseDatabaseFileButton->setToolTip(QStringLiteral("选择数据库文件，生成连接字符串"));
 
     auto *grid = new QGridLayout(group);
-    grid->addWidget(rbConnFile, 0, 0, 1, 2);
-    grid->addWidget(btnConnFile, 1, 0);
-    grid->addWidget(btnConnFileChoose, 1, 1);
-    grid->addWidget(rbConnStr, 2, 0, 1, 2);
-    grid->addWidget(btnConnStr, 3, 0);
-    grid->addWidget(btnConnStrChoose, 3, 1);
+    grid->addWidget(m_useLinkFileButton, 0, 0, 1, 2);
+    grid->addWidget(m_linkFileEdit, 1, 0);
+    grid->addWidget(m_chooseLinkFileButton, 1, 1);
+    grid->addWidget(m_useConnectionStringButton, 2, 0, 1, 2);
+    grid->addWidget(m_connectionStringEdit, 3, 0);
+    grid->addWidget(m_chooseDatabaseFileButton, 3, 1);
 
-    cxButton1 = new QPushButton(QStringLiteral("&S保存配置"), this);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton2 = new QPushButton(QStringLiteral("&O连接"), this);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton3 = new QPushButton(QStringLiteral("&C取消"), this);
-    cxButton3->setObjectName(QStringLiteral("cxButton3"));
-    for (QPushButton *button : {cxButton1, cxButton2, cxButton3})
+    m_saveButton = new QPushButton(QStringLiteral("&S保存配置"), this);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_connectButton = new QPushButton(QStringLiteral("&O连接"), this);
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
+    m_cancelButton = new QPushButton(QStringLiteral("&C取消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *button : {m_saveButton, m_connectButton, m_cancelButton})
         button->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
-    buttons->addWidget(cxButton3);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_connectButton);
+    buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
     resize(560, sizeHint().height());
 
-    connect(rbConnFile, &QRadioButton::toggled, this, [this] { rbConnClick(); });
-    connect(rbConnStr, &QRadioButton::toggled, this, [this] { rbConnClick(); });
-    connect(btnConnFileChoose, &QToolButton::clicked, this, [this] { cxButtonEdit1PropertiesButtonClick(); });
-    connect(btnConnStrChoose, &QToolButton::clicked, this, [this] { cxButtonEdit2PropertiesButtonClick(); });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connect(m_useLinkFileButton, &QRadioButton::toggled, this, [this] { updateSourceControls(); });
+    connect(m_useConnectionStringButton, &QRadioButton::toggled, this, [this] { updateSourceControls(); });
+    connect(m_chooseLinkFileButton, &QToolButton::clicked, this, &ConnectionDialog::chooseLinkFile);
+    connect(m_chooseDatabaseFileButton, &QToolButton::clicked, this, &ConnectionDialog::chooseDatabaseFile);
+    connect(m_saveButton, &QPushButton::clicked, this, &ConnectionDialog::saveSettings);
     // "&O连接" runs the whole connect routine and closes only through it.
-    connect(cxButton2, &QPushButton::clicked, this, [this] { RzButton1Click(); });
-    connect(cxButton3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_connectButton, &QPushButton::clicked, this, &ConnectionDialog::connectDatabase);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    FormCreate();
+    loadSettings();
 }
 
-void ConnectionDialog::FormCreate()
+void ConnectionDialog::loadSettings()
 {
     QString errorText;
     const bool loaded = LoadSettings(SettingsConnection, errorText);
     const AppSettings &settings = appSettings();
-    btnConnFile->setText(settings.ConnFile);
-    btnConnStr->setText(settings.ConnString);
+    m_linkFileEdit->setText(settings.ConnFile);
+    m_connectionStringEdit->setText(settings.ConnString);
     if (settings.ConnSelect != 0)
-        rbConnStr->setChecked(true);
+        m_useConnectionStringButton->setChecked(true);
     else
-        rbConnFile->setChecked(true);
-    rbConnClick();
+        m_useLinkFileButton->setChecked(true);
+    updateSourceControls();
     if (!loaded)
         m_prompter.error(m_caption, QStringLiteral("初始化参数失败，请重试，仍有问题请联系软件开发商！"));
 }
 
-void ConnectionDialog::rbConnClick()
+void ConnectionDialog::updateSourceControls()
 {
-    const bool useFile = rbConnFile->isChecked();
-    btnConnFile->setEnabled(useFile);
-    btnConnFileChoose->setEnabled(useFile);
-    btnConnStr->setEnabled(!useFile);
-    btnConnStrChoose->setEnabled(!useFile);
+    const bool useFile = m_useLinkFileButton->isChecked();
+    m_linkFileEdit->setEnabled(useFile);
+    m_chooseLinkFileButton->setEnabled(useFile);
+    m_connectionStringEdit->setEnabled(!useFile);
+    m_chooseDatabaseFileButton->setEnabled(!useFile);
 }
 
-void ConnectionDialog::cxButtonEdit1PropertiesButtonClick()
+void ConnectionDialog::chooseLinkFile()
 {
-    QString current = btnConnFile->text().trimmed();
+    QString current = m_linkFileEdit->text().trimmed();
     if (current.startsWith(kFileNamePrefix, Qt::CaseInsensitive))
         current = current.mid(kFileNamePrefix.size());
     const QString chosen = m_prompter.openFileName(QStringLiteral("选择数据链接文件"), startFolderOf(current),
                                                    QStringLiteral("数据链接文件 (*.udl)"));
     if (!chosen.isEmpty())
-        btnConnFile->setText(kFileNamePrefix + QDir::toNativeSeparators(chosen));
+        m_linkFileEdit->setText(kFileNamePrefix + QDir::toNativeSeparators(chosen));
 }
 
-void ConnectionDialog::cxButtonEdit2PropertiesButtonClick()
+void ConnectionDialog::chooseDatabaseFile()
 {
     // Here the "data link" is simply the database file: choosing one builds
     // the connection string around it.
     QString ignored;
-    const QString current = DatabasePathOfConnectionString(btnConnStr->text(), ignored);
+    const QString current = DatabasePathOfConnectionString(m_connectionStringEdit->text(), ignored);
     const QString chosen = m_prompter.openFileName(
         QStringLiteral("选择数据库文件"), startFolderOf(current),
         QStringLiteral("数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)"));
     if (!chosen.isEmpty()) {
-        btnConnStr->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+        m_connectionStringEdit->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
                             + QDir::toNativeSeparators(chosen)
                             + QStringLiteral(";Persist Security Info=False"));
     }
 }
 
-bool ConnectionDialog::SaveConfig()
+bool ConnectionDialog::storeSettings()
 {
     AppSettings &settings = appSettings();
-    settings.ConnFile = btnConnFile->text();
-    settings.ConnString = btnConnStr->text();
-    settings.ConnSelect = rbConnFile->isChecked() ? 0 : 1;
+    settings.ConnFile = m_linkFileEdit->text();
+    settings.ConnString = m_connectionStringEdit->text();
+    settings.ConnSelect = m_useLinkFileButton->isChecked() ? 0 : 1;
     return SaveSettings(SettingsConnection);
 }
 
-void ConnectionDialog::cxButton1Click()
+void ConnectionDialog::saveSettings()
 {
-    if (SaveConfig())
+    if (storeSettings())
         m_prompter.information(m_caption, QStringLiteral("保存配置成功！"));
     else
         m_prompter.error(m_caption, saveFailedText());
 }
 
-void ConnectionDialog::RzButton1Click()
+void ConnectionDialog::connectDatabase()
 {
     if (m_reconnect
         && !m_prompter.askYesNo(Prompter::Icon::Question, m_caption,
                                 QStringLiteral("重新连接将会刷新主界面数据，是否继续？")))
         return;
-    const QString connection = rbConnStr->isChecked() ? btnConnStr->text() : btnConnFile->text();
+    const QString connection = m_useConnectionStringButton->isChecked() ? m_connectionStringEdit->text() : m_linkFileEdit->text();
     QString errorText;
-    if (TestConnection(m_dm, connection, errorText)) {
+    if (TestConnection(m_db, connection, errorText)) {
         // A database made elsewhere gets the tables it lacks, as at start-up.
         QStringList names;
-        if (ListStoreTables(names, errorText) && CreateMissingTables(m_dm, names, errorText)) {
+        if (ListStoreTables(names, errorText) && CreateMissingTables(m_db, names, errorText)) {
             m_prompter.information(m_caption, m_reconnect ? QStringLiteral("数据库连接成功，界面数据将重新打开！")
                                                           : QStringLiteral("数据库连接成功，欢迎使用！"));
-            if (!SaveConfig())
+            if (!storeSettings())
                 m_prompter.error(m_caption, saveFailedText());
             accept();
             return;
         }
-        m_dm.close();
+        m_db.close();
     }
     if (m_reconnect)
         emit connectionLost();
     m_prompter.information(m_caption, QStringLiteral("数据库连接失败，原因: ") + errorText
                                           + QStringLiteral("\r\n") + QStringLiteral("请重新配置！"));
-}
-
-bool RunSetDbWindow(MainWindow &mainFrm)
-{
-    ConnectionDialog dialog(mainFrm.dm(), mainFrm.prompter(), true, mainFrm.windowTitle(), &mainFrm);
-    QObject::connect(&dialog, &ConnectionDialog::connectionLost, &mainFrm,
-                     [&mainFrm] { ReloadCategoryTree(mainFrm.tvwCat, mainFrm.treeReady()); });
-    return dialog.exec() == QDialog::Accepted;
-}
-
-void InstallSetDbWindow()
-{
-    MainWindow::setSetDbWindowOpener(RunSetDbWindow);
 }

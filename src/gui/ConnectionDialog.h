@@ -15,30 +15,25 @@ class Database;
 class ConnectionDialog : public QDialog
 {
     Q_OBJECT
+    friend class TestSetDb;
+
 public:
     // reconnect: opened from the running main window, whose data the
     // connection change replaces. caption: the caption of its message boxes.
-    ConnectionDialog(Database &dm, Prompter &prompter, bool reconnect, const QString &caption,
-              QWidget *parent = nullptr);
+    ConnectionDialog(Database &db, Prompter &prompter, bool reconnect, const QString &caption,
+                     QWidget *parent = nullptr);
 
-    QRadioButton *rbConnFile;
-    QLineEdit *btnConnFile;
-    QToolButton *btnConnFileChoose;
-    QRadioButton *rbConnStr;
-    QLineEdit *btnConnStr;
-    QToolButton *btnConnStrChoose;
-    QPushButton *cxButton1; // "&S保存配置"
-    QPushButton *cxButton2; // "&O连接"
-    QPushButton *cxButton3; // "&C取消"
-
-    void FormCreate();
-    void rbConnClick();
-    void cxButtonEdit1PropertiesButtonClick();
-    void cxButtonEdit2PropertiesButtonClick();
-    void cxButton1Click();
-    void RzButton1Click();
-    // Takes the controls into the settings and writes the ConnSet section.
-    bool SaveConfig();
+public slots:
+    // "&S保存配置": writes the choice to the settings file and says so.
+    void saveSettings();
+    // "&O连接": tests the chosen connection, aims the program's connection at
+    // it, adds the tables the database lacks and closes with OK; a failure
+    // keeps the dialog open.
+    void connectDatabase();
+    // The "…" buttons: a data-link file, or a database file that the
+    // connection string is built around.
+    void chooseLinkFile();
+    void chooseDatabaseFile();
 
 signals:
     // The connect routine failed while the main window showed the old
@@ -46,16 +41,24 @@ signals:
     void connectionLost();
 
 private:
-    Database &m_dm;
+    void loadSettings();
+    // Enables the boxes of the chosen source.
+    void updateSourceControls();
+    // Takes the controls into the settings and writes the ConnSet section.
+    bool storeSettings();
+
+    QRadioButton *m_useLinkFileButton;
+    QLineEdit *m_linkFileEdit;
+    QToolButton *m_chooseLinkFileButton;
+    QRadioButton *m_useConnectionStringButton;
+    QLineEdit *m_connectionStringEdit;
+    QToolButton *m_chooseDatabaseFileButton;
+    QPushButton *m_saveButton;
+    QPushButton *m_connectButton;
+    QPushButton *m_cancelButton;
+
+    Database &m_db;
     Prompter &m_prompter;
     bool m_reconnect;
     QString m_caption;
 };
-
-class MainWindow;
-
-// Opens the dialog from the main window's database command: reconnect mode,
-// the tree emptied when the connection is lost. True when it closed with OK.
-bool RunSetDbWindow(MainWindow &mainFrm);
-// Makes the main window's database command open this dialog.
-void InstallSetDbWindow();

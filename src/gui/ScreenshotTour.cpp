@@ -5,6 +5,7 @@
 #include "gui/FormControls.h"
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowUi.h"
 #include "core/store/SqlGridModel.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ void snapExportWindow(MainWindow &window, const QString &folder)
         question.close();
         frm->reject();
     });
-    window.actExportDat->trigger();
+    window.openExportDialog();
 }
 
 } // namespace
@@ -67,21 +68,21 @@ bool StartScreenshotTour(MainWindow &window)
         return false;
     QDir().mkpath(folder);
     QTimer::singleShot(800, &window, [&window, folder] {
-        window.grdBase->tableView()->selectRow(1);
+        window.m_ui->generalGrid->tableView()->selectRow(1);
         snap(window, folder, QStringLiteral("main-general.png"));
-        window.actBrowseTB->trigger();
+        window.m_browseTaobaoAction->trigger();
         snap(window, folder, QStringLiteral("main-taobao.png"));
-        window.actBrowsePP->trigger();
+        window.m_browsePaipaiAction->trigger();
         snap(window, folder, QStringLiteral("main-paipai.png"));
-        window.actBrowseBase->trigger();
-        const int column = window.grdBase->model().columnIndex(QStringLiteral("省"));
-        window.grdBase->groupByColumn(column);
-        if (QTreeView *tree = window.grdBase->groupedView()) {
+        window.m_browseGeneralAction->trigger();
+        const int column = window.m_ui->generalGrid->model().columnIndex(QStringLiteral("省"));
+        window.m_ui->generalGrid->groupByColumn(column);
+        if (QTreeView *tree = window.m_ui->generalGrid->groupedView()) {
             tree->expand(tree->model()->index(0, 0));
             tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0)));
         }
         snap(window, folder, QStringLiteral("main-grouped.png"));
-        window.grdBase->groupByColumn(-1);
+        window.m_ui->generalGrid->groupByColumn(-1);
         snapExportWindow(window, folder);
         QCoreApplication::quit();
     });

@@ -155,7 +155,7 @@ private slots:
         QVERIFY(env.prompter.entries.isEmpty());
     }
 
-    // actExportDat opens the window over the main window, with the category
+    // The export command opens the window over the main window, with the category
     // selected in its tree preselected, and releases it after closing.
     void openedFromMainWindow()
     {
@@ -165,7 +165,7 @@ private slots:
         Database mainDm;
         MainWindow main(mainDm, env.prompter);
         QVERIFY(!main.startupFailed());
-        main.SelectTreeNodeByID(skirts);
+        QVERIFY(main.categoryTree()->selectCategory(skirts));
         QString preselected;
         QPointer<QDialog> opened;
         main.setDialogRunner([&](QDialog &dialog) {
@@ -176,13 +176,11 @@ private slots:
             dialog.reject();
             return int(QDialog::Rejected);
         });
-        MainWindow::setExportWindowOpener(OpenExportDataWindow);
-        main.actExportDat->trigger();
+        main.openExportDialog();
         QCOMPARE(preselected, QStringLiteral("裙子"));
         QVERIFY(opened.isNull());
         QVERIFY(QFile::exists(DataFolder::settingsFilePath()));
         Q_UNUSED(shoes);
-        MainWindow::setExportWindowOpener({});
     }
 
     // First run: defaults everywhere, the suffix box empty, a file name made

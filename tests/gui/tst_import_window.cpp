@@ -148,20 +148,20 @@ public:
             play(window);
             return window.result();
         });
-        (kind == 3 ? frm->actImportPP : frm->actImportTB)->trigger();
+        frm->openImportDialog(kind == 3 ? 3 : 1);
     }
     QString path(const QString &relative) const { return dir.filePath(relative); }
     int count(const QString &sql, const QVariantList &params = {}) const { return dm.scalar(sql, params).toInt(); }
     QStringList treeNames() const
     {
         QStringList names;
-        for (QTreeWidgetItemIterator it(frm->tvwCat); *it; ++it)
+        for (QTreeWidgetItemIterator it(frm->categoryTree()); *it; ++it)
             names << CategoryOf(*it)->name;
         return names;
     }
     int selectedId() const
     {
-        const Category *record = CategoryOf(frm->tvwCat->currentItem());
+        const Category *record = CategoryOf(frm->categoryTree()->currentItem());
         return record ? record->id : 0;
     }
 

@@ -1,12 +1,17 @@
 #include "../FakePrompter.h"
 
 #include "gui/import/ImportDialog.h"
+#include "gui/export/ExportDialog.h"
 #include "gui/CategoryNameDialog.h"
+#include "gui/CategoryTreeWidget.h"
+#include "gui/DescriptionPreview.h"
 #include "gui/GridParts.h"
 #include "gui/HelpPages.h"
 #include "gui/ListingGrid.h"
 #include "core/store/ListingViews.h"
+#include "gui/Application.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowUi.h"
 #include "gui/CategoryTree.h"
 #include "core/store/Database.h"
 #include "core/store/SqlGridModel.h"
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -91,33 +97,6 @@ QTreeWidgetItem *nodeOf(QTreeWidget *tree, int id)
     return nullptr;
 }
 
-// Plays the category dialog: each name in turn is typed and OK pressed until
-// the dialog accepts one; an empty list presses Cancel.
-MainWindow::DialogRunner typeNames(QStringList names, QStringList *seenNames = nullptr, QStringList *seenPaths = nullptr,
-                                 QStringList *captions = nullptr)
-{
-    return [names, seenNames, seenPaths, captions](QDialog &dialog) mutable {
-        auto &cat = static_cast<CategoryNameDialog &>(dialog);
-        if (seenNames)
-            *seenNames << cat.edtName->text();
-        if (seenPaths)
-            *seenPaths << cat.edtUrl->text();
-        if (captions)
-            *captions << cat.windowTitle();
-        if (names.isEmpty()) {
-            cat.cxButton2Click();
-            return cat.result();
-        }
-        for (const QString &name : names) {
-            cat.edtName->setText(name);
-            cat.cxButton1Click();
-            if (cat.result() == QDialog::Accepted)
-                break;
-        }
-        return cat.result();
-    };
-}
-
 } // namespace
 
 class TestMainWindow : public QObject
@@ -145,6 +124,33 @@ private:
         return values;
     }
 
+    // Plays the category dialog: each name in turn is typed and OK pressed until
+    // the dialog accepts one; an empty list presses Cancel.
+    static MainWindow::DialogRunner typeNames(QStringList names, QStringList *seenNames = nullptr,
+                                              QStringList *seenPaths = nullptr, QStringList *captions = nullptr)
+    {
+        return [names, seenNames, seenPaths, captions](QDialog &dialog) mutable {
+            auto &cat = static_cast<CategoryNameDialog &>(dialog);
+            if (seenNames)
+                *seenNames << cat.m_nameEdit->text();
+            if (seenPaths)
+                *seenPaths << cat.m_importPathEdit->text();
+            if (captions)
+                *captions << cat.windowTitle();
+            if (names.isEmpty()) {
+                cat.m_cancelButton->click();
+                return cat.result();
+            }
+            for (const QString &name : names) {
+                cat.m_nameEdit->setText(name);
+                cat.m_okButton->click();
+                if (cat.result() == QDialog::Accepted)
+                    break;
+            }
+            return cat.result();
+        };
+    }
+
 private slots:
     void init()
     {
@@ -162,9 +168,9 @@ private slots:
         QVERIFY(!w.frm->startupFailed());
         QVERIFY(w.prompter.entries.isEmpty());
         QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
-        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 0);
-        QCOMPARE(w.frm->ActiveView(), w.frm->grdBase);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 0);
+        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 0);
+        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->generalGrid);
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 0);
         QCOMPARE(w.frm->windowTitle(), QStringLiteral("Ferrymark V2.07.1"));
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'")), 9);
     }
@@ -213,13 +219,13 @@ private slots:
         }
         Window w;
         QVERIFY(w.prompter.entries.isEmpty());
-        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 2);
-        QCOMPARE(CategoryOf(w.frm->tvwCat->topLevelItem(0))->id, 3);
-        QVERIFY(w.frm->tvwCat->topLevelItem(0)->isExpanded());
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->id, 3);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 2);
-        QCOMPARE(w.frm->grdBase->footerCountText(), QStringLiteral("2"));
-        QVERIFY(w.frm->treeReady());
+        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 2);
+        QCOMPARE(CategoryOf(w.frm->categoryTree()->topLevelItem(0))->id, 3);
+        QVERIFY(w.frm->categoryTree()->topLevelItem(0)->isExpanded());
+        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->id, 3);
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 2);
+        QCOMPARE(w.frm->m_ui->generalGrid->footerCountText(), QStringLiteral("2"));
+        QVERIFY(w.frm->categoryTree()->isReady());
     }
 
     void failingFirstCategoryStillOpensTheWindow()
@@ -238,7 +244,7 @@ private slots:
         QCOMPARE(w.prompter.entries.first().caption, w.frm->windowTitle());
         QVERIFY(w.prompter.entries.first().text.startsWith(QStringLiteral("打开界面数据失败，原因：")));
         QVERIFY(w.prompter.entries.first().text.contains(QStringLiteral("商家编码")));
-        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 1); // the tree is there
+        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 1); // the tree is there
     }
 
     void creationFailureBoxes()
@@ -285,19 +291,23 @@ private slots:
                 owners.insert(text, action->objectName());
             }
         }
-        QCOMPARE(owners.value(QStringLiteral("Ctrl+O")), QStringLiteral("actCheck"));
-        QCOMPARE(owners.value(QStringLiteral("Ctrl+S")), QStringLiteral("ActSetDb"));
-        QCOMPARE(owners.value(QStringLiteral("Ctrl+B")), QStringLiteral("actImportTB"));
-        QCOMPARE(owners.value(QStringLiteral("Ctrl+X")), QStringLiteral("actWinCut"));
-        QCOMPARE(owners.value(QStringLiteral("Ctrl+A")), QStringLiteral("actSelectAll"));
-        QCOMPARE(owners.value(QStringLiteral("Ctrl+U")), QStringLiteral("actCanCheck"));
-        QCOMPARE(owners.value(QStringLiteral("Space")), QStringLiteral("actRevCheck"));
-        QCOMPARE(owners.value(QStringLiteral("Alt+Z")), QStringLiteral("ActCatChild"));
-        // The Youa entries are shown disabled while their actions stay active.
-        QVERIFY(w.frm->actImportYA->isEnabled());
-        QVERIFY(w.frm->actBrowseYA->isEnabled());
-        auto *shown = w.frm->findChild<QAction *>(QStringLiteral("actImportYAShown"));
-        QVERIFY(shown && !shown->isEnabled());
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+O")), QStringLiteral("checkAction"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+S")), QStringLiteral("databaseSettingsAction"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+B")), QStringLiteral("importTaobaoAction"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+A")), QStringLiteral("selectAllAction"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+U")), QStringLiteral("uncheckAction"));
+        QCOMPARE(owners.value(QStringLiteral("Space")), QStringLiteral("invertCheckAction"));
+        QCOMPARE(owners.value(QStringLiteral("Alt+Z")), QStringLiteral("addChildCategoryAction"));
+        // Keys without a command belong to no action: the focused control
+        // keeps them (Ctrl+X cuts in a cell and never ends the program).
+        for (const char *key : {"Ctrl+X", "Ctrl+C", "Ctrl+V", "Del", "Ctrl+E", "Ctrl+K", "Ctrl+Y"})
+            QVERIFY2(!owners.contains(QString::fromLatin1(key)), key);
+        // The Youa entries are shown disabled; the import action stays active.
+        QVERIFY(w.frm->m_importYouaAction->isEnabled());
+        for (const char *name : {"importYouaEntry", "browseYouaEntry"}) {
+            auto *shown = w.frm->findChild<QAction *>(QString::fromLatin1(name));
+            QVERIFY2(shown && !shown->isEnabled(), name);
+        }
     }
 
     void closingTheWindowClosesTheConnection()
@@ -325,13 +335,13 @@ private slots:
         Window w;
         w.frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
-        QTableView *view = w.frm->grdBase->tableView();
+        QTableView *view = w.frm->m_ui->generalGrid->tableView();
         view->setFocus();
-        selectRows(w.frm->grdBase, {0});
+        selectRows(w.frm->m_ui->generalGrid, {0});
         QTest::keyClick(view, Qt::Key_Space);
         QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
-        QTest::keyClicks(w.frm->edtQuickFilter, QStringLiteral("a b"));
-        QCOMPARE(w.frm->edtQuickFilter->text(), QStringLiteral("a b"));
+        QTest::keyClicks(w.frm->m_ui->quickFilterEdit, QStringLiteral("a b"));
+        QCOMPARE(w.frm->m_ui->quickFilterEdit->text(), QStringLiteral("a b"));
         QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
     }
 
@@ -348,31 +358,31 @@ private slots:
         QApplication::setActiveWindow(w.frm.get());
         QStringList captions;
         w.frm->setDialogRunner(typeNames({}, nullptr, nullptr, &captions));
-        w.frm->tvwCat->setFocus();
-        QTest::keyClick(w.frm->tvwCat, Qt::Key_E, Qt::AltModifier); // the 编辑(&E) menu has the same letter
+        w.frm->categoryTree()->setFocus();
+        QTest::keyClick(w.frm->categoryTree(), Qt::Key_E, Qt::AltModifier); // the 编辑(&E) menu has the same letter
         QCOMPARE(captions, QStringList{QStringLiteral("修改数据分类")});
-        QTest::keyClick(w.frm->tvwCat, Qt::Key_D, Qt::AltModifier); // two toolbar buttons show &D
+        QTest::keyClick(w.frm->categoryTree(), Qt::Key_D, Qt::AltModifier); // two toolbar buttons show &D
         QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("是否删除选中的数据分类？")});
-        QTest::keyClick(w.frm->grdBase->tableView(), Qt::Key_R, Qt::AltModifier); // 拍拍(&R), not &R刷新数据
-        QTRY_COMPARE(w.frm->ActiveView(), w.frm->grdPP); // a button's letter clicks it a moment later
+        QTest::keyClick(w.frm->m_ui->generalGrid->tableView(), Qt::Key_R, Qt::AltModifier); // 拍拍(&R), not &R刷新数据
+        QTRY_COMPARE(w.frm->activeGrid(), w.frm->m_ui->paipaiGrid); // a button's letter clicks it a moment later
     }
 
     void importAndExportCommandsOpenTheirWindows()
     {
         QList<QPair<int, QString>> opened;
         int exports = 0;
-        MainWindow::setExportWindowOpener([&exports](MainWindow &) { ++exports; return false; });
         Window w;
-        w.frm->setDialogRunner([&opened](QDialog &dialog) {
-            auto &import = dynamic_cast<ImportDialog &>(dialog);
-            opened.append({import.dataKind(), import.windowTitle()});
+        w.frm->setDialogRunner([&opened, &exports](QDialog &dialog) {
+            if (auto *import = qobject_cast<ImportDialog *>(&dialog))
+                opened.append({import->dataKind(), import->windowTitle()});
+            else if (qobject_cast<ExportDialog *>(&dialog))
+                ++exports;
             return int(QDialog::Rejected);
         });
-        w.frm->actImportTB->trigger();
-        w.frm->actImportPP->trigger();
-        w.frm->actImportYA->trigger();
-        w.frm->actExportDat->trigger();
-        MainWindow::setExportWindowOpener({});
+        w.frm->m_importTaobaoAction->trigger();
+        w.frm->m_importPaipaiAction->trigger();
+        w.frm->m_importYouaAction->trigger();
+        w.frm->m_exportAction->trigger();
         QCOMPARE(opened.size(), 3);
         QCOMPARE(opened.at(0), qMakePair(1, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入")));
         QCOMPARE(opened.at(1), qMakePair(3, QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入")));
@@ -400,10 +410,10 @@ private slots:
         QComboBox tops;
         FillCategoryCombo(w.dm, &tops, false, true);
         QCOMPARE(tops.count(), 1);
-        QVERIFY(!SelectCategoryNode(99, w.frm->tvwCat));
-        ReloadCategoryTree(w.frm->tvwCat, w.frm->treeReady());
-        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 0);
-        QVERIFY(w.frm->treeReady());
+        QVERIFY(!w.frm->categoryTree()->selectCategory(99));
+        w.frm->categoryTree()->clearCategories();
+        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 0);
+        QVERIFY(w.frm->categoryTree()->isReady());
     }
 
     void minimiseWithoutNotificationAreaKeepsAWayBack()
@@ -411,18 +421,18 @@ private slots:
         Window w;
         w.frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
-        w.frm->MinimizeToTray();
+        w.frm->minimizeToTray();
         if (!QSystemTrayIcon::isSystemTrayAvailable()) {
             QVERIFY(w.frm->isMinimized());
             QVERIFY(!w.frm->isHidden());
         }
-        w.frm->RestoreFromTray();
+        w.frm->restoreFromTray();
         QVERIFY(w.frm->isVisible());
         QVERIFY(!w.frm->isMinimized());
         // Once shown, the icon stays when the window comes back.
-        w.frm->trayIcon->show();
-        w.frm->RestoreFromTray();
-        QVERIFY(w.frm->trayIcon->isVisible());
+        w.frm->m_ui->trayIcon->show();
+        w.frm->restoreFromTray();
+        QVERIFY(w.frm->m_ui->trayIcon->isVisible());
     }
 
     // ---- listing browser
@@ -452,10 +462,10 @@ private slots:
                 ids << seed.listing(1, QStringLiteral("item%1").arg(i), before.at(i) != 0, true);
         }
         Window w;
-        w.frm->actBrowseTB->trigger(); // the category has Taobao rows: nothing converted
-        QCOMPARE(w.frm->ActiveView(), w.frm->grdBaby);
-        selectRows(w.frm->grdBaby, selected);
-        const QAction *actions[] = {w.frm->actCheck, w.frm->actRevCheck, w.frm->actCanCheck};
+        w.frm->m_browseTaobaoAction->trigger(); // the category has Taobao rows: nothing converted
+        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->taobaoGrid);
+        selectRows(w.frm->m_ui->taobaoGrid, selected);
+        const QAction *actions[] = {w.frm->m_checkAction, w.frm->m_invertCheckAction, w.frm->m_uncheckAction};
         const_cast<QAction *>(actions[mode])->trigger();
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")})
@@ -480,7 +490,7 @@ private slots:
             other = seed.listing(2, QStringLiteral("c"), true, true);
         }
         Window w;
-        w.frm->actCanAllCheck->trigger();
+        w.frm->m_uncheckAllAction->trigger();
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")}) {
             QCOMPARE(flags(w.dm, table, mine), (QList<int>{0, 0}));
@@ -498,34 +508,67 @@ private slots:
                 ids << seed.listing(1, QStringLiteral("item%1").arg(i), false, true);
         }
         Window w;
-        selectRows(w.frm->grdBase, {0, 1});
+        selectRows(w.frm->m_ui->generalGrid, {0, 1});
         w.prompter.answers << Prompter::Answer::No;
-        w.frm->actDeleteExecute();
+        w.frm->deleteSelectedRows();
         QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("您确定要删除选中的数据吗？")});
         QCOMPARE(w.prompter.entries.first().icon, Prompter::Icon::Information);
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData")), 3);
 
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->actDeleteExecute();
+        w.frm->deleteSelectedRows();
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")})
             QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 1);
-        QCOMPARE(w.frm->grdBase->footerCountText(), QStringLiteral("1"));
-        QCOMPARE(w.frm->grdBase->model().fieldValue(QStringLiteral("bID")).toInt(), ids.at(2));
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 1);
+        QCOMPARE(w.frm->m_ui->generalGrid->footerCountText(), QStringLiteral("1"));
+        QCOMPARE(w.frm->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID")).toInt(), ids.at(2));
+    }
+
+    // A listing command the store refuses shows the store's text.
+    void failedListingCommandShowsTheStoreText_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("check") << QStringLiteral("check");
+        QTest::newRow("uncheck all") << QStringLiteral("uncheck all");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+    void failedListingCommandShowsTheStoreText()
+    {
+        QFETCH(QString, command);
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"), true);
+        }
+        Window w;
+        w.dm.exec(QStringLiteral("DROP TABLE YAData"));
+        selectRows(w.frm->m_ui->generalGrid, {0});
+        if (command == QStringLiteral("check")) {
+            w.frm->m_checkAction->trigger();
+        } else if (command == QStringLiteral("uncheck all")) {
+            w.frm->m_uncheckAllAction->trigger();
+        } else {
+            w.prompter.answers << Prompter::Answer::Yes;
+            w.frm->deleteSelectedRows();
+        }
+        const QStringList boxes = w.prompter.texts(QStringLiteral("message"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("YAData")), qPrintable(boxes.first()));
+        QCOMPARE(w.prompter.entries.last().caption, w.frm->windowTitle());
     }
 
     void commandsWithoutCategoryDoNothing()
     {
         Window w;
-        QVERIFY(!w.frm->selectedNode());
-        w.frm->actCheck->trigger();
-        w.frm->actCanAllCheck->trigger();
-        w.frm->actRefreshData->trigger();
-        w.frm->actBrowsePP->trigger();
-        QCOMPARE(w.frm->ActiveView(), w.frm->grdBase);
+        QVERIFY(!w.frm->categoryTree()->selectedItem());
+        w.frm->m_checkAction->trigger();
+        w.frm->m_uncheckAllAction->trigger();
+        w.frm->m_refreshAction->trigger();
+        w.frm->m_browsePaipaiAction->trigger();
+        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->generalGrid);
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->actDeleteExecute();
+        w.frm->deleteSelectedRows();
         QCOMPARE(w.prompter.entries.size(), 1); // the question, nothing else
     }
 
@@ -540,28 +583,28 @@ private slots:
             seed.dm.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID) VALUES('tb',2)"));
         }
         Window w;
-        w.frm->actBrowsePP->trigger();
-        QCOMPARE(w.frm->ActiveView(), w.frm->grdPP);
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->viewCode, 3);
+        w.frm->m_browsePaipaiAction->trigger();
+        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->paipaiGrid);
+        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->viewCode, 3);
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
-        QCOMPARE(w.frm->grdPP->model().rowCount(), 3);
-        QCOMPARE(w.frm->grdPP->footerCountText(), QStringLiteral("3"));
+        QCOMPARE(w.frm->m_ui->paipaiGrid->model().rowCount(), 3);
+        QCOMPARE(w.frm->m_ui->paipaiGrid->footerCountText(), QStringLiteral("3"));
 
         w.dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID) VALUES('later',1)"));
-        w.frm->actBrowseBase->trigger();
-        w.frm->actBrowsePP->trigger();
+        w.frm->m_browseGeneralAction->trigger();
+        w.frm->m_browsePaipaiAction->trigger();
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
 
         // Only Taobao rows, shown as general: nothing converted, empty view.
-        w.frm->actBrowseBase->trigger();
-        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
-        w.frm->actBrowseBase->trigger();
+        w.frm->m_browseGeneralAction->trigger();
+        QVERIFY(w.frm->categoryTree()->selectCategory(2));
+        w.frm->m_browseGeneralAction->trigger();
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=2")), 0);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 0);
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 0);
         // The view stays when another category is selected.
-        w.frm->actBrowseTB->trigger();
-        QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
-        QCOMPARE(w.frm->ActiveView(), w.frm->grdBaby);
+        w.frm->m_browseTaobaoAction->trigger();
+        QVERIFY(w.frm->categoryTree()->selectCategory(1));
+        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->taobaoGrid);
     }
 
     void keyOfAnotherViewIsReportedAndNothingChanges()
@@ -574,18 +617,18 @@ private slots:
             seed.listing(2, QStringLiteral("b"), false, true);
         }
         Window w;
-        w.frm->actBrowseTB->trigger(); // A is now looked at as Taobao
-        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
-        w.frm->actBrowseBase->trigger(); // the general view is visible again
-        QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
-        QCOMPARE(w.frm->ActiveView(), w.frm->grdBase);
-        selectRows(w.frm->grdBase, {0});
-        w.frm->actCheck->trigger();
+        w.frm->m_browseTaobaoAction->trigger(); // A is now looked at as Taobao
+        QVERIFY(w.frm->categoryTree()->selectCategory(2));
+        w.frm->m_browseGeneralAction->trigger(); // the general view is visible again
+        QVERIFY(w.frm->categoryTree()->selectCategory(1));
+        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->generalGrid);
+        selectRows(w.frm->m_ui->generalGrid, {0});
+        w.frm->m_checkAction->trigger();
         // The check itself went through; finding the focused row by the
         // Taobao key in the general table did not.
         QCOMPARE(w.prompter.texts().size(), 1);
         QVERIFY(w.prompter.texts().first().contains(QStringLiteral("ID")));
-        w.frm->actRefreshData->trigger();
+        w.frm->m_refreshAction->trigger();
         QCOMPARE(w.prompter.texts().size(), 2);
     }
 
@@ -598,7 +641,7 @@ private slots:
             seed.listing(1, QStringLiteral("b"));
         }
         Window w;
-        QTableView *view = w.frm->grdBase->tableView();
+        QTableView *view = w.frm->m_ui->generalGrid->tableView();
         SqlGridModel &model = w.frm->listingModels().general();
         const int last = model.columnIndex(QStringLiteral("cID"));
         view->setCurrentIndex(model.index(0, last));
@@ -627,10 +670,10 @@ private slots:
             seed.dm.exec(QStringLiteral("UPDATE BaseData SET 商品描述=? WHERE 商品名称='b'"), {path});
         }
         Window w;
-        QCOMPARE(w.frm->previewSource(), QStringLiteral("<p>a</p>"));
-        w.frm->grdBase->tableView()->setCurrentIndex(w.frm->listingModels().general().index(1, 1));
-        QCOMPARE(w.frm->previewSource(), path);
-        QVERIFY(w.frm->WebBrowser->toPlainText().contains(QStringLiteral("宝贝详情")));
+        QCOMPARE(w.frm->m_ui->preview->source(), QStringLiteral("<p>a</p>"));
+        w.frm->m_ui->generalGrid->tableView()->setCurrentIndex(w.frm->listingModels().general().index(1, 1));
+        QCOMPARE(w.frm->m_ui->preview->source(), path);
+        QVERIFY(w.frm->m_ui->preview->browser()->toPlainText().contains(QStringLiteral("宝贝详情")));
     }
 
     void quickFilterNarrowsAndCounts()
@@ -644,18 +687,18 @@ private slots:
         }
         Window w;
         auto filter = [&](const QString &text) {
-            w.frm->edtQuickFilter->setText(text);
+            w.frm->m_ui->quickFilterEdit->setText(text);
             w.frm->applyQuickFilter();
-            return w.frm->grdBase->footerCountText().toInt();
+            return w.frm->m_ui->generalGrid->footerCountText().toInt();
         };
         QCOMPARE(filter(QStringLiteral("SHIRT")), 2);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 2);
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 2);
         QCOMPARE(filter(QStringLiteral("sku-red")), 1); // 商家编码
         QCOMPARE(filter(QStringLiteral("0%_")), 1);     // wildcards are plain characters
         QCOMPARE(filter(QStringLiteral("%")), 1);
         QCOMPARE(filter(QStringLiteral("'; DROP TABLE BaseData;--")), 0);
         QCOMPARE(filter(QString()), 3);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 3);
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 3);
     }
 
     void droppingAHeaderGroupsTheRows()
@@ -668,7 +711,7 @@ private slots:
             seed.listing(1, QStringLiteral("c"), false, false, QStringLiteral("浙江"));
         }
         Window w;
-        ListingGrid *grid = w.frm->grdBase;
+        ListingGrid *grid = w.frm->m_ui->generalGrid;
         const int column = grid->model().columnIndex(QStringLiteral("省"));
         QMimeData mime;
         mime.setData(ColumnDragMimeType(), QByteArray::number(column));
@@ -685,7 +728,7 @@ private slots:
         // Checking a whole group reaches the store; the grid re-reads.
         grid->groupedView()->selectionModel()->select(groups->index(1, 0),
                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        w.frm->actCheck->trigger();
+        w.frm->m_checkAction->trigger();
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")), 2);
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0 AND 省='浙江'")), 2);
         QVERIFY(grid->isGrouped());
@@ -719,9 +762,9 @@ private slots:
     {
         Window w;
         struct Expect { ListingGrid *grid; int shown; const char16_t *first; const char16_t *name; int nameWidth; };
-        const Expect expects[] = {{w.frm->grdBase, 30, u"选择", u"商品名称", 400},
-                                  {w.frm->grdBaby, 75, u"选择", u"宝贝名称", 400},
-                                  {w.frm->grdPP, 46, u"选择", u"商品名称", 400}};
+        const Expect expects[] = {{w.frm->m_ui->generalGrid, 30, u"选择", u"商品名称", 400},
+                                  {w.frm->m_ui->taobaoGrid, 75, u"选择", u"宝贝名称", 400},
+                                  {w.frm->m_ui->paipaiGrid, 46, u"选择", u"商品名称", 400}};
         for (const Expect &e : expects) {
             QTableView *view = e.grid->tableView();
             int shown = 0;
@@ -738,7 +781,7 @@ private slots:
         for (const QString &name : editable)
             QVERIFY(baby.isEditableColumn(baby.columnIndex(name)));
         QVERIFY(!baby.isEditableColumn(baby.columnIndex(QStringLiteral("ID"))));
-        QCOMPARE(w.frm->grdBaby->tableView()->columnWidth(baby.columnIndex(QStringLiteral("宝贝描述"))), 500);
+        QCOMPARE(w.frm->m_ui->taobaoGrid->tableView()->columnWidth(baby.columnIndex(QStringLiteral("宝贝描述"))), 500);
     }
 
     // ---- category commands
@@ -753,23 +796,23 @@ private slots:
         Window w;
         QStringList captions;
         w.frm->setDialogRunner(typeNames({QStringLiteral("  Beside  ")}, nullptr, nullptr, &captions));
-        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
-        w.frm->actCatAddExecute();
+        QVERIFY(w.frm->categoryTree()->selectCategory(2));
+        w.frm->categoryTree()->addCategory();
         QCOMPARE(captions, QStringList{QStringLiteral("添加数据分类")});
-        QTreeWidgetItem *top = nodeOf(w.frm->tvwCat, 1);
+        QTreeWidgetItem *top = nodeOf(w.frm->categoryTree(), 1);
         QCOMPARE(top->childCount(), 2);
         QCOMPARE(top->child(1)->text(0), QStringLiteral("Beside"));
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->id, 2); // the selection does not move
+        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->id, 2); // the selection does not move
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='Beside'")).toInt(), 1);
 
-        QVERIFY(SelectCategoryNode(1, w.frm->tvwCat));
+        QVERIFY(w.frm->categoryTree()->selectCategory(1));
         w.frm->setDialogRunner(typeNames({QStringLiteral("Second top")}));
-        w.frm->actCatAddExecute();
-        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 2);
-        QCOMPARE(w.frm->tvwCat->topLevelItem(1)->text(0), QStringLiteral("Second top"));
+        w.frm->categoryTree()->addCategory();
+        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 2);
+        QCOMPARE(w.frm->categoryTree()->topLevelItem(1)->text(0), QStringLiteral("Second top"));
 
         w.frm->setDialogRunner(typeNames({})); // Cancel
-        w.frm->actCatAddExecute();
+        w.frm->categoryTree()->addCategory();
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 4);
     }
 
@@ -784,16 +827,16 @@ private slots:
         Window w;
         QStringList captions;
         w.frm->setDialogRunner(typeNames({QStringLiteral("never")}, nullptr, nullptr, &captions));
-        QVERIFY(SelectCategoryNode(3, w.frm->tvwCat));
-        w.frm->ActCatChildExecute();
+        QVERIFY(w.frm->categoryTree()->selectCategory(3));
+        w.frm->categoryTree()->addChildCategory();
         QCOMPARE(w.prompter.texts(), QStringList{QStringLiteral("很抱歉，只能添加两层子分类！")});
         QVERIFY(captions.isEmpty());
 
         w.frm->setDialogRunner(typeNames({QStringLiteral("L3b")}, nullptr, nullptr, &captions));
-        QVERIFY(SelectCategoryNode(2, w.frm->tvwCat));
-        w.frm->ActCatChildExecute();
+        QVERIFY(w.frm->categoryTree()->selectCategory(2));
+        w.frm->categoryTree()->addChildCategory();
         QCOMPARE(captions, QStringList{QStringLiteral("添加子分类")});
-        QCOMPARE(nodeOf(w.frm->tvwCat, 2)->childCount(), 2);
+        QCOMPARE(nodeOf(w.frm->categoryTree(), 2)->childCount(), 2);
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='L3b'")).toInt(), 2);
     }
 
@@ -801,7 +844,7 @@ private slots:
     {
         Window w;
         w.frm->setDialogRunner(typeNames({QStringLiteral("   "), QString(), QStringLiteral(" ok ")}));
-        w.frm->actCatAddExecute();
+        w.frm->categoryTree()->addCategory();
         QCOMPARE(w.prompter.texts(), (QStringList{QStringLiteral("分类名称不能为空..."), QStringLiteral("分类名称不能为空...")}));
         QCOMPARE(w.prompter.entries.first().caption, QStringLiteral("添加数据分类"));
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("ok"));
@@ -816,11 +859,11 @@ private slots:
         Window w;
         QStringList names, paths, captions;
         w.frm->setDialogRunner(typeNames({QStringLiteral("O'Neil")}, &names, &paths, &captions));
-        w.frm->ActCatEditExecute();
+        w.frm->categoryTree()->renameCategory();
         QCOMPARE(names, QStringList{QStringLiteral("Old")});
         QCOMPARE(paths, QStringList{QStringLiteral("/data/shop.csv")});
         QCOMPARE(captions, QStringList{QStringLiteral("修改数据分类")});
-        QCOMPARE(w.frm->tvwCat->topLevelItem(0)->text(0), QStringLiteral("O'Neil | /data/shop.csv"));
+        QCOMPARE(w.frm->categoryTree()->topLevelItem(0)->text(0), QStringLiteral("O'Neil | /data/shop.csv"));
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=1")).toString(), QStringLiteral("O'Neil"));
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=1")).toString(),
                  QStringLiteral("/data/shop.csv"));
@@ -835,9 +878,9 @@ private slots:
             seed.listing(1, QStringLiteral("a"), false, true);
         }
         Window w;
-        w.frm->ActCatCopyExecute();
-        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 2);
-        QTreeWidgetItem *copy = w.frm->tvwCat->topLevelItem(1);
+        w.frm->categoryTree()->copyCategory();
+        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 2);
+        QTreeWidgetItem *copy = w.frm->categoryTree()->topLevelItem(1);
         QCOMPARE(copy->text(0), QStringLiteral("Shop | /in/shop.csv"));
         QCOMPARE(copy->childCount(), 0);
         const int id = CategoryOf(copy)->id;
@@ -845,8 +888,8 @@ private slots:
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category WHERE pID=?"), {id}), 0);
         QCOMPARE(w.dm.scalar(QStringLiteral("SELECT tID FROM Category WHERE cID=?"), {id}).toInt(), 2);
         // Still there after a reload.
-        w.frm->LoadMainData();
-        QVERIFY(nodeOf(w.frm->tvwCat, id));
+        w.frm->loadMainData();
+        QVERIFY(nodeOf(w.frm->categoryTree(), id));
     }
 
     void deleteRemovesThreeLevelsAndTheirListings()
@@ -864,21 +907,21 @@ private slots:
         }
         Window w;
         w.prompter.answers << Prompter::Answer::No;
-        w.frm->ActCatDelExecute();
+        w.frm->deleteCategory();
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 4);
         QCOMPARE(w.prompter.entries.first().caption, QStringLiteral("提示"));
         QCOMPARE(w.prompter.entries.first().text, QStringLiteral("是否删除选中的数据分类？"));
 
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->ActCatDelExecute();
+        w.frm->deleteCategory();
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 1);
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")})
             QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
-        QCOMPARE(w.frm->tvwCat->topLevelItemCount(), 1);
+        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 1);
         // The neighbour is selected and its listings shown.
-        QCOMPARE(CategoryOf(w.frm->tvwCat->currentItem())->id, 4);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 1);
+        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->id, 4);
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 1);
         QCOMPARE(w.prompter.entries.size(), 2);
     }
 
@@ -893,7 +936,7 @@ private slots:
         }
         Window w;
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->ActCatClearExecute();
+        w.frm->clearCategoryListings();
         QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("是否清中选中的分类的所有数据？")});
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")}) {
@@ -901,7 +944,59 @@ private slots:
             QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=2")), 1);
         }
         QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 2);
-        QCOMPARE(w.frm->grdBase->model().rowCount(), 0);
+        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 0);
+    }
+
+    // A category command the store refuses: one box, the store's text after
+    // the command's own heading (delete and clear show the text alone).
+    void failedCategoryCommandShowsItsHeading_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("droppedTable");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("add") << QStringLiteral("add") << QStringLiteral("Category") << QStringLiteral("添加数据分类失败，原因：");
+        QTest::newRow("add child") << QStringLiteral("add child") << QStringLiteral("Category")
+                                   << QStringLiteral("添加子分类失败，原因：");
+        QTest::newRow("rename") << QStringLiteral("rename") << QStringLiteral("Category")
+                                << QStringLiteral("修改数据分类失败，原因：");
+        QTest::newRow("copy") << QStringLiteral("copy") << QStringLiteral("Category") << QStringLiteral("复制数据分类失败，原因：");
+        QTest::newRow("delete") << QStringLiteral("delete") << QStringLiteral("Category") << QString();
+        QTest::newRow("clear") << QStringLiteral("clear") << QStringLiteral("YAData") << QString();
+    }
+    void failedCategoryCommandShowsItsHeading()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, droppedTable);
+        QFETCH(QString, heading);
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+        }
+        Window w;
+        w.dm.exec(QStringLiteral("DROP TABLE ") + droppedTable);
+        w.frm->setDialogRunner(typeNames({QStringLiteral("New name")}));
+        w.prompter.answers << Prompter::Answer::Yes;
+        CategoryTreeWidget *tree = w.frm->categoryTree();
+        if (command == QStringLiteral("add"))
+            tree->addCategory();
+        else if (command == QStringLiteral("add child"))
+            tree->addChildCategory();
+        else if (command == QStringLiteral("rename"))
+            tree->renameCategory();
+        else if (command == QStringLiteral("copy"))
+            tree->copyCategory();
+        else if (command == QStringLiteral("delete"))
+            w.frm->deleteCategory();
+        else
+            w.frm->clearCategoryListings();
+        const QStringList boxes = w.prompter.texts(QStringLiteral("message"));
+        QCOMPARE(boxes.size(), 1);
+        const QString text = boxes.first();
+        const int reason = text.indexOf(QStringLiteral("原因："));
+        QCOMPARE(reason < 0 ? QString() : text.left(reason + 3), heading);
+        QVERIFY2(text.mid(heading.size()).contains(droppedTable), qPrintable(text));
+        QCOMPARE(w.prompter.entries.last().caption, w.frm->windowTitle());
+        QCOMPARE(tree->topLevelItemCount(), 1);
     }
 };
 

@@ -1,11 +1,13 @@
 #include "../FakePrompter.h"
 #include "core/settings/AppSettings.h"
+#include "gui/CategoryTreeWidget.h"
 #include "gui/MainWindow.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 #include "gui/ConnectionDialog.h"
 #include "core/util/DataFolder.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,13 +46,13 @@ private slots:
         appSettings() = AppSettings();
         FakePrompter prompter;
         ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
-        QVERIFY(dialog.rbConnFile->isChecked());
-        QCOMPARE(dialog.btnConnFile->text(), QStringLiteral("FILE NAME=/srv/shop.udl"));
-        QVERIFY(dialog.btnConnFile->isEnabled());
-        QVERIFY(!dialog.btnConnStr->isEnabled());
-        dialog.rbConnStr->setChecked(true);
-        QVERIFY(!dialog.btnConnFile->isEnabled());
-        QVERIFY(dialog.btnConnStr->isEnabled());
+        QVERIFY(dialog.m_useLinkFileButton->isChecked());
+        QCOMPARE(dialog.m_linkFileEdit->text(), QStringLiteral("FILE NAME=/srv/shop.udl"));
+        QVERIFY(dialog.m_linkFileEdit->isEnabled());
+        QVERIFY(!dialog.m_connectionStringEdit->isEnabled());
+        dialog.m_useConnectionStringButton->setChecked(true);
+        QVERIFY(!dialog.m_linkFileEdit->isEnabled());
+        QVERIFY(dialog.m_connectionStringEdit->isEnabled());
         QVERIFY(prompter.entries.isEmpty());
     }
 
@@ -58,22 +60,22 @@ private slots:
     {
         FakePrompter prompter;
         ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
-        dialog.btnConnFile->setText(QStringLiteral("kept"));
+        dialog.m_linkFileEdit->setText(QStringLiteral("kept"));
         prompter.fileAnswers = {QString()}; // cancelled
-        dialog.cxButtonEdit1PropertiesButtonClick();
-        QCOMPARE(dialog.btnConnFile->text(), QStringLiteral("kept"));
+        dialog.chooseLinkFile();
+        QCOMPARE(dialog.m_linkFileEdit->text(), QStringLiteral("kept"));
         prompter.fileAnswers = {QStringLiteral("/data/shop.udl")};
-        dialog.cxButtonEdit1PropertiesButtonClick();
-        QCOMPARE(dialog.btnConnFile->text(), QStringLiteral("FILE NAME=/data/shop.udl"));
+        dialog.chooseLinkFile();
+        QCOMPARE(dialog.m_linkFileEdit->text(), QStringLiteral("FILE NAME=/data/shop.udl"));
     }
 
     void saveWritesConnectionSection()
     {
         FakePrompter prompter;
         ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
-        dialog.rbConnFile->setChecked(true);
-        dialog.btnConnFile->setText(QStringLiteral("FILE NAME=x.udl"));
-        dialog.cxButton1Click();
+        dialog.m_useLinkFileButton->setChecked(true);
+        dialog.m_linkFileEdit->setText(QStringLiteral("FILE NAME=x.udl"));
+        dialog.saveSettings();
         QCOMPARE(prompter.entries.last().text, QStringLiteral("保存配置成功！"));
         appSettings() = AppSettings();
         QVERIFY(LoadSettings(SettingsConnection));
@@ -90,23 +92,23 @@ private slots:
         QVERIFY(CreateDatabaseFile(other, error));
         FakePrompter prompter;
         ConnectionDialog dialog(m_dm, prompter, true, QStringLiteral("Ferrymark"));
-        dialog.rbConnStr->setChecked(true);
-        dialog.btnConnStr->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + other);
+        dialog.m_useConnectionStringButton->setChecked(true);
+        dialog.m_connectionStringEdit->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + other);
 
         prompter.answers = {Prompter::Answer::No};
-        dialog.cxButton2->click();
+        dialog.m_connectButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(m_dm.databasePath(), DataFolder::databasePath());
 
         prompter.answers = {Prompter::Answer::Yes};
-        dialog.cxButton2->click();
+        dialog.m_connectButton->click();
         QCOMPARE(prompter.entries.last().text, QStringLiteral("数据库连接成功，界面数据将重新打开！"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(m_dm.databasePath(), other);
         QCOMPARE(m_dm.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
         appSettings() = AppSettings();
         QVERIFY(LoadSettings(SettingsConnection));
-        QCOMPARE(appSettings().ConnString, dialog.btnConnStr->text());
+        QCOMPARE(appSettings().ConnString, dialog.m_connectionStringEdit->text());
     }
 
     // A failed test in reconnect mode empties the main window's tree and
@@ -115,22 +117,25 @@ private slots:
     {
         m_dm.exec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
         FakePrompter prompter;
-        MainWindow mainFrm(m_dm, prompter);
-        QVERIFY(!mainFrm.startupFailed());
-        QCOMPARE(mainFrm.tvwCat->topLevelItemCount(), 1);
+        MainWindow mainWindow(m_dm, prompter);
+        QVERIFY(!mainWindow.startupFailed());
+        QCOMPARE(mainWindow.categoryTree()->topLevelItemCount(), 1);
 
         prompter.answers = {Prompter::Answer::Yes};
         QTimer::singleShot(0, this, [] {
             auto *dialog = qobject_cast<ConnectionDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            dialog->rbConnStr->setChecked(true);
-            dialog->btnConnStr->setText(QStringLiteral("Provider=x;Data Source=missing.mdb"));
-            dialog->cxButton2->click();
+            dialog->m_useConnectionStringButton->setChecked(true);
+            dialog->m_connectionStringEdit->setText(QStringLiteral("Provider=x;Data Source=missing.mdb"));
+            dialog->m_connectButton->click();
             QVERIFY(dialog->isVisible());
-            dialog->cxButton3->click();
+            dialog->m_cancelButton->click();
+            QCOMPARE(dialog->result(), int(QDialog::Rejected));
         });
-        QVERIFY(!RunSetDbWindow(mainFrm));
-        QCOMPARE(mainFrm.tvwCat->topLevelItemCount(), 0);
+        auto *settings = mainWindow.findChild<QAction *>(QStringLiteral("databaseSettingsAction"));
+        QVERIFY(settings);
+        settings->trigger();
+        QCOMPARE(mainWindow.categoryTree()->topLevelItemCount(), 0);
         const QString text = prompter.entries.last().text;
         QVERIFY2(text.startsWith(QStringLiteral("数据库连接失败，原因: ")), qPrintable(text));
         QVERIFY(text.endsWith(QStringLiteral("\r\n请重新配置！")));

@@ -913,13 +913,3 @@ void ExportDialog::askToOpenFolder(const QString &file)
     const QString folder = QFileInfo(file).absolutePath();
     m_prompter.openUrl(QUrl::fromLocalFile(folder).toString());
 }
-
-// ---- opening from the main window
-
-bool OpenExportDataWindow(MainWindow &main)
-{
-    const CategoryTreeItem *node = main.selectedNode();
-    ExportDialog window(main.dm(), main.prompter(), main.windowTitle(), node ? node->record.id : 0, &main);
-    main.runDialog(window);
-    return false;
-}

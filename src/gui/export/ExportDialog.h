@@ -150,7 +150,3 @@ private:
     bool m_closed = false;
     ExistingFileAsker m_existingFileAsker;
 };
-
-// Opens the export window over the main window, modally, and releases it.
-// Always answers false (the main window refreshes nothing after it).
-bool OpenExportDataWindow(MainWindow &main);

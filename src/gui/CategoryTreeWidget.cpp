@@ -1,0 +1,303 @@
+#include "gui/CategoryTreeWidget.h"
+
+#include "gui/AppStyle.h"
+#include "gui/CategoryNameDialog.h"
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/StoreError.h"
+#include "core/util/Prompter.h"
+
+#include <QHash>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+// Keeps the tree from repainting while it changes; resumes on scope exit.
+class UpdatePause
+{
+public:
+    explicit UpdatePause(QTreeWidget *tree)
+        : m_tree(tree), m_was(tree->updatesEnabled())
+    {
+        m_tree->setUpdatesEnabled(false);
+    }
+    ~UpdatePause() { m_tree->setUpdatesEnabled(m_was); }
+
+private:
+    QTreeWidget *m_tree;
+    bool m_was;
+};
+
+// Clears a flag for the lifetime of the guard and sets it again afterwards,
+// also when an exception leaves the scope.
+class ClearedFlag
+{
+public:
+    explicit ClearedFlag(bool &flag) : m_flag(flag) { m_flag = false; }
+    ~ClearedFlag() { m_flag = true; }
+
+private:
+    bool &m_flag;
+};
+
+void setNodeIcon(QTreeWidgetItem *node, bool topLevel)
+{
+    node->setIcon(0, CategoryNodeIcon(topLevel));
+}
+
+// Removes every descendant node of node, last child first; the node stays.
+void deleteDescendants(QTreeWidgetItem *node)
+{
+    for (int i = node->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem *child = node->child(i);
+        deleteDescendants(child);
+        delete child;
+    }
+}
+
+} // namespace
+
+CategoryTreeItem::CategoryTreeItem(const Category &category)
+    : record(category)
+{
+    setText(0, FormatCategoryCaption(record.name, record.importPath));
+}
+
+Category *CategoryOf(QTreeWidgetItem *item)
+{
+    auto *node = dynamic_cast<CategoryTreeItem *>(item);
+    return node ? &node->record : nullptr;
+}
+
+CategoryTreeWidget::CategoryTreeWidget(const Database &db, Prompter &prompter, QWidget *parent)
+    : QTreeWidget(parent), m_db(db), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("categoryTree"));
+    setHeaderHidden(true);
+    setIndentation(27);
+    setFont(SongFont(14));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::currentItemChanged, this, &CategoryTreeWidget::announceSelection);
+}
+
+// ---- loading and selection
+
+void CategoryTreeWidget::loadCategories(const Database &db, QTreeWidget *tree)
+{
+    UpdatePause pause(tree);
+    // Deleting a node releases its record and its descendants'.
+    tree->clear();
+    const QList<Category> records = LoadCategoryTree(db);
+    QHash<int, CategoryTreeItem *> nodes;
+    for (const Category &record : records) {
+        auto *node = new CategoryTreeItem(record);
+        CategoryTreeItem *parent = record.parentId() != 0 ? nodes.value(record.parentId()) : nullptr;
+        if (parent) {
+            parent->addChild(node);
+            setNodeIcon(node, false);
+        } else {
+            tree->addTopLevelItem(node);
+            setNodeIcon(node, true);
+        }
+        nodes.insert(record.id, node);
+    }
+    tree->expandAll();
+}
+
+void CategoryTreeWidget::reload()
+{
+    ClearedFlag notReady(m_ready);
+    loadCategories(m_db, this);
+}
+
+void CategoryTreeWidget::clearCategories()
+{
+    ClearedFlag notReady(m_ready);
+    UpdatePause pause(this);
+    clear();
+}
+
+CategoryTreeItem *CategoryTreeWidget::selectedItem() const
+{
+    return dynamic_cast<CategoryTreeItem *>(currentItem());
+}
+
+int CategoryTreeWidget::selectedCategoryId() const
+{
+    const CategoryTreeItem *node = selectedItem();
+    return node ? node->record.id : 0;
+}
+
+bool CategoryTreeWidget::selectCategory(int id)
+{
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        const Category *record = CategoryOf(*it);
+        if (record && record->id == id) {
+            setCurrentItem(*it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CategoryTreeWidget::selectCategoryQuietly(int id)
+{
+    ClearedFlag notReady(m_ready);
+    selectCategory(id);
+}
+
+void CategoryTreeWidget::announceSelection()
+{
+    if (!m_ready || topLevelItemCount() == 0)
+        return;
+    if (const CategoryTreeItem *node = selectedItem())
+        emit categorySelected(node->record.id);
+}
+
+// ---- category commands
+
+QString CategoryTreeWidget::caption() const
+{
+    return window()->windowTitle();
+}
+
+bool CategoryTreeWidget::runDialog(QDialog &dialog)
+{
+    if (m_dialogRunner)
+        return m_dialogRunner(dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CategoryTreeWidget::runCommand(const QString &failureText, const std::function<void()> &body)
+{
+    try {
+        body();
+        return true;
+    } catch (const StoreError &e) {
+        m_prompter.information(caption(), failureText + e.text());
+        return false;
+    }
+}
+
+void CategoryTreeWidget::addCategoryUnder(QTreeWidgetItem *parent, const QString &dialogTitle,
+                                          const QString &failureText)
+{
+    CategoryNameDialog dialog(m_prompter, this);
+    dialog.setWindowTitle(dialogTitle);
+    if (!runDialog(dialog))
+        return;
+    const QString name = dialog.categoryName();
+    runCommand(failureText, [&] {
+        UpdatePause pause(this);
+        Category record;
+        record.name = name;
+        record.viewCode = 1;
+        const Category *parentRecord = CategoryOf(parent);
+        record.id = InsertCategory(m_db, name, QString(), parentRecord ? parentRecord->id : 0, 1, true);
+        if (parentRecord) {
+            record.ancestorIds = parentRecord->ancestorIds;
+            record.ancestorIds << parentRecord->id;
+        } else {
+            record.ancestorIds = {0};
+        }
+        auto *node = new CategoryTreeItem(record);
+        node->setText(0, name);
+        if (parent) {
+            parent->addChild(node);
+            setNodeIcon(node, false);
+            parent->setExpanded(true);
+        } else {
+            addTopLevelItem(node);
+            setNodeIcon(node, true);
+        }
+    });
+}
+
+void CategoryTreeWidget::addCategory()
+{
+    QTreeWidgetItem *node = currentItem();
+    addCategoryUnder(node ? node->parent() : nullptr, QStringLiteral("添加数据分类"),
+                     QStringLiteral("添加数据分类失败，原因："));
+}
+
+void CategoryTreeWidget::addChildCategory()
+{
+    QTreeWidgetItem *node = currentItem();
+    if (!node)
+        return;
+    if (node->parent() && node->parent()->parent()) {
+        m_prompter.information(caption(), QStringLiteral("很抱歉，只能添加两层子分类！"));
+        return;
+    }
+    addCategoryUnder(node, QStringLiteral("添加子分类"), QStringLiteral("添加子分类失败，原因："));
+}
+
+void CategoryTreeWidget::renameCategory()
+{
+    CategoryTreeItem *node = selectedItem();
+    if (!node)
+        return;
+    CategoryNameDialog dialog(m_prompter, this);
+    dialog.setWindowTitle(QStringLiteral("修改数据分类"));
+    dialog.setCategory(node->record.name, node->record.importPath);
+    if (!runDialog(dialog))
+        return;
+    const QString name = dialog.categoryName();
+    runCommand(QStringLiteral("修改数据分类失败，原因："), [&] {
+        node->record.name = name;
+        UpdateCategory(m_db, node->record.id, name, node->record.importPath, 1);
+        node->setText(0, FormatCategoryCaption(node->record.name, node->record.importPath));
+    });
+}
+
+void CategoryTreeWidget::copyCategory()
+{
+    const CategoryTreeItem *node = selectedItem();
+    if (!node)
+        return;
+    runCommand(QStringLiteral("复制数据分类失败，原因："), [&] {
+        Category record;
+        record.name = node->record.name;
+        record.importPath = node->record.importPath;
+        record.viewCode = node->record.viewCode;
+        record.ancestorIds = {0};
+        record.id = CopyCategory(m_db, record.name, record.importPath, record.viewCode);
+        auto *copy = new CategoryTreeItem(record);
+        setNodeIcon(copy, true);
+        addTopLevelItem(copy);
+    });
+}
+
+bool CategoryTreeWidget::deleteCategory(const std::function<void()> &beforeDeleting)
+{
+    CategoryTreeItem *node = selectedItem();
+    if (!node)
+        return false;
+    if (m_prompter.question(Prompter::Icon::Question, QStringLiteral("提示"), QStringLiteral("是否删除选中的数据分类？"))
+        != Prompter::Answer::Yes)
+        return false;
+    setUpdatesEnabled(false);
+    runCommand(QString(), [&] {
+        if (beforeDeleting)
+            beforeDeleting();
+        DeleteCategories(m_db, GetSubtreeIDs(m_db, node->record.id));
+        deleteDescendants(node);
+        // The tree moves the selection to a neighbour, which is announced.
+        delete node;
+    });
+    setUpdatesEnabled(true);
+    return true;
+}
+
+bool CategoryTreeWidget::clearCategoryListings()
+{
+    const CategoryTreeItem *node = selectedItem();
+    if (!node)
+        return false;
+    if (m_prompter.question(Prompter::Icon::Question, QStringLiteral("提示"),
+                            QStringLiteral("是否清中选中的分类的所有数据？"))
+        != Prompter::Answer::Yes)
+        return false;
+    return runCommand(QString(), [&] { ClearCategoryListings(m_db, QString::number(node->record.id)); });
+}
