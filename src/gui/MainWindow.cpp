@@ -683,9 +683,12 @@ void MainWindow::RestoreFromTray()
 
 void MainWindow::OpenImportWindow(int dataKind, const QString &caption, const QString &droppedPath)
 {
-    // The import window refreshes the tree itself after a successful import.
+    // After a successful import the tree shows the imported category.
     ImportDialog frm(m_dm, m_prompter, dataKind, caption, this);
-    frm.setCategoryTree(tvwCat, &m_treeReady);
+    connect(&frm, &ImportDialog::categoryImported, this, [this](int categoryId) {
+        ReloadCategoryTree(m_dm, tvwCat, m_treeReady);
+        SelectCategoryNode(categoryId, tvwCat);
+    });
     frm.setMainCaption(windowTitle());
     if (!droppedPath.isEmpty())
         frm.presetPath(droppedPath);
@@ -720,6 +723,14 @@ void MainWindow::dropEvent(QDropEvent *event)
     // The window opens after the drop has finished, so the file manager the
     // drag came from is not kept waiting on a modal window.
     QTimer::singleShot(0, this, [this, path] { OpenDroppedPath(path); });
+}
+
+bool OpenExportDataWindow(MainWindow &main)
+{
+    const CategoryTreeItem *node = main.selectedNode();
+    ExportDialog window(main.dm(), main.prompter(), main.windowTitle(), node ? node->record.id : 0, &main);
+    main.runDialog(window);
+    return false;
 }
 
 void MainWindow::OpenExportWindow()

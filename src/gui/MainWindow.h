@@ -188,3 +188,7 @@ void ReportCreationFailure(Prompter &prompter, const QString &message);
 // The whole program: data module, main window, event loop. Returns the exit
 // code.
 int RunFerrymark(Prompter &prompter);
+
+// Opens the export window over the main window, modally, and releases it.
+// Always answers false (the main window refreshes nothing after it).
+bool OpenExportDataWindow(MainWindow &main);
