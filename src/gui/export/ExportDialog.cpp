@@ -344,9 +344,9 @@ QWidget *ExportDialog::buildSubCategoryTab()
     format->addWidget(m_ui->subFolderSuffixEdit, 1);
 
     m_ui->jobRangeGroup = new RadioGroupBox(QStringLiteral("选择导出范围"),
-                                    {QStringLiteral("导出全部分类的数据（包含子分类）"),
-                                     QStringLiteral("只导出主分类的数据"), QStringLiteral("只导出子分类的数据")},
-                                    tab);
+                                            {QStringLiteral("导出全部分类的数据（包含子分类）"),
+                                             QStringLiteral("只导出主分类的数据"), QStringLiteral("只导出子分类的数据")},
+                                            tab);
     m_ui->jobRangeGroup->setObjectName(QStringLiteral("jobRangeGroup"));
     m_ui->jobRangeGroup->setItemIndex(JobRangeAll);
 
@@ -389,7 +389,7 @@ QWidget *ExportDialog::buildPictureTab()
     layout->addStretch(1);
 
     connect(m_ui->jobPicturesCheck, &QCheckBox::toggled, this, &ExportDialog::updateMultiPageControls);
-    for (QRadioButton *button : {m_ui->pictureSameNameRadio, m_ui->pictureImagesRadio, m_ui->pictureGivenRadio})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         connect(button, &QRadioButton::toggled, this, &ExportDialog::updateGivenFolderControl);
     connect(m_ui->givenPictureFolderEdit, &PathEdit::buttonClicked, this,
             [this] { chooseFolder(m_ui->givenPictureFolderEdit); });
@@ -472,12 +472,12 @@ bool ExportDialog::applySettings()
     m_ui->jobRangeGroup->setItemIndex(s.ExDir_Range);
     // The three come from three keys; at most one is checked, the first set
     // one wins, and none is checked when all three are clear.
-    for (QRadioButton *button : {m_ui->pictureSameNameRadio, m_ui->pictureImagesRadio, m_ui->pictureGivenRadio})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setAutoExclusive(false);
     m_ui->pictureSameNameRadio->setChecked(s.ExDir_ImageDirSame);
     m_ui->pictureImagesRadio->setChecked(s.ExDir_ImageDirFix && !s.ExDir_ImageDirSame);
     m_ui->pictureGivenRadio->setChecked(s.ExDir_ImageDirGiven && !s.ExDir_ImageDirSame && !s.ExDir_ImageDirFix);
-    for (QRadioButton *button : {m_ui->pictureSameNameRadio, m_ui->pictureImagesRadio, m_ui->pictureGivenRadio})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setAutoExclusive(true);
     m_ui->givenPictureFolderEdit->setText(s.ExDir_ImageDir);
     m_ui->jobPicturesCheck->setChecked(s.ExDir_ImageCheck);
@@ -591,14 +591,15 @@ void ExportDialog::updateMultiPageControls()
     if (paipai)
         m_ui->pictureSameNameRadio->setChecked(true);
     const bool enabled = !paipai && m_ui->jobPicturesCheck->isChecked();
-    for (QRadioButton *button : {m_ui->pictureSameNameRadio, m_ui->pictureImagesRadio, m_ui->pictureGivenRadio})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setEnabled(enabled);
     updateGivenFolderControl();
 }
 
 void ExportDialog::updateGivenFolderControl()
 {
-    m_ui->givenPictureFolderEdit->setEnabled(m_ui->pictureGivenRadio->isEnabled() && m_ui->pictureGivenRadio->isChecked());
+    const QRadioButton *given = m_ui->pictureGivenRadio;
+    m_ui->givenPictureFolderEdit->setEnabled(given->isEnabled() && given->isChecked());
 }
 
 // ---- file and folder choice
@@ -629,9 +630,9 @@ void ExportDialog::buildJobList()
     query.prefix = m_ui->subFolderPrefixEdit->text().trimmed();
     query.suffix = m_ui->subFolderSuffixEdit->text().trimmed();
     query.outputFolder = m_ui->outputFolderEdit->text().trimmed();
-    query.pictureMode = m_ui->pictureSameNameRadio->isChecked()  ? PictureFolderSameName
+    query.pictureMode = m_ui->pictureSameNameRadio->isChecked() ? PictureFolderSameName
                         : m_ui->pictureImagesRadio->isChecked() ? PictureFolderImages
-                                                           : PictureFolderGiven;
+                                                                : PictureFolderGiven;
     query.givenFolder = m_ui->givenPictureFolderEdit->text().trimmed();
     query.pictures = m_ui->jobPicturesCheck->isChecked();
     query.jobRange = qMax(0, m_ui->jobRangeGroup->itemIndex());
@@ -686,7 +687,7 @@ void ExportDialog::exportSingleCategory()
     request.rowRange = qMax(0, m_ui->rangeCombo->currentIndex());
     request.pictures = m_ui->exportPicturesCheck->isChecked();
     request.pictureFolder = m_ui->pictureFolderCombo->currentIndex() == PictureFolderImages ? PictureFolderImages
-                                                                                      : PictureFolderSameName;
+                                                                                            : PictureFolderSameName;
     request.descriptionFiles = m_ui->descriptionFilesCheck->isChecked();
 
     std::unique_ptr<TransferProgressDialog> progress;
@@ -753,8 +754,8 @@ void ExportDialog::exportJobList()
     setExporting(true);
     ExportResult result;
     try {
-        result = ::ExportJobList(m_dm, m_ui->jobFormatCombo->currentIndex(), m_ui->jobDescriptionFilesCheck->isChecked(), questions,
-                                 jobs, rows);
+        result = ::ExportJobList(m_dm, m_ui->jobFormatCombo->currentIndex(),
+                                 m_ui->jobDescriptionFilesCheck->isChecked(), questions, jobs, rows);
     } catch (const StoreError &error) {
         result.outcome = ExportOutcome::Failed;
         result.message = error.text();

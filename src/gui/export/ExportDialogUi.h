@@ -2,6 +2,8 @@
 
 #include "gui/export/ExportDialog.h"
 
+#include <QList>
+
 class ExportCategoryList;
 class JobListView;
 class PathEdit;
@@ -43,6 +45,12 @@ struct ExportDialog::Ui
     QRadioButton *pictureImagesRadio = nullptr;
     QRadioButton *pictureGivenRadio = nullptr;
     PathEdit *givenPictureFolderEdit = nullptr;
+    // Where the pictures are: beside the file in the folder named like it,
+    // in "images" beside it, or in the given folder.
+    QList<QRadioButton *> pictureFolderRadios() const
+    {
+        return {pictureSameNameRadio, pictureImagesRadio, pictureGivenRadio};
+    }
     PathEdit *outputFolderEdit = nullptr;
     QPushButton *findFilesButton = nullptr; // "&Q查询导出文件"
     QPushButton *clearJobsButton = nullptr; // "&C清空"

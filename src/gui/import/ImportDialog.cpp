@@ -199,7 +199,7 @@ void ImportDialog::connectControls()
         connect(box, &PathEdit::buttonClicked, this, [this, box] { chooseFolder(box); });
     connect(m_ui->importPicturesCheck, &QCheckBox::toggled, this, &ImportDialog::updateFilePictureControls);
     connect(m_ui->folderPicturesCheck, &QCheckBox::toggled, this, &ImportDialog::updateFolderPictureControls);
-    for (QRadioButton *button : {m_ui->pictureSameNameRadio, m_ui->pictureImagesRadio, m_ui->pictureGivenRadio})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         connect(button, &QRadioButton::toggled, this, &ImportDialog::updateGivenFolderControl);
     for (QRadioButton *button : {m_ui->fileNewCategoryRadio, m_ui->fileExistingCategoryRadio})
         connect(button, &QRadioButton::toggled, this, &ImportDialog::updateFileCategoryControls);
@@ -278,9 +278,9 @@ void ImportDialog::buildFolderPage()
     auto *note = makeLabel(QStringLiteral("说明：程序会将子目录导入到子分类，请指定子目录名称格式！"), subTab);
     note->setObjectName(QStringLiteral("lblImDir_SubNote"));
     m_ui->folderRangeGroup = new RadioGroupBox(QStringLiteral("选择导入范围"),
-                                    {QStringLiteral("导入所有目录的文件"), QStringLiteral("只导入主目录的文件"),
-                                     QStringLiteral("只导入子目录的文件")},
-                                    subTab);
+                                               {QStringLiteral("导入所有目录的文件"), QStringLiteral("只导入主目录的文件"),
+                                                QStringLiteral("只导入子目录的文件")},
+                                               subTab);
     m_ui->folderRangeGroup->setObjectName(QStringLiteral("folderRangeGroup"));
     m_ui->folderRangeGroup->setItemIndex(0);
     auto *subLayout = new QVBoxLayout(subTab);
@@ -304,7 +304,7 @@ void ImportDialog::buildFolderPage()
     m_ui->pictureGivenRadio = new QRadioButton(QStringLiteral("指定目录"), m_ui->folderPictureBox);
     m_ui->pictureGivenRadio->setObjectName(QStringLiteral("pictureGivenRadio"));
     auto *pictureGroup = new QButtonGroup(m_ui->folderPictureBox);
-    for (QRadioButton *button : {m_ui->pictureSameNameRadio, m_ui->pictureImagesRadio, m_ui->pictureGivenRadio})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         pictureGroup->addButton(button);
     m_ui->givenPictureFolderEdit = new PathEdit(m_ui->folderPictureBox);
     m_ui->givenPictureFolderEdit->setObjectName(QStringLiteral("givenPictureFolderEdit"));
@@ -489,7 +489,7 @@ void ImportDialog::updateFolderPictureControls()
 {
     const bool on = m_ui->folderPicturesCheck->isChecked();
     m_ui->folderPictureBox->setEnabled(on);
-    for (QRadioButton *button : {m_ui->pictureSameNameRadio, m_ui->pictureImagesRadio, m_ui->pictureGivenRadio})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setEnabled(on);
     updateGivenFolderControl();
 }
@@ -609,9 +609,9 @@ ImportFolderQuery ImportDialog::folderQuery() const
     query.suffix = m_ui->subFolderSuffixEdit->text();
     query.jobRange = m_ui->folderRangeGroup->itemIndex();
     query.importPictures = m_ui->folderPicturesCheck->isChecked();
-    query.pictureMode = m_ui->pictureSameNameRadio->isChecked()  ? PictureFolderSameName
+    query.pictureMode = m_ui->pictureSameNameRadio->isChecked() ? PictureFolderSameName
                         : m_ui->pictureImagesRadio->isChecked() ? PictureFolderImages
-                                                           : PictureFolderGiven;
+                                                                : PictureFolderGiven;
     query.givenPictureFolder = m_ui->givenPictureFolderEdit->text();
     query.newCategory = !m_ui->folderExistingCategoryRadio->isChecked();
     if (m_ui->folderCategoryCombo->currentIndex() >= 0) {
@@ -734,7 +734,8 @@ QString ImportDialog::mainCaption() const
 void ImportDialog::setImporting(bool importing)
 {
     m_importing = importing;
-    for (QPushButton *button : {m_ui->importButton, m_ui->cancelButton, m_ui->findFilesButton, m_ui->clearJobsButton})
+    for (QPushButton *button :
+         {m_ui->importButton, m_ui->cancelButton, m_ui->findFilesButton, m_ui->clearJobsButton})
         button->setEnabled(!importing);
     // The pages too: the run has read its inputs, and the job grid must not
     // change under the job loop.

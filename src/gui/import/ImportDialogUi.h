@@ -2,6 +2,8 @@
 
 #include "gui/import/ImportDialog.h"
 
+#include <QList>
+
 class JobListView;
 class PathEdit;
 class RadioGroupBox;
@@ -43,6 +45,12 @@ struct ImportDialog::Ui
     QRadioButton *pictureImagesRadio = nullptr;
     QRadioButton *pictureGivenRadio = nullptr;
     PathEdit *givenPictureFolderEdit = nullptr;
+    // Where the pictures are: beside the file in the folder named like it,
+    // in "images" beside it, or in the given folder.
+    QList<QRadioButton *> pictureFolderRadios() const
+    {
+        return {pictureSameNameRadio, pictureImagesRadio, pictureGivenRadio};
+    }
     QGroupBox *folderCategoryBox = nullptr;
     QRadioButton *folderNewCategoryRadio = nullptr;
     QRadioButton *folderExistingCategoryRadio = nullptr;
