@@ -13,6 +13,7 @@
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/TransferProgressDialog.h"
+#include "gui/TransferTexts.h"
 #include "core/store/Listings.h"
 #include "core/util/FileUtils.h"
 #include "core/util/Prompter.h"
@@ -49,10 +50,6 @@ const QStringList &formatItems()
 constexpr int kFormatPaipai = 2;
 constexpr int kFormatGeneral = 3;
 
-const QString kInitFailed =
-    QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
-const QString kSaveFailed =
-    QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
 const QString kDescAsFile = QStringLiteral("将商品描述单独保存到的HTML文件");
 
 // The export job list and how its grid shows it.
@@ -417,7 +414,7 @@ void ExportDialog::loadChoices()
     if (ok)
         ok = applySettings();
     if (!ok)
-        m_prompter.error(caption(), kInitFailed + MakerContactLines());
+        m_prompter.error(caption(), SettingsLoadFailedText() + MakerContactLines());
 
     openJobList();
 }
@@ -535,7 +532,7 @@ void ExportDialog::saveChoices()
     if (ok)
         ok = SaveSettings(SettingsExport, errorText);
     if (!ok)
-        m_prompter.error(caption(), kSaveFailed + MakerContactLines());
+        m_prompter.error(caption(), SettingsSaveFailedText() + MakerContactLines());
 }
 
 void ExportDialog::done(int result)
@@ -606,8 +603,7 @@ void ExportDialog::updateGivenFolderControl()
 
 void ExportDialog::chooseExportFile()
 {
-    QString file = m_prompter.saveFileName(caption(), m_ui->exportFileEdit->text(),
-                                           QStringLiteral("逗号分隔符文件 (*.csv);;All Files (*.*)"));
+    QString file = m_prompter.saveFileName(caption(), m_ui->exportFileEdit->text(), CsvFileFilter());
     if (file.isEmpty())
         return;
     if (file.right(3).compare(QStringLiteral("csv"), Qt::CaseInsensitive) != 0)

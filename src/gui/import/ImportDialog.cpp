@@ -9,6 +9,7 @@
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/TransferProgressDialog.h"
+#include "gui/TransferTexts.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/SqlGridModel.h"
@@ -36,22 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The texts of a failed settings read or write; the maker's contact lines
-// follow them.
-const QString &InitFailedText()
-{
-    static const QString text =
-        QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
-    return text;
-}
-
-const QString &SaveFailedText()
-{
-    static const QString text =
-        QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
-    return text;
-}
 
 QLabel *makeLabel(const QString &text, QWidget *parent)
 {
@@ -276,7 +261,7 @@ void ImportDialog::buildFolderPage()
     nameRow->addWidget(makeLabel(QStringLiteral("+"), subTab));
     nameRow->addWidget(m_ui->subFolderSuffixEdit, 1);
     auto *note = makeLabel(QStringLiteral("说明：程序会将子目录导入到子分类，请指定子目录名称格式！"), subTab);
-    note->setObjectName(QStringLiteral("lblImDir_SubNote"));
+    note->setObjectName(QStringLiteral("subFolderNote"));
     m_ui->folderRangeGroup = new RadioGroupBox(QStringLiteral("选择导入范围"),
                                                {QStringLiteral("导入所有目录的文件"), QStringLiteral("只导入主目录的文件"),
                                                 QStringLiteral("只导入子目录的文件")},
@@ -378,7 +363,7 @@ void ImportDialog::loadChoices()
     // too, even by an empty text).
     QString errorText;
     if (!LoadSettings(SettingsImport, errorText) || !applySettings())
-        m_prompter.error(windowTitle(), InitFailedText() + MakerContactLines());
+        m_prompter.error(windowTitle(), SettingsLoadFailedText() + MakerContactLines());
 
     // Neither combo has a choice made when the window opens.
     try {
@@ -404,7 +389,7 @@ void ImportDialog::saveChoices()
     storeSettings();
     QString errorText;
     if (!SaveSettings(SettingsImport, errorText))
-        m_prompter.error(windowTitle(), SaveFailedText() + MakerContactLines());
+        m_prompter.error(windowTitle(), SettingsSaveFailedText() + MakerContactLines());
 }
 
 void ImportDialog::done(int result)
@@ -523,8 +508,7 @@ void ImportDialog::enableExistingCategoryChoice(bool enable)
 
 void ImportDialog::chooseImportFile()
 {
-    QString name = m_prompter.openFileName(windowTitle(), m_ui->filePathEdit->text(),
-                                           QStringLiteral("逗号分隔符文件 (*.csv);;All Files (*.*)"));
+    QString name = m_prompter.openFileName(windowTitle(), m_ui->filePathEdit->text(), CsvFileFilter());
     if (name.isEmpty())
         return;
     if (name.right(3).toUpper() != QStringLiteral("CSV"))
