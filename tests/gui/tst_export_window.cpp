@@ -84,8 +84,9 @@ class TestExportWindow : public QObject
             window = std::make_unique<ExportDialog>(f.dm(), prompter, kMainCaption, mainCategory);
             window->setExistingFileAsker([this](const QString &file) {
                 asked << file;
-                busyWhileAsking << (window->isExporting() && !window->m_ui->exportButton->isEnabled()
-                                    && !window->m_ui->findFilesButton->isEnabled() && !window->m_ui->categoryList->addButton()->isEnabled());
+                const ExportDialog::Ui &ui = *window->m_ui;
+                busyWhileAsking << (window->isExporting() && !ui.exportButton->isEnabled()
+                                    && !ui.findFilesButton->isEnabled() && !ui.categoryList->addButton()->isEnabled());
                 return answers.isEmpty() ? int(ChoiceCancel) : answers.takeFirst();
             });
             return *window;
@@ -94,8 +95,9 @@ class TestExportWindow : public QObject
         // Selects exactly the tree nodes of those categories.
         void selectInTree(const QList<int> &ids)
         {
-            window->m_ui->categoryList->tree()->clearSelection();
-            for (QTreeWidgetItemIterator it(window->m_ui->categoryList->tree()); *it; ++it) {
+            QTreeWidget *tree = window->m_ui->categoryList->tree();
+            tree->clearSelection();
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
                 if (const Category *c = CategoryOf(*it))
                     (*it)->setSelected(ids.contains(c->id));
             }
@@ -104,8 +106,9 @@ class TestExportWindow : public QObject
         QStringList listCaptions() const
         {
             QStringList captions;
-            for (int i = 0; i < window->m_ui->categoryList->chosenList()->topLevelItemCount(); ++i)
-                captions << window->m_ui->categoryList->chosenList()->topLevelItem(i)->text(0);
+            const QTreeWidget *list = window->m_ui->categoryList->chosenList();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                captions << list->topLevelItem(i)->text(0);
             return captions;
         }
 
