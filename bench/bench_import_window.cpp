@@ -15,9 +15,7 @@
 // import, over the import window).
 // Runs on a fresh data folder in a temporary directory.
 
-#include "gui/ProgressDialog.h"
 #include "gui/import/ImportDialog.h"
-#include "core/import/ImportFlows.h"
 #include "core/store/ListingViews.h"
 #include "gui/MainWindow.h"
 #include "core/store/Database.h"
@@ -86,7 +84,8 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && object->objectName() == QStringLiteral("ProgressFrm") && !m_started) {
+        if (event->type() == QEvent::Show && object->objectName() == QStringLiteral("rowProgressDialog")
+            && !m_started) {
             m_started = true;
             auto *window = static_cast<QWidget *>(object);
             QTimer::singleShot(2000, window, [this, window] { snapWithOwner(window); });
@@ -159,19 +158,19 @@ int main(int argc, char *argv[])
             const QString shop = QFileInfo(csv).path() + QStringLiteral("/整店");
             for (const char *name : {"女装.csv", "男装.csv", "配件/帽子.csv", "配件/围巾.csv"})
                 touch(shop + QLatin1Char('/') + QString::fromUtf8(name));
-            window.pgcImport->setCurrentWidget(window.cxTabSheet2);
-            window.btnImDir->setText(QDir::toNativeSeparators(shop));
-            window.cxButton3Click();
-            window.grdImfile->resizeColumnsToContents();
+            window.presetPath(shop);
+            window.findImportFiles();
+            window.findChild<QTableView *>(QStringLiteral("jobList"))->resizeColumnsToContents();
             save(&window, shots, QStringLiteral("import-folder.png"));
-            window.cxButton4Click();
+            window.clearJobList();
             QDir(shop).removeRecursively();
         }
-        window.pgcImport->setCurrentWidget(window.cxTabSheet1);
-        window.btnImFile->setText(QDir::toNativeSeparators(csv));
-        window.btnImFile_ImageDir->setText(ProposedPictureFolder(csv));
-        window.chkImFile_ImageCheck->setChecked(!noPictures
-                                                && QFileInfo(window.btnImFile_ImageDir->text()).isDir());
+        // The file page with the file and its proposed picture folder, as a
+        // file dropped on the main window fills them in.
+        window.presetPath(csv);
+        const QString pictureFolder = window.findChild<PathEdit *>(QStringLiteral("pictureFolderEdit"))->text();
+        window.findChild<QCheckBox *>(QStringLiteral("importPicturesCheck"))
+            ->setChecked(!noPictures && QFileInfo(pictureFolder).isDir());
         if (!shots.isEmpty())
             save(&window, shots, QStringLiteral("import-file.png"));
 
@@ -180,7 +179,7 @@ int main(int argc, char *argv[])
             shot = std::make_unique<ProgressShot>(shots);
         QElapsedTimer timer;
         timer.start();
-        window.cxButton1Click();
+        window.startImport();
         seconds = timer.elapsed() / 1000.0;
         accepted = window.result() == QDialog::Accepted;
         return window.result();

@@ -601,12 +601,12 @@ bool MainWindow::runDialog(QDialog &dialog)
 
 void MainWindow::openImportDialog(int dataKind, const QString &droppedPath)
 {
-    // After an import the window reloads the tree and selects the imported
-    // category; the tree keeps its own ready flag, the one handed over is
-    // not consulted for it.
-    bool treeReady = true;
+    // After an import the tree shows the imported category with its listings.
     ImportDialog dialog(m_db, m_prompter, dataKind, ImportWindowCaption(dataKind), this);
-    dialog.setCategoryTree(m_ui->categoryTree, &treeReady);
+    connect(&dialog, &ImportDialog::categoryImported, this, [this](int categoryId) {
+        m_ui->categoryTree->reload();
+        m_ui->categoryTree->selectCategory(categoryId);
+    });
     dialog.setMainCaption(windowTitle());
     if (!droppedPath.isEmpty())
         dialog.presetPath(droppedPath);

@@ -35,22 +35,24 @@ void snapExportWindow(MainWindow &window, const QString &folder)
         auto *frm = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
         if (!frm)
             return;
-        frm->btnExFile->setText(QDir::homePath() + QStringLiteral("/导出/淘宝宝贝.csv"));
+        // The window's controls, by their object names.
+        auto *exportFile = frm->findChild<PathEdit *>(QStringLiteral("exportFileEdit"));
+        auto *outputFolder = frm->findChild<PathEdit *>(QStringLiteral("outputFolderEdit"));
+        auto *tree = frm->findChild<QTreeWidget *>(QStringLiteral("categoryTree"));
+        exportFile->setText(QDir::homePath() + QStringLiteral("/导出/淘宝宝贝.csv"));
         snap(*frm, folder, QStringLiteral("export-single.png"));
-        frm->pgcExport->setCurrentIndex(1);
-        frm->pgcExportDir->setCurrentIndex(0);
-        if (frm->cxTreeView->topLevelItemCount() > 0) {
-            frm->cxTreeView->topLevelItem(0)->setSelected(true);
-            frm->btnAddCat->click();
+        frm->findChild<QTabWidget *>(QStringLiteral("pages"))->setCurrentIndex(1);
+        frm->findChild<QTabWidget *>(QStringLiteral("optionTabs"))->setCurrentIndex(0);
+        if (tree->topLevelItemCount() > 0) {
+            tree->topLevelItem(0)->setSelected(true);
+            frm->findChild<QPushButton *>(QStringLiteral("addCategoryButton"))->click();
         }
-        frm->btnExDir->setText(QDir::homePath() + QStringLiteral("/导出"));
-        frm->cxButton3->click();
+        outputFolder->setText(QDir::homePath() + QStringLiteral("/导出"));
+        frm->buildJobList();
         snap(*frm, folder, QStringLiteral("export-multi.png"));
         // The question a job list asks about a file that exists already.
         ExistingFileDialog question(frm);
-        question.cxMemo1->setPlainText(
-            ExistingFileDialog::QuestionText(frm->btnExDir->text() + QStringLiteral("/sample_taobao.csv"))
-                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        question.setFilePath(outputFolder->text() + QStringLiteral("/sample_taobao.csv"));
         question.show();
         snap(question, folder, QStringLiteral("export-question.png"));
         question.close();

@@ -2,11 +2,12 @@
 #include "../FakePrompter.h"
 
 #include "core/settings/AppSettings.h"
+#include "gui/export/ExportCategoryList.h"
 #include "gui/export/ExportDialog.h"
+#include "gui/export/ExportDialogUi.h"
 #include "core/export/ExportFlows.h"
-#include "gui/JobProgressDialog.h"
+#include "gui/JobListView.h"
 #include "gui/export/ExistingFileDialog.h"
-#include "gui/ProgressDialog.h"
 #include "gui/FormControls.h"
 #include "gui/MainWindow.h"
 #include "core/store/Category.h"
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QToolButton>
@@ -41,71 +41,6 @@ namespace {
 
 const QString kMainCaption = QStringLiteral("Ferrymark V2.07.1");
 const QString kCaption = QStringLiteral("导出数据选项");
-
-// A store with categories and general rows, a scripted prompter, and the
-// export window over them.
-class Env
-{
-public:
-    Env() { appSettings() = AppSettings(); }
-
-    int category(const QString &name, int parent = 0, int rows = 1, const QString &path = QString())
-    {
-        const int id = InsertCategory(f.dm(), name, path, parent, 1, true);
-        for (int i = 0; i < rows; ++i)
-            f.insert(QStringLiteral("BaseData"),
-                     {{QStringLiteral("商品名称"), QString(name + QString::number(i))},
-                      {QStringLiteral("商品价格"), QStringLiteral("9.90")},
-                      {QStringLiteral("cID"), id}});
-        return id;
-    }
-
-    ExportDialog &open(int mainCategory = 0)
-    {
-        window = std::make_unique<ExportDialog>(f.dm(), prompter, kMainCaption, mainCategory);
-        window->setExistingFileAsker([this](const QString &file) {
-            asked << file;
-            busyWhileAsking << (window->isExporting() && !window->cxButton1->isEnabled()
-                                && !window->cxButton3->isEnabled() && !window->btnAddCat->isEnabled());
-            return answers.isEmpty() ? int(ChoiceCancel) : answers.takeFirst();
-        });
-        return *window;
-    }
-
-    // Selects exactly the tree nodes of those categories.
-    void selectInTree(const QList<int> &ids)
-    {
-        window->cxTreeView->clearSelection();
-        for (QTreeWidgetItemIterator it(window->cxTreeView); *it; ++it) {
-            if (const Category *c = CategoryOf(*it))
-                (*it)->setSelected(ids.contains(c->id));
-        }
-    }
-
-    QStringList listCaptions() const
-    {
-        QStringList captions;
-        for (int i = 0; i < window->cxListView->topLevelItemCount(); ++i)
-            captions << window->cxListView->topLevelItem(i)->text(0);
-        return captions;
-    }
-
-    QStringList jobFiles() const
-    {
-        QStringList files;
-        QSqlQuery q = f.dm().exec(QStringLiteral("select 文件路径 from ExFile order by id"));
-        while (q.next())
-            files << q.value(0).toString();
-        return files;
-    }
-
-    ExportFixture f;
-    FakePrompter prompter;
-    std::unique_ptr<ExportDialog> window;
-    QList<int> answers;       // existing-file answers of the job list
-    QStringList asked;        // files the job list asked about
-    QList<bool> busyWhileAsking;
-};
 
 void writeIni(const QString &text)
 {
@@ -126,6 +61,74 @@ class TestExportWindow : public QObject
 {
     Q_OBJECT
 
+    // A store with categories and general rows, a scripted prompter, and the
+    // export window over them.
+    class Env
+    {
+    public:
+        Env() { appSettings() = AppSettings(); }
+
+        int category(const QString &name, int parent = 0, int rows = 1, const QString &path = QString())
+        {
+            const int id = InsertCategory(f.dm(), name, path, parent, 1, true);
+            for (int i = 0; i < rows; ++i)
+                f.insert(QStringLiteral("BaseData"),
+                         {{QStringLiteral("商品名称"), QString(name + QString::number(i))},
+                          {QStringLiteral("商品价格"), QStringLiteral("9.90")},
+                          {QStringLiteral("cID"), id}});
+            return id;
+        }
+
+        ExportDialog &open(int mainCategory = 0)
+        {
+            window = std::make_unique<ExportDialog>(f.dm(), prompter, kMainCaption, mainCategory);
+            window->setExistingFileAsker([this](const QString &file) {
+                asked << file;
+                const ExportDialog::Ui &ui = *window->m_ui;
+                busyWhileAsking << (window->isExporting() && !ui.exportButton->isEnabled()
+                                    && !ui.findFilesButton->isEnabled() && !ui.categoryList->addButton()->isEnabled());
+                return answers.isEmpty() ? int(ChoiceCancel) : answers.takeFirst();
+            });
+            return *window;
+        }
+
+        // Selects exactly the tree nodes of those categories.
+        void selectInTree(const QList<int> &ids)
+        {
+            QTreeWidget *tree = window->m_ui->categoryList->tree();
+            tree->clearSelection();
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                if (const Category *c = CategoryOf(*it))
+                    (*it)->setSelected(ids.contains(c->id));
+            }
+        }
+
+        QStringList listCaptions() const
+        {
+            QStringList captions;
+            const QTreeWidget *list = window->m_ui->categoryList->chosenList();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                captions << list->topLevelItem(i)->text(0);
+            return captions;
+        }
+
+        QStringList jobFiles() const
+        {
+            QStringList files;
+            QSqlQuery q = f.dm().exec(QStringLiteral("select 文件路径 from ExFile order by id"));
+            while (q.next())
+                files << q.value(0).toString();
+            return files;
+        }
+
+        ExportFixture f;
+        FakePrompter prompter;
+        std::unique_ptr<ExportDialog> window;
+        QList<int> answers;       // existing-file answers of the job list
+        QStringList asked;        // files the job list asked about
+        QList<bool> busyWhileAsking;
+    };
+
 private slots:
     // The category box lists the visible categories by id as "name | path",
     // then "全部分类"; the main window's category is preselected, else item 0.
@@ -145,12 +148,12 @@ private slots:
         ids << env.category(QStringLiteral("鞋子"), 0, 1, QStringLiteral("D:\\in\\鞋子.csv"));
         ids << env.category(QStringLiteral("裙子"), ids.first());
         ExportDialog &w = env.open(mainCategory < 0 ? 0 : ids.at(mainCategory));
-        QCOMPARE(w.cbbExFile_DataCat->count(), 3);
-        QCOMPARE(w.cbbExFile_DataCat->itemText(2), QStringLiteral("全部分类"));
-        QCOMPARE(w.cbbExFile_DataCat->currentText(), shown);
+        QCOMPARE(w.m_ui->categoryCombo->count(), 3);
+        QCOMPARE(w.m_ui->categoryCombo->itemText(2), QStringLiteral("全部分类"));
+        QCOMPARE(w.m_ui->categoryCombo->currentText(), shown);
         // The tree is there too, fully expanded.
-        QCOMPARE(w.cxTreeView->topLevelItemCount(), 1);
-        QVERIFY(w.cxTreeView->topLevelItem(0)->isExpanded());
+        QCOMPARE(w.m_ui->categoryList->tree()->topLevelItemCount(), 1);
+        QVERIFY(w.m_ui->categoryList->tree()->topLevelItem(0)->isExpanded());
         QCOMPARE(w.windowTitle(), kCaption);
         QVERIFY(env.prompter.entries.isEmpty());
     }
@@ -171,7 +174,7 @@ private slots:
         main.setDialogRunner([&](QDialog &dialog) {
             auto *window = qobject_cast<ExportDialog *>(&dialog);
             if (window && window->parentWidget() == &main && window->isModal())
-                preselected = window->cbbExFile_DataCat->currentText();
+                preselected = window->m_ui->categoryCombo->currentText();
             opened = &dialog;
             dialog.reject();
             return int(QDialog::Rejected);
@@ -190,15 +193,15 @@ private slots:
         Env env;
         QVERIFY(!QFile::exists(DataFolder::settingsFilePath()));
         ExportDialog &w = env.open();
-        QCOMPARE(w.edtExDir_SubSufDef->text(), QString());
-        QCOMPARE(w.cbbExFile_Type->currentText(), QStringLiteral("淘宝助理4.X格式"));
-        QCOMPARE(w.cbbExDir_Type->currentText(), QStringLiteral("淘宝助理5.X格式"));
-        QCOMPARE(w.cbbExFile_ImageDir->currentText(), QStringLiteral("images"));
-        QVERIFY(w.rbExDir_ImageDirSame->isChecked());
-        QVERIFY(w.chkExFile_ImageCheck->isChecked() && w.chkExDir_ImageCheck->isChecked());
+        QCOMPARE(w.m_ui->subFolderSuffixEdit->text(), QString());
+        QCOMPARE(w.m_ui->formatCombo->currentText(), QStringLiteral("淘宝助理4.X格式"));
+        QCOMPARE(w.m_ui->jobFormatCombo->currentText(), QStringLiteral("淘宝助理5.X格式"));
+        QCOMPARE(w.m_ui->pictureFolderCombo->currentText(), QStringLiteral("images"));
+        QVERIFY(w.m_ui->pictureSameNameRadio->isChecked());
+        QVERIFY(w.m_ui->exportPicturesCheck->isChecked() && w.m_ui->jobPicturesCheck->isChecked());
         const QRegularExpression name(QStringLiteral("^download\\d{12}\\.csv$"));
-        QVERIFY2(name.match(FileNamePart(w.btnExFile->text())).hasMatch(), qPrintable(w.btnExFile->text()));
-        QCOMPARE(FolderPart(w.btnExFile->text()), QDir::currentPath() + QLatin1Char('/'));
+        QVERIFY2(name.match(FileNamePart(w.m_ui->exportFileEdit->text())).hasMatch(), qPrintable(w.m_ui->exportFileEdit->text()));
+        QCOMPARE(FolderPart(w.m_ui->exportFileEdit->text()), QDir::currentPath() + QLatin1Char('/'));
         w.reject();
         QVERIFY(env.prompter.entries.isEmpty());
         const QString ini = QString::fromUtf8(ExportFixture::readFile(DataFolder::settingsFilePath()));
@@ -219,29 +222,29 @@ private slots:
                                 "ExDir_ImageDirSame=0\nExDir_ImageDirFix=0\nExDir_ImageDirGiven=1\n"
                                 "ExDir_ImageCheck=1\n"));
         ExportDialog &w = env.open();
-        QCOMPARE(w.pgcExport->currentIndex(), 1);
-        QCOMPARE(w.pgcExportDir->currentIndex(), 2);
-        QCOMPARE(w.btnExFile->text(), QStringLiteral("/srv/out/shop.csv"));
-        QCOMPARE(w.cbbExFile_Type->currentText(), QStringLiteral("通用格式"));
-        QVERIFY(!w.chkExFile_DescDefine->isChecked());
-        QCOMPARE(w.cbbExFile_Range->currentText(), QStringLiteral("勾选的数据"));
-        QVERIFY(!w.chkExFile_ImageCheck->isChecked());
-        QCOMPARE(w.cbbExFile_ImageDir->currentIndex(), 0);
-        QCOMPARE(w.btnExDir->text(), QStringLiteral("/srv/dir"));
-        QCOMPARE(w.edtExDir_SubPreDef->text(), QStringLiteral("pre_"));
-        QCOMPARE(w.edtExDir_SubSufDef->text(), QStringLiteral("_sub"));
-        QCOMPARE(w.btnExDir_ImageDir->text(), QStringLiteral("/srv/pics"));
-        QCOMPARE(w.cbbExDir_Type->currentIndex(), 0);
-        QCOMPARE(w.RgExDir_Range->itemIndex(), 2);
-        QVERIFY(w.rbExDir_ImageDirGiven->isChecked() && w.btnExDir_ImageDir->isEnabled());
+        QCOMPARE(w.m_ui->pages->currentIndex(), 1);
+        QCOMPARE(w.m_ui->optionTabs->currentIndex(), 2);
+        QCOMPARE(w.m_ui->exportFileEdit->text(), QStringLiteral("/srv/out/shop.csv"));
+        QCOMPARE(w.m_ui->formatCombo->currentText(), QStringLiteral("通用格式"));
+        QVERIFY(!w.m_ui->descriptionFilesCheck->isChecked());
+        QCOMPARE(w.m_ui->rangeCombo->currentText(), QStringLiteral("勾选的数据"));
+        QVERIFY(!w.m_ui->exportPicturesCheck->isChecked());
+        QCOMPARE(w.m_ui->pictureFolderCombo->currentIndex(), 0);
+        QCOMPARE(w.m_ui->outputFolderEdit->text(), QStringLiteral("/srv/dir"));
+        QCOMPARE(w.m_ui->subFolderPrefixEdit->text(), QStringLiteral("pre_"));
+        QCOMPARE(w.m_ui->subFolderSuffixEdit->text(), QStringLiteral("_sub"));
+        QCOMPARE(w.m_ui->givenPictureFolderEdit->text(), QStringLiteral("/srv/pics"));
+        QCOMPARE(w.m_ui->jobFormatCombo->currentIndex(), 0);
+        QCOMPARE(w.m_ui->jobRangeGroup->itemIndex(), 2);
+        QVERIFY(w.m_ui->pictureGivenRadio->isChecked() && w.m_ui->givenPictureFolderEdit->isEnabled());
 
-        w.pgcExport->setCurrentIndex(0);
-        w.btnExFile->setText(QStringLiteral("  /tmp/x/y/new.csv "));
-        w.cbbExFile_Type->setCurrentIndex(2);
-        w.cbbExDir_Type->setCurrentIndex(3);
-        w.RgExDir_Range->setItemIndex(1);
-        w.rbExDir_ImageDirFix->setChecked(true);
-        w.edtExDir_SubSufDef->setText(QStringLiteral("_子目录"));
+        w.m_ui->pages->setCurrentIndex(0);
+        w.m_ui->exportFileEdit->setText(QStringLiteral("  /tmp/x/y/new.csv "));
+        w.m_ui->formatCombo->setCurrentIndex(2);
+        w.m_ui->jobFormatCombo->setCurrentIndex(3);
+        w.m_ui->jobRangeGroup->setItemIndex(1);
+        w.m_ui->pictureImagesRadio->setChecked(true);
+        w.m_ui->subFolderSuffixEdit->setText(QStringLiteral("_子目录"));
         w.close();
 
         appSettings() = AppSettings();
@@ -302,17 +305,17 @@ private slots:
         QFETCH(int, folderAfter);
         Env env;
         ExportDialog &w = env.open();
-        w.cbbExFile_Type->setCurrentIndex(format == 0 ? 1 : 0);
-        w.cbbExFile_ImageDir->setCurrentIndex(1);
-        w.chkExFile_DescDefine->setChecked(false);
-        w.chkExFile_ImageCheck->setChecked(pictures);
-        w.cbbExFile_Type->setCurrentIndex(format);
-        QCOMPARE(w.chkExFile_DescDefine->isEnabled(), descEnabled);
-        QCOMPARE(w.cbbExFile_ImageDir->isEnabled(), folderEnabled);
-        QCOMPARE(w.cbbExFile_ImageDir->currentIndex(), folderAfter);
+        w.m_ui->formatCombo->setCurrentIndex(format == 0 ? 1 : 0);
+        w.m_ui->pictureFolderCombo->setCurrentIndex(1);
+        w.m_ui->descriptionFilesCheck->setChecked(false);
+        w.m_ui->exportPicturesCheck->setChecked(pictures);
+        w.m_ui->formatCombo->setCurrentIndex(format);
+        QCOMPARE(w.m_ui->descriptionFilesCheck->isEnabled(), descEnabled);
+        QCOMPARE(w.m_ui->pictureFolderCombo->isEnabled(), folderEnabled);
+        QCOMPARE(w.m_ui->pictureFolderCombo->currentIndex(), folderAfter);
         // The rules never change a check state.
-        QCOMPARE(w.chkExFile_ImageCheck->isChecked(), pictures);
-        QVERIFY(!w.chkExFile_DescDefine->isChecked());
+        QCOMPARE(w.m_ui->exportPicturesCheck->isChecked(), pictures);
+        QVERIFY(!w.m_ui->descriptionFilesCheck->isChecked());
     }
 
     // The multi page: Paipai checks "与CSV文件同目录同名" and disables the three
@@ -341,18 +344,18 @@ private slots:
         QFETCH(bool, givenEnabled);
         Env env;
         ExportDialog &w = env.open();
-        w.cbbExDir_Type->setCurrentIndex(format == 0 ? 1 : 0);
-        w.rbExDir_ImageDirGiven->setChecked(true);
-        w.chkExDir_ImageCheck->setChecked(pictures);
-        w.cbbExDir_Type->setCurrentIndex(format);
-        QCOMPARE(w.chkExDir_DescDefine->isEnabled(), descEnabled);
-        for (QRadioButton *b : {w.rbExDir_ImageDirSame, w.rbExDir_ImageDirFix, w.rbExDir_ImageDirGiven})
+        w.m_ui->jobFormatCombo->setCurrentIndex(format == 0 ? 1 : 0);
+        w.m_ui->pictureGivenRadio->setChecked(true);
+        w.m_ui->jobPicturesCheck->setChecked(pictures);
+        w.m_ui->jobFormatCombo->setCurrentIndex(format);
+        QCOMPARE(w.m_ui->jobDescriptionFilesCheck->isEnabled(), descEnabled);
+        for (QRadioButton *b : {w.m_ui->pictureSameNameRadio, w.m_ui->pictureImagesRadio, w.m_ui->pictureGivenRadio})
             QCOMPARE(b->isEnabled(), choicesEnabled);
-        QCOMPARE(w.rbExDir_ImageDirSame->isChecked(), sameChecked);
-        QCOMPARE(w.rbExDir_ImageDirGiven->isChecked(), !sameChecked);
-        QCOMPARE(w.btnExDir_ImageDir->isEnabled(), givenEnabled);
-        QCOMPARE(w.btnExDir_ImageDir->button()->isEnabled(), givenEnabled);
-        QCOMPARE(w.chkExDir_ImageCheck->isChecked(), pictures);
+        QCOMPARE(w.m_ui->pictureSameNameRadio->isChecked(), sameChecked);
+        QCOMPARE(w.m_ui->pictureGivenRadio->isChecked(), !sameChecked);
+        QCOMPARE(w.m_ui->givenPictureFolderEdit->isEnabled(), givenEnabled);
+        QCOMPARE(w.m_ui->givenPictureFolderEdit->button()->isEnabled(), givenEnabled);
+        QCOMPARE(w.m_ui->jobPicturesCheck->isChecked(), pictures);
     }
 
     // Back from Paipai the choices come back only with "是否导出图片" checked;
@@ -361,19 +364,19 @@ private slots:
     {
         Env env;
         ExportDialog &w = env.open();
-        w.cbbExDir_Type->setCurrentIndex(2);
-        w.cbbExDir_Type->setCurrentIndex(0);
-        QVERIFY(w.rbExDir_ImageDirFix->isEnabled());
-        QVERIFY(!w.btnExDir_ImageDir->isEnabled());
-        w.rbExDir_ImageDirGiven->setChecked(true);
-        QVERIFY(w.btnExDir_ImageDir->isEnabled());
-        w.rbExDir_ImageDirFix->setChecked(true);
-        QVERIFY(!w.btnExDir_ImageDir->isEnabled());
-        w.chkExDir_ImageCheck->setChecked(false);
-        w.cbbExDir_Type->setCurrentIndex(2);
-        w.cbbExDir_Type->setCurrentIndex(1);
-        QVERIFY(!w.rbExDir_ImageDirFix->isEnabled());
-        QVERIFY(w.rbExDir_ImageDirSame->isChecked());
+        w.m_ui->jobFormatCombo->setCurrentIndex(2);
+        w.m_ui->jobFormatCombo->setCurrentIndex(0);
+        QVERIFY(w.m_ui->pictureImagesRadio->isEnabled());
+        QVERIFY(!w.m_ui->givenPictureFolderEdit->isEnabled());
+        w.m_ui->pictureGivenRadio->setChecked(true);
+        QVERIFY(w.m_ui->givenPictureFolderEdit->isEnabled());
+        w.m_ui->pictureImagesRadio->setChecked(true);
+        QVERIFY(!w.m_ui->givenPictureFolderEdit->isEnabled());
+        w.m_ui->jobPicturesCheck->setChecked(false);
+        w.m_ui->jobFormatCombo->setCurrentIndex(2);
+        w.m_ui->jobFormatCombo->setCurrentIndex(1);
+        QVERIFY(!w.m_ui->pictureImagesRadio->isEnabled());
+        QVERIFY(w.m_ui->pictureSameNameRadio->isChecked());
     }
 
     // The save dialog: a name without "csv" at its end gets ".csv"; out.CSV
@@ -393,17 +396,17 @@ private slots:
         QFETCH(QString, box);
         Env env;
         ExportDialog &w = env.open();
-        w.btnExFile->setText(QStringLiteral("/before.csv"));
+        w.m_ui->exportFileEdit->setText(QStringLiteral("/before.csv"));
         env.prompter.fileAnswers << chosen;
-        w.btnExFile->button()->click();
-        QCOMPARE(w.btnExFile->text(), box);
+        w.m_ui->exportFileEdit->button()->click();
+        QCOMPARE(w.m_ui->exportFileEdit->text(), box);
         QCOMPARE(env.prompter.entries.first().kind, QStringLiteral("save"));
         QCOMPARE(env.prompter.entries.first().text, QStringLiteral("/before.csv"));
 
         // The folder boxes take the chosen folder.
         env.prompter.fileAnswers << QStringLiteral("/srv/out");
-        w.btnExDir->button()->click();
-        QCOMPARE(w.btnExDir->text(), QStringLiteral("/srv/out"));
+        w.m_ui->outputFolderEdit->button()->click();
+        QCOMPARE(w.m_ui->outputFolderEdit->text(), QStringLiteral("/srv/out"));
     }
 
     // Adding tree nodes to the export category list: a category under a
@@ -418,20 +421,20 @@ private slots:
         ExportDialog &w = env.open();
 
         env.selectInTree({c, d});
-        w.btnAddCat->click();
+        w.m_ui->categoryList->addButton()->click();
         QCOMPARE(env.listCaptions(), QStringList({QStringLiteral("C"), QStringLiteral("D")}));
         env.selectInTree({c});
-        w.btnAddCat->click(); // listed already
-        QCOMPARE(w.exportListIds(), QList<int>({c, d}));
+        w.m_ui->categoryList->addButton()->click(); // listed already
+        QCOMPARE(w.m_ui->categoryList->categoryIds(), QList<int>({c, d}));
         env.selectInTree({a});
-        w.btnAddCat->click();
-        QCOMPARE(w.exportListIds(), QList<int>({d, a}));
+        w.m_ui->categoryList->addButton()->click();
+        QCOMPARE(w.m_ui->categoryList->categoryIds(), QList<int>({d, a}));
         env.selectInTree({b});
-        w.btnAddCat->click(); // under A
-        QCOMPARE(w.exportListIds(), QList<int>({d, a}));
+        w.m_ui->categoryList->addButton()->click(); // under A
+        QCOMPARE(w.m_ui->categoryList->categoryIds(), QList<int>({d, a}));
 
-        w.cxListView->topLevelItem(0)->setSelected(true);
-        w.btnDelCat->click();
+        w.m_ui->categoryList->chosenList()->topLevelItem(0)->setSelected(true);
+        w.m_ui->categoryList->removeButton()->click();
         QCOMPARE(env.listCaptions(), QStringList({QStringLiteral("A")}));
         QVERIFY(env.prompter.entries.isEmpty());
     }
@@ -447,46 +450,46 @@ private slots:
         env.f.dm().exec(QStringLiteral("update BaseData set 商品描述=? where cID=?"),
                            {QString(DataFolder::descriptionStorePath() + QStringLiteral("/d1.htm")), shop});
         ExportDialog &w = env.open();
-        w.pgcExport->setCurrentIndex(1);
-        w.btnExDir->setText(env.f.out());
-        w.cbbExDir_Type->setCurrentIndex(3);
-        w.chkExDir_DescDefine->setChecked(true);
-        w.chkExDir_ImageCheck->setChecked(false);
+        w.m_ui->pages->setCurrentIndex(1);
+        w.m_ui->outputFolderEdit->setText(env.f.out());
+        w.m_ui->jobFormatCombo->setCurrentIndex(3);
+        w.m_ui->jobDescriptionFilesCheck->setChecked(true);
+        w.m_ui->jobPicturesCheck->setChecked(false);
         env.selectInTree({shop});
-        w.btnAddCat->click();
-        w.cxButton3->click();
+        w.m_ui->categoryList->addButton()->click();
+        w.m_ui->findFilesButton->click();
         const QString top = env.f.out() + QStringLiteral("/店铺.csv");
         QCOMPARE(env.jobFiles(), QStringList({top, env.f.out() + QStringLiteral("/店铺/上衣.csv")}));
-        QAbstractItemModel *grid = w.grdImfile->model();
+        QAbstractItemModel *grid = w.m_ui->jobList->model();
         QCOMPARE(grid->rowCount(), 2);
 
         // Edit the first job's picture folder through the grid.
         auto &model = static_cast<SqlGridModel &>(*grid);
         const int folderColumn = model.columnIndex(QStringLiteral("图片路径"));
-        QVERIFY(folderColumn >= 0 && !w.grdImfile->isColumnHidden(folderColumn));
-        QVERIFY(w.grdImfile->isColumnHidden(model.columnIndex(QStringLiteral("cID"))));
+        QVERIFY(folderColumn >= 0 && !w.m_ui->jobList->isColumnHidden(folderColumn));
+        QVERIFY(w.m_ui->jobList->isColumnHidden(model.columnIndex(QStringLiteral("cID"))));
         const QString edited = env.f.root() + QStringLiteral("/hand");
         QVERIFY(grid->setData(grid->index(0, folderColumn), edited));
         QCOMPARE(env.f.dm().scalar(QStringLiteral("select 图片路径 from ExFile order by id limit 1")).toString(),
                  edited);
 
         env.prompter.answers << Prompter::Answer::No;
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         QVERIFY(QFile::exists(top));
         QVERIFY(QFile::exists(edited + QStringLiteral("/d1.htm")));
         QCOMPARE(env.prompter.texts(QStringLiteral("question")),
                  QStringList{QStringLiteral("导出成功，是否打开查看导出文件？")});
 
-        w.cxButton4->click();
+        w.m_ui->clearJobsButton->click();
         QCOMPARE(env.jobFiles(), QStringList());
         QCOMPARE(grid->rowCount(), 0);
         // Nothing to export now.
         env.prompter.reset();
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries.first().caption, kCaption);
         QVERIFY(env.prompter.entries.first().text.startsWith(QStringLiteral("当前没有CSV文件可导出")));
-        QCOMPARE(countWindows("MulProgressFrm"), 0);
+        QCOMPARE(countWindows("jobProgressDialog"), 0);
     }
 
     // The single page: the file gets ".csv", the success question opens its
@@ -496,10 +499,10 @@ private slots:
         Env env;
         const int shop = env.category(QStringLiteral("店铺"), 0, 3);
         ExportDialog &w = env.open(shop);
-        w.cbbExFile_Type->setCurrentIndex(3);
-        w.btnExFile->setText(QStringLiteral(" ") + env.f.out() + QStringLiteral("/all.CSV "));
+        w.m_ui->formatCombo->setCurrentIndex(3);
+        w.m_ui->exportFileEdit->setText(QStringLiteral(" ") + env.f.out() + QStringLiteral("/all.CSV "));
         env.prompter.answers << Prompter::Answer::Yes;
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         const QString file = env.f.out() + QStringLiteral("/all.CSV.csv");
         QVERIFY(QFile::exists(file));
         QCOMPARE(ExportFixture::readText(file).count(QStringLiteral("\r\n")), 1 + 3);
@@ -509,8 +512,8 @@ private slots:
         QCOMPARE(env.prompter.entries.at(0).caption, kCaption);
         QCOMPARE(env.prompter.entries.at(1).kind, QStringLiteral("url"));
         QCOMPARE(env.prompter.entries.at(1).text, QUrl::fromLocalFile(env.f.out()).toString());
-        QCOMPARE(countWindows("ProgressFrm"), 0);
-        QVERIFY(!w.isExporting() && w.cxButton1->isEnabled());
+        QCOMPARE(countWindows("rowProgressDialog"), 0);
+        QVERIFY(!w.isExporting() && w.m_ui->exportButton->isEnabled());
     }
 
     // An existing file on the single page: Yes rewrites, No merges, Cancel
@@ -532,9 +535,9 @@ private slots:
         const QString file = env.f.out() + QStringLiteral("/a.csv");
         ExportFixture::writeFile(file, "OLD");
         ExportDialog &w = env.open(shop);
-        w.btnExFile->setText(file);
+        w.m_ui->exportFileEdit->setText(file);
         env.prompter.answers << Prompter::Answer(answer) << Prompter::Answer::No;
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         const FakePrompter::Entry &asked = env.prompter.entries.first();
         QCOMPARE(asked.kind, QStringLiteral("question3"));
         QCOMPARE(asked.icon, Prompter::Icon::Information);
@@ -548,7 +551,7 @@ private slots:
         else
             QCOMPARE(bytes, QByteArray("OLD"));
         QCOMPARE(env.prompter.entries.size(), result == QLatin1String("O") ? 1 : 2);
-        QCOMPARE(countWindows("ProgressFrm"), 0);
+        QCOMPARE(countWindows("rowProgressDialog"), 0);
     }
 
     // Refusals of the single page, with their captions and focus.
@@ -559,20 +562,20 @@ private slots:
         ExportDialog &w = env.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.btnExFile->setText(QStringLiteral("   "));
-        w.cxButton1->click();
+        w.m_ui->exportFileEdit->setText(QStringLiteral("   "));
+        w.m_ui->exportButton->click();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries.at(0).caption, kMainCaption);
         QCOMPARE(env.prompter.entries.at(0).text, QStringLiteral("请先输入导出文件完整路径！"));
-        QCOMPARE(w.focusWidget(), w.btnExFile->edit());
+        QCOMPARE(w.focusWidget(), w.m_ui->exportFileEdit->edit());
 
-        w.cbbExFile_DataCat->setCurrentIndex(-1);
-        w.cxButton1->click();
+        w.m_ui->categoryCombo->setCurrentIndex(-1);
+        w.m_ui->exportButton->click();
         QCOMPARE(env.prompter.entries.size(), 2);
         QCOMPARE(env.prompter.entries.at(1).caption, kCaption);
         QCOMPARE(env.prompter.entries.at(1).text, QStringLiteral("请先选择导出哪个分类..."));
-        QCOMPARE(w.focusWidget(), w.cbbExFile_DataCat);
-        QCOMPARE(countWindows("ProgressFrm"), 0);
+        QCOMPARE(w.focusWidget(), w.m_ui->categoryCombo);
+        QCOMPARE(countWindows("rowProgressDialog"), 0);
         w.reject();
     }
 
@@ -582,8 +585,8 @@ private slots:
         Env env;
         const int empty = env.category(QStringLiteral("空"), 0, 0);
         ExportDialog &w = env.open(empty);
-        w.btnExFile->setText(env.f.out() + QStringLiteral("/e.csv"));
-        w.cxButton1->click();
+        w.m_ui->exportFileEdit->setText(env.f.out() + QStringLiteral("/e.csv"));
+        w.m_ui->exportButton->click();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries.first().icon, Prompter::Icon::Error);
         QVERIFY(env.prompter.entries.first().text.startsWith(
@@ -598,13 +601,13 @@ private slots:
         Env env;
         const int shop = env.category(QStringLiteral("店铺"), 0, 1);
         ExportDialog &w = env.open(shop);
-        w.chkExFile_ImageCheck->setChecked(true);
-        w.cbbExFile_Type->setCurrentIndex(0);
-        w.cbbExFile_ImageDir->setCurrentIndex(1);
-        w.cbbExFile_Type->setCurrentIndex(2);
-        w.btnExFile->setText(env.f.out() + QStringLiteral("/pp.csv"));
+        w.m_ui->exportPicturesCheck->setChecked(true);
+        w.m_ui->formatCombo->setCurrentIndex(0);
+        w.m_ui->pictureFolderCombo->setCurrentIndex(1);
+        w.m_ui->formatCombo->setCurrentIndex(2);
+        w.m_ui->exportFileEdit->setText(env.f.out() + QStringLiteral("/pp.csv"));
         env.prompter.answers << Prompter::Answer::No;
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         QVERIFY(QFile::exists(env.f.out() + QStringLiteral("/pp.csv")));
         QVERIFY(QFileInfo(env.f.out() + QStringLiteral("/pp")).isDir());
         QVERIFY(!QFileInfo::exists(env.f.out() + QStringLiteral("/images")));
@@ -638,17 +641,17 @@ private slots:
             ExportFixture::writeFile(env.f.out() + QLatin1Char('/') + name + QStringLiteral(".csv"), "OLD");
         }
         ExportDialog &w = env.open();
-        w.pgcExport->setCurrentIndex(1);
-        w.btnExDir->setText(env.f.out());
-        w.chkExDir_ImageCheck->setChecked(false);
+        w.m_ui->pages->setCurrentIndex(1);
+        w.m_ui->outputFolderEdit->setText(env.f.out());
+        w.m_ui->jobPicturesCheck->setChecked(false);
         env.selectInTree(ids);
-        w.btnAddCat->click();
-        w.cxButton3->click();
+        w.m_ui->categoryList->addButton()->click();
+        w.m_ui->findFilesButton->click();
         QCOMPARE(env.jobFiles().size(), 3);
 
         env.answers = answers;
         env.prompter.answers << Prompter::Answer::No;
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         QCOMPARE(env.asked.size(), questions);
         QCOMPARE(env.asked.first(), QDir::toNativeSeparators(env.f.out() + QStringLiteral("/甲.csv")));
         QCOMPARE(env.busyWhileAsking, QList<bool>(questions, true));
@@ -666,8 +669,8 @@ private slots:
         const bool cancelled = answers.contains(ChoiceCancel);
         QCOMPARE(env.prompter.texts(QStringLiteral("question")),
                  cancelled ? QStringList() : QStringList{QStringLiteral("导出成功，是否打开查看导出文件？")});
-        QCOMPARE(countWindows("MulProgressFrm"), 0);
-        QVERIFY(w.cxButton1->isEnabled() && w.btnAddCat->isEnabled());
+        QCOMPARE(countWindows("jobProgressDialog"), 0);
+        QVERIFY(w.m_ui->exportButton->isEnabled() && w.m_ui->categoryList->addButton()->isEnabled());
     }
 
     // Without a scripted asker the window asks through ExistingFileDialog; its
@@ -680,28 +683,28 @@ private slots:
         ExportFixture::writeFile(file, "OLD");
         ExportDialog &w = env.open();
         w.setExistingFileAsker({});
-        w.pgcExport->setCurrentIndex(1);
-        w.btnExDir->setText(env.f.out());
+        w.m_ui->pages->setCurrentIndex(1);
+        w.m_ui->outputFolderEdit->setText(env.f.out());
         env.selectInTree({id});
-        w.btnAddCat->click();
-        w.cxButton3->click();
+        w.m_ui->categoryList->addButton()->click();
+        w.m_ui->findFilesButton->click();
         QString shown;
         bool progressShown = false;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<ExistingFileDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            shown = dialog->cxMemo1->toPlainText();
-            progressShown = countWindows("MulProgressFrm") == 1;
+            shown = dialog->shownText();
+            progressShown = countWindows("jobProgressDialog") == 1;
             // While the question is up the export window refuses to close.
             w.reject();
             dialog->close();
         });
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         QVERIFY(shown.contains(QDir::toNativeSeparators(file)));
         QVERIFY(progressShown);
         QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
         QVERIFY(env.prompter.entries.isEmpty());
-        QCOMPARE(countWindows("MulProgressFrm"), 0);
+        QCOMPARE(countWindows("jobProgressDialog"), 0);
         QCOMPARE(w.result(), 0); // still open, not rejected
     }
 
@@ -713,14 +716,14 @@ private slots:
         const int bad = env.category(QStringLiteral("甲"), 0, 1);
         const int good = env.category(QStringLiteral("乙"), 0, 1);
         ExportDialog &w = env.open();
-        w.pgcExport->setCurrentIndex(1);
-        w.btnExDir->setText(env.f.out());
+        w.m_ui->pages->setCurrentIndex(1);
+        w.m_ui->outputFolderEdit->setText(env.f.out());
         env.selectInTree({bad, good});
-        w.btnAddCat->click();
-        w.cxButton3->click();
+        w.m_ui->categoryList->addButton()->click();
+        w.m_ui->findFilesButton->click();
         env.f.dm().exec(QStringLiteral("delete from BaseData where cID=?"), {bad});
         env.prompter.answers << Prompter::Answer::Yes << Prompter::Answer::No;
-        w.cxButton1->click();
+        w.m_ui->exportButton->click();
         const QStringList questions = env.prompter.texts(QStringLiteral("question"));
         QCOMPARE(questions.size(), 2);
         QVERIFY(questions.at(0).startsWith(
@@ -736,13 +739,13 @@ private slots:
         Env env;
         const int id = env.category(QStringLiteral("甲"), 0, 1);
         ExportDialog &w = env.open();
-        w.cbbExDir_Type->setCurrentIndex(0);
-        w.rbExDir_ImageDirFix->setChecked(true);
-        w.cbbExDir_Type->setCurrentIndex(2);
-        w.btnExDir->setText(env.f.out());
+        w.m_ui->jobFormatCombo->setCurrentIndex(0);
+        w.m_ui->pictureImagesRadio->setChecked(true);
+        w.m_ui->jobFormatCombo->setCurrentIndex(2);
+        w.m_ui->outputFolderEdit->setText(env.f.out());
         env.selectInTree({id});
-        w.btnAddCat->click();
-        w.cxButton3->click();
+        w.m_ui->categoryList->addButton()->click();
+        w.m_ui->findFilesButton->click();
         QCOMPARE(env.f.dm().scalar(QStringLiteral("select 图片路径 from ExFile")).toString(),
                  env.f.out() + QStringLiteral("/甲"));
     }

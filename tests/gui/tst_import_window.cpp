@@ -3,6 +3,8 @@
 
 #include "core/settings/AppSettings.h"
 #include "gui/import/ImportDialog.h"
+#include "gui/import/ImportDialogUi.h"
+#include "gui/JobListView.h"
 #include "gui/FormControls.h"
 #include "core/store/ListingViews.h"
 #include "gui/MainWindow.h"
@@ -30,7 +32,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QAbstractItemModelTester>
-#include <QTableView>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -171,43 +173,44 @@ public:
     std::unique_ptr<MainWindow> frm;
 };
 
-// Watches the progress windows appear, and tries what a user could try in
-// the middle of the run.
-class RunWatcher : public QObject
-{
-public:
-    explicit RunWatcher(ImportDialog &window) : m_window(window) { qApp->installEventFilter(this); }
-    ~RunWatcher() override { qApp->removeEventFilter(this); }
-    QStringList progressWindows;
-    bool buttonsDisabled = true;
-    bool stayedOpen = true;
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && (object->objectName() == QStringLiteral("ProgressFrm")
-                                              || object->objectName() == QStringLiteral("MulProgressFrm"))) {
-            progressWindows << object->objectName() + QLatin1Char(':')
-                    + static_cast<QWidget *>(object)->windowTitle();
-            for (QPushButton *button : {m_window.cxButton1, m_window.cxButton2, m_window.cxButton3, m_window.cxButton4})
-                buttonsDisabled = buttonsDisabled && !button->isEnabled();
-            // A second run and closing are refused while this one runs.
-            m_window.cxButton1Click();
-            m_window.reject();
-            stayedOpen = stayedOpen && m_window.isImporting() && m_window.isVisible();
-        }
-        return false;
-    }
-
-private:
-    ImportDialog &m_window;
-};
-
 } // namespace
 
 class TestImportWindow : public QObject
 {
     Q_OBJECT
+
+    // Watches the progress windows appear, and tries what a user could try in
+    // the middle of the run.
+    class RunWatcher : public QObject
+    {
+    public:
+        explicit RunWatcher(ImportDialog &window) : m_window(window) { qApp->installEventFilter(this); }
+        ~RunWatcher() override { qApp->removeEventFilter(this); }
+        QStringList progressWindows;
+        bool buttonsDisabled = true;
+        bool stayedOpen = true;
+
+    protected:
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && (object->objectName() == QStringLiteral("rowProgressDialog")
+                                                  || object->objectName() == QStringLiteral("jobProgressDialog"))) {
+                progressWindows << object->objectName() + QLatin1Char(':')
+                        + static_cast<QWidget *>(object)->windowTitle();
+                const ImportDialog::Ui &ui = *m_window.m_ui;
+                for (QPushButton *button : {ui.importButton, ui.cancelButton, ui.findFilesButton, ui.clearJobsButton})
+                    buttonsDisabled = buttonsDisabled && !button->isEnabled();
+                // A second run and closing are refused while this one runs.
+                m_window.startImport();
+                m_window.reject();
+                stayedOpen = stayedOpen && m_window.isImporting() && m_window.isVisible();
+            }
+            return false;
+        }
+
+    private:
+        ImportDialog &m_window;
+    };
 
 private slots:
     // First run: no settings folder; opening and closing the window writes
@@ -217,13 +220,13 @@ private slots:
         Env env;
         auto frm = env.window();
         QVERIFY2(env.prompter.entries.isEmpty(), qPrintable(env.prompter.texts().join(QLatin1Char('|'))));
-        QCOMPARE(frm->pgcImport->currentWidget(), frm->cxTabSheet1);
-        QVERIFY(frm->rbImFile_CatNew->isChecked());
-        QVERIFY(frm->rbImDir_CatNew->isChecked());
-        QCOMPARE(frm->RgImDir_Range->itemIndex(), 0);
-        QVERIFY(frm->chkImDir_ImageCheck->isChecked());
-        QVERIFY(frm->rbImDir_ImageDirSame->isChecked());
-        QCOMPARE(frm->edtImDir_SubSufDef->text(), QString()); // design text replaced by the empty setting
+        QCOMPARE(frm->m_ui->pages->currentWidget(), frm->m_ui->singleFilePage);
+        QVERIFY(frm->m_ui->fileNewCategoryRadio->isChecked());
+        QVERIFY(frm->m_ui->folderNewCategoryRadio->isChecked());
+        QCOMPARE(frm->m_ui->folderRangeGroup->itemIndex(), 0);
+        QVERIFY(frm->m_ui->folderPicturesCheck->isChecked());
+        QVERIFY(frm->m_ui->pictureSameNameRadio->isChecked());
+        QCOMPARE(frm->m_ui->subFolderSuffixEdit->text(), QString()); // design text replaced by the empty setting
         QVERIFY(!QFile::exists(DataFolder::settingsFilePath()));
 
         frm->reject();
@@ -268,26 +271,26 @@ private slots:
                           "ImDir_ImageDirGiven=1\r\nImDir_ImageCheck=0\r\n");
         auto frm = env.window();
         QVERIFY(env.prompter.entries.isEmpty());
-        QCOMPARE(frm->pgcImport->currentWidget(), frm->cxTabSheet2);
-        QCOMPARE(frm->pgcImportDir->currentIndex(), 1);
-        QVERIFY(frm->rbImFile_CatExi->isChecked());
-        QVERIFY(frm->chkImFile_CatRep->isChecked());
-        QCOMPARE(frm->btnImFile->text(), QStringLiteral("/x/a.csv"));
-        QVERIFY(!frm->chkImFile_ImageCheck->isChecked());
-        QCOMPARE(frm->btnImFile_ImageDir->text(), QStringLiteral("/x/a"));
-        QCOMPARE(frm->btnImDir->text(), QStringLiteral("/x"));
-        QCOMPARE(frm->edtImDir_SubPreDef->text(), QStringLiteral("["));
-        QCOMPARE(frm->edtImDir_SubSufDef->text(), QStringLiteral("]"));
-        QCOMPARE(frm->btnImDir_ImageDir->text(), QStringLiteral("/pics"));
-        QVERIFY(frm->rbImDir_CatExi->isChecked());
-        QCOMPARE(frm->RgImDir_Range->itemIndex(), 2);
-        QVERIFY(frm->chkImDir_CatRep->isChecked());
-        QVERIFY(frm->rbImDir_ImageDirGiven->isChecked());
-        QVERIFY(!frm->chkImDir_ImageCheck->isChecked());
+        QCOMPARE(frm->m_ui->pages->currentWidget(), frm->m_ui->folderPage);
+        QCOMPARE(frm->m_ui->folderOptionTabs->currentIndex(), 1);
+        QVERIFY(frm->m_ui->fileExistingCategoryRadio->isChecked());
+        QVERIFY(frm->m_ui->fileRenameCategoryCheck->isChecked());
+        QCOMPARE(frm->m_ui->filePathEdit->text(), QStringLiteral("/x/a.csv"));
+        QVERIFY(!frm->m_ui->importPicturesCheck->isChecked());
+        QCOMPARE(frm->m_ui->pictureFolderEdit->text(), QStringLiteral("/x/a"));
+        QCOMPARE(frm->m_ui->folderPathEdit->text(), QStringLiteral("/x"));
+        QCOMPARE(frm->m_ui->subFolderPrefixEdit->text(), QStringLiteral("["));
+        QCOMPARE(frm->m_ui->subFolderSuffixEdit->text(), QStringLiteral("]"));
+        QCOMPARE(frm->m_ui->givenPictureFolderEdit->text(), QStringLiteral("/pics"));
+        QVERIFY(frm->m_ui->folderExistingCategoryRadio->isChecked());
+        QCOMPARE(frm->m_ui->folderRangeGroup->itemIndex(), 2);
+        QVERIFY(frm->m_ui->folderRenameCategoryCheck->isChecked());
+        QVERIFY(frm->m_ui->pictureGivenRadio->isChecked());
+        QVERIFY(!frm->m_ui->folderPicturesCheck->isChecked());
 
-        frm->pgcImport->setCurrentIndex(0);
-        frm->edtImDir_SubSufDef->setText(QStringLiteral("_子目录"));
-        frm->rbImDir_ImageDirFix->setChecked(true);
+        frm->m_ui->pages->setCurrentIndex(0);
+        frm->m_ui->subFolderSuffixEdit->setText(QStringLiteral("_子目录"));
+        frm->m_ui->pictureImagesRadio->setChecked(true);
         frm->reject();
         const QMap<QString, QString> lines = env.settingsLines();
         QCOMPARE(lines.value(QStringLiteral("ImportPageIndex")), QStringLiteral("0"));
@@ -306,9 +309,9 @@ private slots:
         Env env;
         env.writeSettings("[IMPORT]\r\nImDir_ImageDirSame=0\r\n");
         auto frm = env.window();
-        QVERIFY(!frm->rbImDir_ImageDirSame->isChecked());
-        QVERIFY(!frm->rbImDir_ImageDirFix->isChecked());
-        QVERIFY(!frm->rbImDir_ImageDirGiven->isChecked());
+        QVERIFY(!frm->m_ui->pictureSameNameRadio->isChecked());
+        QVERIFY(!frm->m_ui->pictureImagesRadio->isChecked());
+        QVERIFY(!frm->m_ui->pictureGivenRadio->isChecked());
         frm->reject();
         QCOMPARE(env.settingsLines().value(QStringLiteral("ImDir_ImageDirSame")), QStringLiteral("0"));
     }
@@ -325,7 +328,7 @@ private slots:
         QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
         QVERIFY(env.prompter.entries[0].text.startsWith(
             QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")));
-        QCOMPARE(frm->btnImFile->text(), QString());
+        QCOMPARE(frm->m_ui->filePathEdit->text(), QString());
 
         // "settings" is a file, so the folder cannot be made.
         QVERIFY(QDir(DataFolder::settingsFolderPath()).removeRecursively());
@@ -372,29 +375,29 @@ private slots:
         Env env;
         env.category(QStringLiteral("女装"));
         auto frm = env.window();
-        QRadioButton *modes[] = {frm->rbImDir_ImageDirSame, frm->rbImDir_ImageDirFix, frm->rbImDir_ImageDirGiven};
+        QRadioButton *modes[] = {frm->m_ui->pictureSameNameRadio, frm->m_ui->pictureImagesRadio, frm->m_ui->pictureGivenRadio};
         // Clicks, as the user makes them.
-        if (frm->chkImFile_ImageCheck->isChecked() != fileImages)
-            frm->chkImFile_ImageCheck->click();
-        (fileExisting ? frm->rbImFile_CatExi : frm->rbImFile_CatNew)->click();
-        if (frm->chkImDir_ImageCheck->isChecked() != dirImages)
-            frm->chkImDir_ImageCheck->click();
+        if (frm->m_ui->importPicturesCheck->isChecked() != fileImages)
+            frm->m_ui->importPicturesCheck->click();
+        (fileExisting ? frm->m_ui->fileExistingCategoryRadio : frm->m_ui->fileNewCategoryRadio)->click();
+        if (frm->m_ui->folderPicturesCheck->isChecked() != dirImages)
+            frm->m_ui->folderPicturesCheck->click();
         if (!dirImages) { // the buttons are disabled: the mode is set as a stored value would be
             modes[pictureMode]->setChecked(true);
         } else {
             modes[pictureMode]->click();
         }
-        (dirExisting ? frm->rbImDir_CatExi : frm->rbImDir_CatNew)->click();
+        (dirExisting ? frm->m_ui->folderExistingCategoryRadio : frm->m_ui->folderNewCategoryRadio)->click();
 
-        QTEST(frm->btnImFile_ImageDir->isEnabled(), "filePictureBox");
-        QTEST(frm->cbbImFile_CatExi->isEnabled(), "fileCategoryChoice");
-        QTEST(frm->chkImFile_CatRep->isEnabled(), "fileCategoryChoice");
-        QTEST(frm->GbImDir_ImageDir->isEnabled(), "pictureGroup");
+        QTEST(frm->m_ui->pictureFolderEdit->isEnabled(), "filePictureBox");
+        QTEST(frm->m_ui->fileCategoryCombo->isEnabled(), "fileCategoryChoice");
+        QTEST(frm->m_ui->fileRenameCategoryCheck->isEnabled(), "fileCategoryChoice");
+        QTEST(frm->m_ui->folderPictureBox->isEnabled(), "pictureGroup");
         for (QRadioButton *mode : modes)
             QTEST(mode->isEnabled(), "pictureGroup");
-        QTEST(frm->btnImDir_ImageDir->isEnabled(), "givenFolderBox");
-        QTEST(frm->cbbImDir_CatExi->isEnabled(), "dirCategoryChoice");
-        QTEST(frm->chkImDir_CatRep->isEnabled(), "dirCategoryChoice");
+        QTEST(frm->m_ui->givenPictureFolderEdit->isEnabled(), "givenFolderBox");
+        QTEST(frm->m_ui->folderCategoryCombo->isEnabled(), "dirCategoryChoice");
+        QTEST(frm->m_ui->folderRenameCategoryCheck->isEnabled(), "dirCategoryChoice");
     }
 
     // The combos: the file page lists every visible category by id, the
@@ -405,8 +408,8 @@ private slots:
         {
             Env env;
             auto frm = env.window();
-            QVERIFY(!frm->rbImFile_CatExi->isEnabled());
-            QCOMPARE(frm->cbbImFile_CatExi->count(), 0);
+            QVERIFY(!frm->m_ui->fileExistingCategoryRadio->isEnabled());
+            QCOMPARE(frm->m_ui->fileCategoryCombo->count(), 0);
         }
         Env env;
         const int shoes = env.category(QStringLiteral("鞋"), 0, true, QStringLiteral("/d/鞋.csv"));
@@ -414,19 +417,19 @@ private slots:
         env.category(QStringLiteral("隐藏"), 0, false);
         const int bags = env.category(QStringLiteral("包"));
         auto frm = env.window();
-        QVERIFY(frm->rbImFile_CatExi->isEnabled());
+        QVERIFY(frm->m_ui->fileExistingCategoryRadio->isEnabled());
         QStringList texts;
         QList<int> ids;
-        for (int i = 0; i < frm->cbbImFile_CatExi->count(); ++i) {
-            texts << frm->cbbImFile_CatExi->itemText(i);
-            ids << frm->cbbImFile_CatExi->itemData(i).value<CategoryComboItem>().id;
+        for (int i = 0; i < frm->m_ui->fileCategoryCombo->count(); ++i) {
+            texts << frm->m_ui->fileCategoryCombo->itemText(i);
+            ids << frm->m_ui->fileCategoryCombo->itemData(i).value<CategoryComboItem>().id;
         }
         QCOMPARE(texts, QStringList({QStringLiteral("鞋 | /d/鞋.csv"), QStringLiteral("靴"), QStringLiteral("包")}));
         QCOMPARE(ids, QList<int>({shoes, boots, bags}));
-        QCOMPARE(frm->cbbImFile_CatExi->currentIndex(), -1);
-        QCOMPARE(frm->cbbImDir_CatExi->count(), 2);
-        QCOMPARE(frm->cbbImDir_CatExi->itemData(1).value<CategoryComboItem>().id, bags);
-        QCOMPARE(frm->cbbImDir_CatExi->currentIndex(), -1);
+        QCOMPARE(frm->m_ui->fileCategoryCombo->currentIndex(), -1);
+        QCOMPARE(frm->m_ui->folderCategoryCombo->count(), 2);
+        QCOMPARE(frm->m_ui->folderCategoryCombo->itemData(1).value<CategoryComboItem>().id, bags);
+        QCOMPARE(frm->m_ui->folderCategoryCombo->currentIndex(), -1);
     }
 
     // The file dialog's answer and the proposed picture folder.
@@ -455,17 +458,17 @@ private slots:
         Env env;
         auto frm = env.window();
         const QString root = env.path(QString()) + QLatin1Char('/');
-        frm->btnImFile->setText(root + QStringLiteral("old.csv"));
-        frm->btnImFile_ImageDir->setText(root + QStringLiteral("old"));
+        frm->m_ui->filePathEdit->setText(root + QStringLiteral("old.csv"));
+        frm->m_ui->pictureFolderEdit->setText(root + QStringLiteral("old"));
         if (sameNameFolder)
             QVERIFY(QDir().mkpath(root + pictureBox));
         env.prompter.fileAnswers << (answer.isEmpty() ? QString() : root + answer);
-        frm->btnImFile->button()->click();
+        frm->m_ui->filePathEdit->button()->click();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries[0].kind, QStringLiteral("open"));
         QCOMPARE(env.prompter.entries[0].text, root + QStringLiteral("old.csv")); // starts at the box's text
-        QCOMPARE(frm->btnImFile->text(), root + fileBox);
-        QCOMPARE(frm->btnImFile_ImageDir->text(), root + pictureBox);
+        QCOMPARE(frm->m_ui->filePathEdit->text(), root + fileBox);
+        QCOMPARE(frm->m_ui->pictureFolderEdit->text(), root + pictureBox);
     }
 
     // The folder buttons start at their box's text and fill only that box.
@@ -473,18 +476,18 @@ private slots:
     {
         Env env;
         auto frm = env.window();
-        PathEdit *boxes[] = {frm->btnImFile_ImageDir, frm->btnImDir, frm->btnImDir_ImageDir};
+        PathEdit *boxes[] = {frm->m_ui->pictureFolderEdit, frm->m_ui->folderPathEdit, frm->m_ui->givenPictureFolderEdit};
         for (PathEdit *box : boxes)
             box->setText(QStringLiteral("/start/") + box->objectName());
         env.prompter.fileAnswers << QStringLiteral("/chosen") << QString();
-        frm->rbImDir_ImageDirGiven->click();
-        frm->btnImDir->button()->click();
-        frm->btnImDir_ImageDir->button()->click(); // cancelled
+        frm->m_ui->pictureGivenRadio->click();
+        frm->m_ui->folderPathEdit->button()->click();
+        frm->m_ui->givenPictureFolderEdit->button()->click(); // cancelled
         QCOMPARE(env.prompter.texts(QStringLiteral("folder")),
-                 QStringList({QStringLiteral("/start/btnImDir"), QStringLiteral("/start/btnImDir_ImageDir")}));
-        QCOMPARE(frm->btnImDir->text(), QStringLiteral("/chosen"));
-        QCOMPARE(frm->btnImDir_ImageDir->text(), QStringLiteral("/start/btnImDir_ImageDir"));
-        QCOMPARE(frm->btnImFile_ImageDir->text(), QStringLiteral("/start/btnImFile_ImageDir"));
+                 QStringList({QStringLiteral("/start/folderPathEdit"), QStringLiteral("/start/givenPictureFolderEdit")}));
+        QCOMPARE(frm->m_ui->folderPathEdit->text(), QStringLiteral("/chosen"));
+        QCOMPARE(frm->m_ui->givenPictureFolderEdit->text(), QStringLiteral("/start/givenPictureFolderEdit"));
+        QCOMPARE(frm->m_ui->pictureFolderEdit->text(), QStringLiteral("/start/pictureFolderEdit"));
     }
 
     // The job grid shows ImFile; a changed cell is stored at once; the list
@@ -498,13 +501,13 @@ private slots:
         QVERIFY(AddImportJob(env.dm, QStringLiteral("/d/s/b.csv"), QStringLiteral("/d/s/b"), QStringLiteral("b"),
                              QStringLiteral("s"), 8, true, error));
         auto frm = env.window();
-        QAbstractItemModel *model = frm->grdImfile->model();
+        QAbstractItemModel *model = frm->m_ui->jobList->model();
         QVERIFY(model);
         QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model->rowCount(), 2);
         QStringList headers;
         for (int c = 0; c < model->columnCount(); ++c) {
-            if (!frm->grdImfile->isColumnHidden(c))
+            if (!frm->m_ui->jobList->isColumnHidden(c))
                 headers << model->headerData(c, Qt::Horizontal).toString();
         }
         QCOMPARE(headers, QStringList({QStringLiteral("ID"), QStringLiteral("文件路径"), QStringLiteral("导入图片"),
@@ -521,9 +524,9 @@ private slots:
 
         frm->reject();
         frm = env.window();
-        QCOMPARE(frm->grdImfile->model()->rowCount(), 2);
-        frm->cxButton4->click();
-        QCOMPARE(frm->grdImfile->model()->rowCount(), 0);
+        QCOMPARE(frm->m_ui->jobList->model()->rowCount(), 2);
+        frm->m_ui->clearJobsButton->click();
+        QCOMPARE(frm->m_ui->jobList->model()->rowCount(), 0);
         QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
         QVERIFY(env.prompter.entries.isEmpty());
     }
@@ -543,16 +546,16 @@ private slots:
             QCOMPARE(w.windowTitle(), QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
             QCOMPARE(w.dataKind(), 1);
             env.prompter.fileAnswers << env.path(QStringLiteral("data/店铺.csv"));
-            w.btnImFile->button()->click();
-            QCOMPARE(w.btnImFile_ImageDir->text(), env.path(QStringLiteral("data/店铺")));
+            w.m_ui->filePathEdit->button()->click();
+            QCOMPARE(w.m_ui->pictureFolderEdit->text(), env.path(QStringLiteral("data/店铺")));
             w.show();
             RunWatcher watcher(w);
-            w.cxButton1->click();
+            w.m_ui->importButton->click();
             progress = watcher.progressWindows;
             buttonsDisabled = watcher.buttonsDisabled;
             stayedOpen = watcher.stayedOpen;
         });
-        QCOMPARE(progress, QStringList({QStringLiteral("ProgressFrm:正在导入数据...")}));
+        QCOMPARE(progress, QStringList({QStringLiteral("rowProgressDialog:正在导入数据...")}));
         QVERIFY(buttonsDisabled);
         QVERIFY(stayedOpen);
         QCOMPARE(env.prompter.texts(QStringLiteral("message")), QStringList({QStringLiteral("导入成功！")}));
@@ -579,17 +582,17 @@ private slots:
         QStringList progress;
         int jobs = -1;
         env.import([&](ImportDialog &w) {
-            w.pgcImport->setCurrentWidget(w.cxTabSheet2);
-            w.btnImDir->setText(env.path(QStringLiteral("shop")));
-            w.chkImDir_ImageCheck->setChecked(false);
-            w.cxButton3->click();
-            jobs = w.grdImfile->model()->rowCount();
+            w.m_ui->pages->setCurrentWidget(w.m_ui->folderPage);
+            w.m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
+            w.m_ui->folderPicturesCheck->setChecked(false);
+            w.m_ui->findFilesButton->click();
+            jobs = w.m_ui->jobList->model()->rowCount();
             RunWatcher watcher(w);
-            w.cxButton1->click();
+            w.m_ui->importButton->click();
             progress = watcher.progressWindows;
         });
         QCOMPARE(jobs, 2);
-        QCOMPARE(progress, QStringList({QStringLiteral("MulProgressFrm:正在导入数据...")}));
+        QCOMPARE(progress, QStringList({QStringLiteral("jobProgressDialog:正在导入数据...")}));
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
         const int root = env.count(QStringLiteral("SELECT cID FROM Category WHERE cName='shop' AND pID=0"));
         QVERIFY(root > 0);
@@ -598,6 +601,80 @@ private slots:
         QVERIFY(env.treeNames().contains(QStringLiteral("子")));
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData")), 3);
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0")), 0);
+    }
+
+    // A successful import announces the category the tree is to show, while
+    // the window still counts as importing and before the success box: the
+    // file's new category, the folder's root category, or the first job's
+    // category of a list left from an earlier opening. A failed one announces
+    // nothing.
+    void announcesImportedCategory_data()
+    {
+        QTest::addColumn<QString>("source"); // file, folder, earlier list, failing folder
+        QTest::addColumn<int>("jobs"); // in the list when the import starts
+        // The top-level category of that name, the first job's category, or none.
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("single file") << QStringLiteral("file") << 0 << QStringLiteral("a");
+        QTest::newRow("folder") << QStringLiteral("folder") << 2 << QStringLiteral("shop");
+        QTest::newRow("list from an earlier opening") << QStringLiteral("earlier list") << 2 << QStringLiteral("first job");
+        QTest::newRow("failing folder") << QStringLiteral("failing folder") << 3 << QString();
+    }
+    void announcesImportedCategory()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, jobs);
+        QFETCH(QString, announced);
+        Env env;
+        fixture::writeCsv(env.path(QStringLiteral("shop/a.csv")), taobao4File({QStringLiteral("甲")}));
+        fixture::writeCsv(env.path(QStringLiteral("shop/子/b.csv")), taobao4File({QStringLiteral("乙")}));
+        if (source == QStringLiteral("failing folder"))
+            fixture::writeBytes(env.path(QStringLiteral("shop/c.csv")),
+                                fixture::utf16le(taobao4File({QStringLiteral("丙")}), false));
+        auto queryFolder = [&env](ImportDialog &window) {
+            window.m_ui->pages->setCurrentWidget(window.m_ui->folderPage);
+            window.m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
+            window.m_ui->folderPicturesCheck->setChecked(false);
+            window.findImportFiles();
+        };
+        if (source == QStringLiteral("earlier list")) {
+            auto earlier = env.window();
+            queryFolder(*earlier);
+            earlier->reject();
+        }
+        auto frm = env.window();
+        if (source == QStringLiteral("file")) {
+            frm->m_ui->importPicturesCheck->setChecked(false);
+            frm->m_ui->filePathEdit->setText(env.path(QStringLiteral("shop/a.csv")));
+        } else if (source == QStringLiteral("earlier list")) {
+            frm->m_ui->pages->setCurrentWidget(frm->m_ui->folderPage);
+        } else {
+            queryFolder(*frm);
+        }
+        QCOMPARE(frm->m_ui->jobList->model()->rowCount(), jobs);
+        auto &jobModel = static_cast<SqlGridModel &>(*frm->m_ui->jobList->model());
+        const int categoryColumn = jobModel.columnIndex(QStringLiteral("cID"));
+        const int firstJobCategory = jobs == 0 ? 0 : jobModel.data(jobModel.index(0, categoryColumn)).toInt();
+        QList<int> ids;
+        bool duringImport = true;
+        connect(frm.get(), &ImportDialog::categoryImported, this, [&](int categoryId) {
+            ids << categoryId;
+            duringImport = duringImport && frm->isImporting() && env.prompter.entries.isEmpty();
+        });
+        frm->startImport();
+        if (announced.isEmpty()) {
+            QCOMPARE(ids, QList<int>());
+            QCOMPARE(env.prompter.entries.size(), 1);
+            QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Error);
+            return;
+        }
+        const int expected = announced == QStringLiteral("first job")
+            ? firstJobCategory
+            : env.dm.scalar(QStringLiteral("SELECT cID FROM Category WHERE cName=? AND pID=0"), {announced}).toInt();
+        QVERIFY(expected > 0);
+        QCOMPARE(ids, QList<int>({expected}));
+        QVERIFY(duringImport);
+        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(frm->targetCategoryId(), source == QStringLiteral("earlier list") ? 0 : expected);
     }
 
     // A Taobao 5.x file: the window's data kind turns 2 while reading and back
@@ -611,9 +688,9 @@ private slots:
             text += row(taobao5Header(), {{QStringLiteral("宝贝名称"), QString::fromUtf8(title)}}) + QStringLiteral("\r\n");
         writeCsv(env.path(QStringLiteral("鞋.csv")), text);
         auto frm = env.window();
-        frm->chkImFile_ImageCheck->setChecked(false);
-        frm->btnImFile->setText(env.path(QStringLiteral("鞋.csv")));
-        frm->cxButton1->click();
+        frm->m_ui->importPicturesCheck->setChecked(false);
+        frm->m_ui->filePathEdit->setText(env.path(QStringLiteral("鞋.csv")));
+        frm->m_ui->importButton->click();
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
         QCOMPARE(frm->dataKind(), 1);
         QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BabyNewData")).toInt(), 0);
@@ -641,12 +718,12 @@ private slots:
         const QString file = env.path(QStringLiteral("春装.csv"));
         fixture::writeCsv(file, taobao4File({QStringLiteral("风衣")}));
         auto frm = env.window();
-        frm->rbImFile_CatExi->click();
-        frm->cbbImFile_CatExi->setCurrentIndex(1);
-        frm->chkImFile_CatRep->setChecked(rename);
-        frm->chkImFile_ImageCheck->setChecked(false);
-        frm->btnImFile->setText(file);
-        frm->cxButton1->click();
+        frm->m_ui->fileExistingCategoryRadio->click();
+        frm->m_ui->fileCategoryCombo->setCurrentIndex(1);
+        frm->m_ui->fileRenameCategoryCheck->setChecked(rename);
+        frm->m_ui->importPicturesCheck->setChecked(false);
+        frm->m_ui->filePathEdit->setText(file);
+        frm->m_ui->importButton->click();
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
         QCOMPARE(frm->targetCategoryId(), id);
         QCOMPARE(env.dm.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=?"), {id}).toString(), name);
@@ -665,18 +742,18 @@ private slots:
         auto frm = env.window();
         frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-        frm->pgcImport->setCurrentWidget(frm->cxTabSheet2);
-        frm->btnImDir->setText(env.path(QStringLiteral("shop")));
-        frm->rbImDir_CatExi->click();
-        frm->cxButton3->click();
+        frm->m_ui->pages->setCurrentWidget(frm->m_ui->folderPage);
+        frm->m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
+        frm->m_ui->folderExistingCategoryRadio->click();
+        frm->m_ui->findFilesButton->click();
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("请先选择已有的分类...")}));
         QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
-        QCOMPARE(frm->focusWidget(), frm->cbbImDir_CatExi);
+        QCOMPARE(frm->focusWidget(), frm->m_ui->folderCategoryCombo);
         QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 1);
         QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
 
         env.prompter.reset();
-        frm->cxButton1->click();
+        frm->m_ui->importButton->click();
         QCOMPARE(env.prompter.texts(),
                  QStringList({QStringLiteral("当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，"
                                              "表格里面有记录才可以导入！")}));
@@ -694,13 +771,13 @@ private slots:
         fixture::writeBytes(env.path(QStringLiteral("shop/b.csv")), fixture::utf16le(taobao4File({QStringLiteral("乙")}), false));
         bool accepted = true;
         env.import([&](ImportDialog &w) {
-            w.pgcImport->setCurrentWidget(w.cxTabSheet2);
-            w.btnImDir->setText(env.path(QStringLiteral("shop")));
-            w.cxButton3->click();
-            w.cxButton1->click();
+            w.m_ui->pages->setCurrentWidget(w.m_ui->folderPage);
+            w.m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
+            w.m_ui->findFilesButton->click();
+            w.m_ui->importButton->click();
             accepted = w.result() == QDialog::Accepted;
             QVERIFY(!w.isImporting());
-            QVERIFY(w.cxButton1->isEnabled());
+            QVERIFY(w.m_ui->importButton->isEnabled());
         });
         QVERIFY(!accepted);
         QCOMPARE(env.prompter.entries.size(), 1);
@@ -723,11 +800,11 @@ private slots:
         QTest::addColumn<QString>("dropped");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("page");
-        QTest::newRow("taobao file") << QStringLiteral("in/tb.csv") << 1 << QStringLiteral("cxTabSheet1");
-        QTest::newRow("paipai file") << QStringLiteral("in/pp.csv") << 3 << QStringLiteral("cxTabSheet1");
-        QTest::newRow("upper-case extension") << QStringLiteral("in/PP2.CSV") << 3 << QStringLiteral("cxTabSheet1");
-        QTest::newRow("no byte-order mark") << QStringLiteral("in/raw.csv") << 1 << QStringLiteral("cxTabSheet1");
-        QTest::newRow("folder") << QStringLiteral("in") << 1 << QStringLiteral("cxTabSheet2");
+        QTest::newRow("taobao file") << QStringLiteral("in/tb.csv") << 1 << QStringLiteral("singleFilePage");
+        QTest::newRow("paipai file") << QStringLiteral("in/pp.csv") << 3 << QStringLiteral("singleFilePage");
+        QTest::newRow("upper-case extension") << QStringLiteral("in/PP2.CSV") << 3 << QStringLiteral("singleFilePage");
+        QTest::newRow("no byte-order mark") << QStringLiteral("in/raw.csv") << 1 << QStringLiteral("singleFilePage");
+        QTest::newRow("folder") << QStringLiteral("in") << 1 << QStringLiteral("folderPage");
         QTest::newRow("other file") << QStringLiteral("in/notes.txt") << 0 << QString();
         QTest::newRow("missing") << QStringLiteral("in/gone.csv") << 0 << QString();
     }
@@ -747,8 +824,8 @@ private slots:
         QStringList seen;
         env.frm->setDialogRunner([&seen](QDialog &dialog) {
             auto &w = dynamic_cast<ImportDialog &>(dialog);
-            seen << QString::number(w.dataKind()) << w.windowTitle() << w.pgcImport->currentWidget()->objectName()
-                 << w.btnImFile->text() << w.btnImDir->text();
+            seen << QString::number(w.dataKind()) << w.windowTitle() << w.m_ui->pages->currentWidget()->objectName()
+                 << w.m_ui->filePathEdit->text() << w.m_ui->folderPathEdit->text();
             return int(QDialog::Rejected);
         });
         QMimeData mime;
@@ -767,7 +844,7 @@ private slots:
         QCOMPARE(seen[0].toInt(), kind);
         QCOMPARE(seen[1], ImportWindowCaption(kind));
         QCOMPARE(seen[2], page);
-        QCOMPARE(page == QStringLiteral("cxTabSheet1") ? seen[3] : seen[4], env.path(dropped));
+        QCOMPARE(page == QStringLiteral("singleFilePage") ? seen[3] : seen[4], env.path(dropped));
     }
 
     // The checks of the file page, in order: each refusal's text, caption
@@ -783,19 +860,19 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::newRow("no category chosen") << true << QStringLiteral("nofile.csv") << true << QStringLiteral("none")
                                             << QStringLiteral("请先选择已有的分类...") << true
-                                            << QStringLiteral("cbbImFile_CatExi");
+                                            << QStringLiteral("fileCategoryCombo");
         QTest::newRow("no such file") << false << QStringLiteral("nofile.csv") << true << QStringLiteral("none")
                                       << QStringLiteral("当前导入文件不存在，无法导入，请选择CSV数据文件再导入！") << false
-                                      << QStringLiteral("btnImFile");
+                                      << QStringLiteral("filePathEdit");
         QTest::newRow("a folder is no file") << false << QStringLiteral("pics") << false << QString()
                                              << QStringLiteral("当前导入文件不存在，无法导入，请选择CSV数据文件再导入！")
-                                             << false << QStringLiteral("btnImFile");
+                                             << false << QStringLiteral("filePathEdit");
         QTest::newRow("upper-case .CSV") << false << QStringLiteral("A.CSV") << true << QStringLiteral("pics")
                                          << QStringLiteral("当前导入不是CSV文件，无法导入，请选择CSV数据文件再导入！")
-                                         << false << QStringLiteral("btnImFile");
+                                         << false << QStringLiteral("filePathEdit");
         QTest::newRow("no picture folder") << false << QStringLiteral(" a.csv ") << true << QStringLiteral("none")
                                            << QStringLiteral("当前导入图片目录不存在，请先选择正确的图片目录再导入数据！")
-                                           << false << QStringLiteral("btnImFile_ImageDir");
+                                           << false << QStringLiteral("pictureFolderEdit");
         QTest::newRow("no pictures wanted") << false << QStringLiteral("a.csv") << false << QStringLiteral("none")
                                             << QString() << false << QString();
         QTest::newRow("all fine") << false << QStringLiteral("a.csv") << true << QStringLiteral(" pics ") << QString()
@@ -818,7 +895,7 @@ private slots:
         auto frm = env.window();
         frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-        (existingWithoutChoice ? frm->rbImFile_CatExi : frm->rbImFile_CatNew)->setChecked(true);
+        (existingWithoutChoice ? frm->m_ui->fileExistingCategoryRadio : frm->m_ui->fileNewCategoryRadio)->setChecked(true);
         const QString root = env.path(QString()) + QLatin1Char('/');
         // The name under the data folder, keeping its surrounding blanks.
         auto place = [&root](const QString &name) -> QString {
@@ -826,12 +903,12 @@ private slots:
             const qsizetype at = name.indexOf(trimmed);
             return name.left(at) + root + trimmed + name.mid(at + trimmed.size());
         };
-        frm->btnImFile->setText(place(file));
-        frm->chkImFile_ImageCheck->setChecked(pictures);
-        frm->btnImFile_ImageDir->setText(pictureFolder.isEmpty() ? QString() : place(pictureFolder));
-        frm->cxButton2->setFocus();
+        frm->m_ui->filePathEdit->setText(place(file));
+        frm->m_ui->importPicturesCheck->setChecked(pictures);
+        frm->m_ui->pictureFolderEdit->setText(pictureFolder.isEmpty() ? QString() : place(pictureFolder));
+        frm->m_ui->cancelButton->setFocus();
 
-        QCOMPARE(frm->CheckSingleFileInputs(), text.isEmpty());
+        QCOMPARE(frm->checkSingleFileInputs(), text.isEmpty());
         QCOMPARE(env.prompter.texts(), text.isEmpty() ? QStringList() : QStringList({text}));
         if (text.isEmpty())
             return;

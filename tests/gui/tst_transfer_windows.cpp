@@ -1,6 +1,5 @@
-#include "gui/JobProgressDialog.h"
+#include "gui/TransferProgressDialog.h"
 #include "gui/export/ExistingFileDialog.h"
-#include "gui/ProgressDialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,13 +35,13 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("choice");
-        QTest::newRow("overwrite") << QStringLiteral("cxButton1") << QStringLiteral("覆盖(&F)") << 0;
-        QTest::newRow("overwrite all") << QStringLiteral("cxButton2") << QStringLiteral("全部覆盖(&G)") << 3;
-        QTest::newRow("merge") << QStringLiteral("cxButton3") << QStringLiteral("合并(&M)") << 1;
-        QTest::newRow("merge all") << QStringLiteral("cxButton4") << QStringLiteral("全部合并(&E)") << 4;
-        QTest::newRow("ignore") << QStringLiteral("cxButton5") << QStringLiteral("忽略(&I)") << 5;
-        QTest::newRow("ignore all") << QStringLiteral("cxButton6") << QStringLiteral("全部忽略(&N)") << 6;
-        QTest::newRow("cancel") << QStringLiteral("cxButton7") << QStringLiteral("取消(&C)") << 2;
+        QTest::newRow("overwrite") << QStringLiteral("overwriteButton") << QStringLiteral("覆盖(&F)") << 0;
+        QTest::newRow("overwrite all") << QStringLiteral("overwriteAllButton") << QStringLiteral("全部覆盖(&G)") << 3;
+        QTest::newRow("merge") << QStringLiteral("mergeButton") << QStringLiteral("合并(&M)") << 1;
+        QTest::newRow("merge all") << QStringLiteral("mergeAllButton") << QStringLiteral("全部合并(&E)") << 4;
+        QTest::newRow("ignore") << QStringLiteral("ignoreButton") << QStringLiteral("忽略(&I)") << 5;
+        QTest::newRow("ignore all") << QStringLiteral("ignoreAllButton") << QStringLiteral("全部忽略(&N)") << 6;
+        QTest::newRow("cancel") << QStringLiteral("cancelButton") << QStringLiteral("取消(&C)") << 2;
         QTest::newRow("close box") << QString() << QString() << 2;
     }
     void answers()
@@ -70,7 +69,7 @@ private slots:
     // its own count, nothing carried over from the first.
     void rowBarFollowsEachJob()
     {
-        JobProgressDialog window;
+        TransferProgressDialog window(TransferProgressDialog::JobAndRowBars);
         window.show();
         const int rows[] = {10, 5, 8};
         for (int job = 0; job < 2; ++job) {
@@ -83,25 +82,54 @@ private slots:
                 sink.processEvents();
             }
         }
-        QCOMPARE(window.LblStat2->text(), QStringLiteral("当前/总数：5/5"));
-        QCOMPARE(window.cxProgressBar2->maximum(), 5);
-        QCOMPARE(window.cxProgressBar2->value(), 5);
+        QCOMPARE(window.rowLabel()->text(), QStringLiteral("当前/总数：5/5"));
+        QCOMPARE(window.rowBar()->maximum(), 5);
+        QCOMPARE(window.rowBar()->value(), 5);
     }
 
-    void windowsKeepTheirNamesAndSizes()
+    // The one-bar and the two-bar window: names, sizes, bars, and the
+    // layout of each (the row counter under a tall bar, or a label over each
+    // thin bar with the jobs above the rows).
+    void progressWindowShapes_data()
     {
-        ProgressDialog single;
-        QCOMPARE(single.objectName(), QStringLiteral("ProgressFrm"));
-        QCOMPARE(single.size(), QSize(695, 98));
-        JobProgressDialog multi;
-        QCOMPARE(multi.objectName(), QStringLiteral("MulProgressFrm"));
-        QCOMPARE(multi.size(), QSize(695, 179));
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rowBarHeight");
+        QTest::newRow("rows") << int(TransferProgressDialog::RowBar) << QStringLiteral("rowProgressDialog")
+                              << QSize(695, 98) << 62;
+        QTest::newRow("jobs and rows") << int(TransferProgressDialog::JobAndRowBars)
+                                       << QStringLiteral("jobProgressDialog") << QSize(695, 179) << 30;
+    }
+    void progressWindowShapes()
+    {
+        QFETCH(int, bars);
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(int, rowBarHeight);
+        TransferProgressDialog window(static_cast<TransferProgressDialog::Bars>(bars));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.objectName(), name);
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.rowBar()->height(), rowBarHeight);
+        const bool jobs = bars == TransferProgressDialog::JobAndRowBars;
+        QCOMPARE(window.hasJobBar(), jobs);
+        QCOMPARE(window.findChildren<QProgressBar *>().size(), jobs ? 2 : 1);
+        auto top = [&window](QWidget *widget) { return widget->mapTo(&window, QPoint()).y(); };
+        if (jobs) {
+            QVERIFY(top(window.jobLabel()) < top(window.jobBar()));
+            QVERIFY(top(window.jobBar()) < top(window.rowLabel()));
+            QVERIFY(top(window.rowLabel()) < top(window.rowBar()));
+        } else {
+            QVERIFY(top(window.rowBar()) < top(window.rowLabel()));
+        }
         // An empty job shows an empty bar, not a busy one.
-        single.rowSink().setMaximum(0);
-        single.rowSink().setPosition(0);
-        single.rowSink().flush();
-        QVERIFY(single.cxProgressBar->maximum() > 0);
-        QCOMPARE(single.cxProgressBar->value(), 0);
+        window.rowSink().setMaximum(0);
+        window.rowSink().setPosition(0);
+        window.rowSink().flush();
+        QVERIFY(window.rowBar()->maximum() > 0);
+        QCOMPARE(window.rowBar()->value(), 0);
     }
 };
 

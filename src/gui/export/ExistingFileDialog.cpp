@@ -13,40 +13,39 @@
 ExistingFileDialog::ExistingFileDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      cxImage1(new QLabel(this)),
-      cxMemo1(new QPlainTextEdit(this))
+      m_icon(new QLabel(this)),
+      m_question(new QPlainTextEdit(this))
 {
-    setObjectName(QStringLiteral("MyMessageDlgFrm"));
+    setObjectName(QStringLiteral("ExistingFileDialog"));
     setWindowTitle(QStringLiteral("导出数据选项"));
     setFont(TransferWindowFont());
     setModal(true);
 
-    cxImage1->setObjectName(QStringLiteral("cxImage1"));
-    cxImage1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
-    cxImage1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    cxImage1->setFixedWidth(64);
+    m_icon->setObjectName(QStringLiteral("icon"));
+    m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
+    m_icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_icon->setFixedWidth(64);
 
-    cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
-    cxMemo1->setReadOnly(true);
-    cxMemo1->setFrameShape(QFrame::NoFrame);
-    cxMemo1->setFocusPolicy(Qt::NoFocus);
-    cxMemo1->viewport()->setAutoFillBackground(false);
+    m_question->setObjectName(QStringLiteral("question"));
+    m_question->setReadOnly(true);
+    m_question->setFrameShape(QFrame::NoFrame);
+    m_question->setFocusPolicy(Qt::NoFocus);
+    m_question->viewport()->setAutoFillBackground(false);
 
     struct Answer
     {
-        QPushButton **button;
         const char *name;
         QString caption;
         int choice;
     };
     const Answer answers[] = {
-        {&cxButton1, "cxButton1", QStringLiteral("覆盖(&F)"), ChoiceOverwrite},
-        {&cxButton2, "cxButton2", QStringLiteral("全部覆盖(&G)"), ChoiceOverwriteAll},
-        {&cxButton3, "cxButton3", QStringLiteral("合并(&M)"), ChoiceMerge},
-        {&cxButton4, "cxButton4", QStringLiteral("全部合并(&E)"), ChoiceMergeAll},
-        {&cxButton5, "cxButton5", QStringLiteral("忽略(&I)"), ChoiceIgnore},
-        {&cxButton6, "cxButton6", QStringLiteral("全部忽略(&N)"), ChoiceIgnoreAll},
-        {&cxButton7, "cxButton7", QStringLiteral("取消(&C)"), ChoiceCancel},
+        {"overwriteButton", QStringLiteral("覆盖(&F)"), ChoiceOverwrite},
+        {"overwriteAllButton", QStringLiteral("全部覆盖(&G)"), ChoiceOverwriteAll},
+        {"mergeButton", QStringLiteral("合并(&M)"), ChoiceMerge},
+        {"mergeAllButton", QStringLiteral("全部合并(&E)"), ChoiceMergeAll},
+        {"ignoreButton", QStringLiteral("忽略(&I)"), ChoiceIgnore},
+        {"ignoreAllButton", QStringLiteral("全部忽略(&N)"), ChoiceIgnoreAll},
+        {"cancelButton", QStringLiteral("取消(&C)"), ChoiceCancel},
     };
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(4);
@@ -57,12 +56,11 @@ ExistingFileDialog::ExistingFileDialog(QWidget *parent)
         const int choice = answer.choice;
         connect(button, &QPushButton::clicked, this, [this, choice] { choose(choice); });
         buttons->addWidget(button);
-        *answer.button = button;
     }
 
     auto *top = new QHBoxLayout;
-    top->addWidget(cxImage1);
-    top->addWidget(cxMemo1, 1);
+    top->addWidget(m_icon);
+    top->addWidget(m_question, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
@@ -83,11 +81,21 @@ QString ExistingFileDialog::QuestionText(const QString &filePath)
 int ExistingFileDialog::Ask(const QString &filePath, QWidget *parent)
 {
     ExistingFileDialog dialog(parent);
-    QString shown = QuestionText(filePath);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    dialog.cxMemo1->setPlainText(shown);
+    dialog.setFilePath(filePath);
     dialog.exec();
     return dialog.choice();
+}
+
+void ExistingFileDialog::setFilePath(const QString &filePath)
+{
+    QString shown = QuestionText(filePath);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_question->setPlainText(shown);
+}
+
+QString ExistingFileDialog::shownText() const
+{
+    return m_question->toPlainText();
 }
 
 void ExistingFileDialog::choose(int choice)

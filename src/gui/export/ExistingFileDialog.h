@@ -6,10 +6,11 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 
-// Asks what to do with a target file that already exists. Seven answers;
-// closing the window by its close box counts as "取消".
+// Asks what to do with a target file that already exists. Seven answers,
+// one button each (overwriteButton, overwriteAllButton, mergeButton,
+// mergeAllButton, ignoreButton, ignoreAllButton, cancelButton); closing the
+// window by its close box counts as "取消".
 class ExistingFileDialog : public QDialog
 {
     Q_OBJECT
@@ -21,17 +22,12 @@ public:
     // Makes a window, asks about filePath, returns the choice.
     static int Ask(const QString &filePath, QWidget *parent = nullptr);
 
-    int choice() const { return m_choice; }
+    // Shows the question about filePath.
+    void setFilePath(const QString &filePath);
+    // The question as shown.
+    QString shownText() const;
 
-    QLabel *cxImage1;
-    QPlainTextEdit *cxMemo1;
-    QPushButton *cxButton1;
-    QPushButton *cxButton2;
-    QPushButton *cxButton3;
-    QPushButton *cxButton4;
-    QPushButton *cxButton5;
-    QPushButton *cxButton6;
-    QPushButton *cxButton7;
+    int choice() const { return m_choice; }
 
 protected:
     void reject() override;
@@ -39,5 +35,7 @@ protected:
 private:
     void choose(int choice);
 
+    QLabel *m_icon;
+    QPlainTextEdit *m_question;
     int m_choice = ChoiceCancel;
 };

@@ -1,23 +1,24 @@
 #include "gui/export/ExportDialog.h"
+#include "gui/export/ExportDialogUi.h"
 
 #include "core/settings/AppSettings.h"
 #include "core/export/ExportFlows.h"
 #include "core/export/ExportJobs.h"
-#include "gui/JobProgressDialog.h"
 #include "gui/export/ExistingFileDialog.h"
-#include "gui/ProgressDialog.h"
+#include "gui/export/ExportCategoryList.h"
 #include "core/store/Category.h"
 #include "gui/CategoryTree.h"
 #include "core/store/Database.h"
 #include "core/store/SqlGridModel.h"
 #include "gui/FormControls.h"
-#include "gui/MainWindow.h"
+#include "gui/JobListView.h"
+#include "gui/TransferProgressDialog.h"
+#include "gui/TransferTexts.h"
 #include "core/store/Listings.h"
 #include "core/util/FileUtils.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,21 +28,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTabWidget>
-#include <QTableView>
-#include <QTreeWidget>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -56,34 +50,19 @@ const QStringList &formatItems()
 constexpr int kFormatPaipai = 2;
 constexpr int kFormatGeneral = 3;
 
-const QString kInitFailed =
-    QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
-const QString kSaveFailed =
-    QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
 const QString kDescAsFile = QStringLiteral("将商品描述单独保存到的HTML文件");
 
-// The shown columns of the job list; the others (cID) stay hidden.
-const QStringList &jobColumns()
+// The export job list and how its grid shows it.
+const JobListColumns &ExportJobColumns()
 {
-    static const QStringList columns = {QStringLiteral("id"),   QStringLiteral("文件路径"),
-                                        QStringLiteral("导出图片"), QStringLiteral("图片路径"),
-                                        QStringLiteral("分类"), QStringLiteral("上层分类")};
+    static const JobListColumns columns = {
+        QStringLiteral("ExFile"),
+        {QStringLiteral("id"), QStringLiteral("文件路径"), QStringLiteral("导出图片"), QStringLiteral("图片路径"),
+         QStringLiteral("分类"), QStringLiteral("上层分类")},
+        QStringLiteral("导出图片"),
+        {36, 250, 64, 210, 100}};
     return columns;
 }
-
-// An item of the export category list: it keeps the category record of the
-// tree node it was added from.
-class ExportListItem : public QTreeWidgetItem
-{
-public:
-    ExportListItem(const QString &text, const QIcon &icon, const Category &category)
-        : QTreeWidgetItem(UserType + 7), record(category)
-    {
-        setText(0, text);
-        setIcon(0, icon);
-    }
-    Category record;
-};
 
 QComboBox *formatBox(QWidget *parent, const char *name)
 {
@@ -187,84 +166,88 @@ private:
 // ---- creation
 
 ExportDialog::ExportDialog(const Database &dm, Prompter &prompter, const QString &mainCaption,
-                               int mainCategoryId, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_jobs(new SqlGridModel(dm, this)), m_prompter(prompter), m_mainCaption(mainCaption),
-      m_mainCategoryId(mainCategoryId)
+                           int mainCategoryId, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui>()), m_dm(dm), m_jobs(new SqlGridModel(dm, this)),
+      m_prompter(prompter), m_mainCaption(mainCaption), m_mainCategoryId(mainCategoryId)
 {
-    setObjectName(QStringLiteral("ExportDataFrm"));
+    setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(QStringLiteral("导出数据选项"));
     setModal(true);
 
-    pgcExport = new QTabWidget(this);
-    pgcExport->setObjectName(QStringLiteral("pgcExport"));
-    cxTabSheet1 = buildSinglePage();
-    cxTabSheet2 = buildMultiPage();
-    pgcExport->addTab(cxTabSheet1, QStringLiteral("导出单个分类"));
-    pgcExport->addTab(cxTabSheet2, QStringLiteral("导出多个分类"));
-
-    pnlBottom = new QWidget(this);
-    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-    pnlBottom->setAutoFillBackground(true);
-    cxButton1 = new QPushButton(QStringLiteral("&E导出"), pnlBottom);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton2 = new QPushButton(QStringLiteral("&C取消"), pnlBottom);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    for (QPushButton *button : {cxButton1, cxButton2}) {
-        button->setAutoDefault(false);
-        button->setMinimumWidth(90);
-    }
-    auto *bottom = new QHBoxLayout(pnlBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(cxButton1);
-    bottom->addWidget(cxButton2);
+    m_ui->pages = new QTabWidget(this);
+    m_ui->pages->setObjectName(QStringLiteral("pages"));
+    m_ui->singleCategoryPage = buildSinglePage();
+    m_ui->multiCategoryPage = buildMultiPage();
+    m_ui->pages->addTab(m_ui->singleCategoryPage, QStringLiteral("导出单个分类"));
+    m_ui->pages->addTab(m_ui->multiCategoryPage, QStringLiteral("导出多个分类"));
+    buildButtonPanel();
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pgcExport, 1);
-    layout->addWidget(pnlBottom);
-
-    connect(cxButton1, &QPushButton::clicked, this, &ExportDialog::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &ExportDialog::cxButton2Click);
+    layout->addWidget(m_ui->pages, 1);
+    layout->addWidget(m_ui->buttonPanel);
     resize(820, 640);
 
-    FormCreate();
+    loadChoices();
 }
 
 ExportDialog::~ExportDialog() = default;
 
+void ExportDialog::buildButtonPanel()
+{
+    m_ui->buttonPanel = new QWidget(this);
+    m_ui->buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    m_ui->buttonPanel->setAutoFillBackground(true);
+    m_ui->exportButton = new QPushButton(QStringLiteral("&E导出"), m_ui->buttonPanel);
+    m_ui->exportButton->setObjectName(QStringLiteral("exportButton"));
+    m_ui->cancelButton = new QPushButton(QStringLiteral("&C取消"), m_ui->buttonPanel);
+    m_ui->cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *button : {m_ui->exportButton, m_ui->cancelButton}) {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(90);
+    }
+    auto *bottom = new QHBoxLayout(m_ui->buttonPanel);
+    bottom->addStretch(1);
+    bottom->addWidget(m_ui->exportButton);
+    bottom->addWidget(m_ui->cancelButton);
+
+    connect(m_ui->exportButton, &QPushButton::clicked, this, &ExportDialog::startExport);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &ExportDialog::reject);
+}
+
 QWidget *ExportDialog::buildSinglePage()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("cxTabSheet1"));
+    page->setObjectName(QStringLiteral("singleCategoryPage"));
 
-    cbbExFile_Type = formatBox(page, "cbbExFile_Type");
-    chkExFile_DescDefine = new QCheckBox(kDescAsFile, page);
-    chkExFile_DescDefine->setObjectName(QStringLiteral("chkExFile_DescDefine"));
-    cbbExFile_DataCat = new QComboBox(page);
-    cbbExFile_DataCat->setObjectName(QStringLiteral("cbbExFile_DataCat"));
-    cbbExFile_Range = new QComboBox(page);
-    cbbExFile_Range->setObjectName(QStringLiteral("cbbExFile_Range"));
-    cbbExFile_Range->addItems({QStringLiteral("当前分类的数据"), QStringLiteral("勾选的数据")});
-    btnExFile = new PathEdit(page);
-    btnExFile->setObjectName(QStringLiteral("btnExFile"));
-    chkExFile_ImageCheck = new QCheckBox(QStringLiteral("导出图片"), page);
-    chkExFile_ImageCheck->setObjectName(QStringLiteral("chkExFile_ImageCheck"));
-    cbbExFile_ImageDir = new QComboBox(page);
-    cbbExFile_ImageDir->setObjectName(QStringLiteral("cbbExFile_ImageDir"));
-    cbbExFile_ImageDir->addItems({QStringLiteral("与CSV文件同名"), QStringLiteral("images")});
+    m_ui->formatCombo = formatBox(page, "formatCombo");
+    m_ui->descriptionFilesCheck = new QCheckBox(kDescAsFile, page);
+    m_ui->descriptionFilesCheck->setObjectName(QStringLiteral("descriptionFilesCheck"));
+    m_ui->categoryCombo = new QComboBox(page);
+    m_ui->categoryCombo->setObjectName(QStringLiteral("categoryCombo"));
+    m_ui->rangeCombo = new QComboBox(page);
+    m_ui->rangeCombo->setObjectName(QStringLiteral("rangeCombo"));
+    m_ui->rangeCombo->addItems({QStringLiteral("当前分类的数据"), QStringLiteral("勾选的数据")});
+    m_ui->exportFileEdit = new PathEdit(page);
+    m_ui->exportFileEdit->setObjectName(QStringLiteral("exportFileEdit"));
+    m_ui->exportPicturesCheck = new QCheckBox(QStringLiteral("导出图片"), page);
+    m_ui->exportPicturesCheck->setObjectName(QStringLiteral("exportPicturesCheck"));
+    m_ui->pictureFolderCombo = new QComboBox(page);
+    m_ui->pictureFolderCombo->setObjectName(QStringLiteral("pictureFolderCombo"));
+    m_ui->pictureFolderCombo->addItems({QStringLiteral("与CSV文件同名"), QStringLiteral("images")});
 
     auto *format = new QHBoxLayout;
-    format->addWidget(cbbExFile_Type, 1);
-    format->addWidget(chkExFile_DescDefine);
+    format->addWidget(m_ui->formatCombo, 1);
+    format->addWidget(m_ui->descriptionFilesCheck);
     auto *pictures = new QHBoxLayout;
-    pictures->addWidget(chkExFile_ImageCheck);
-    pictures->addWidget(cbbExFile_ImageDir, 1);
+    pictures->addWidget(m_ui->exportPicturesCheck);
+    pictures->addWidget(m_ui->pictureFolderCombo, 1);
 
     auto *form = new QFormLayout;
     form->setVerticalSpacing(14);
     form->addRow(QStringLiteral("导出格式"), format);
-    form->addRow(QStringLiteral("选择分类"), cbbExFile_DataCat);
-    form->addRow(QStringLiteral("导出范围"), cbbExFile_Range);
-    form->addRow(QStringLiteral("导出文件名"), btnExFile);
+    form->addRow(QStringLiteral("选择分类"), m_ui->categoryCombo);
+    form->addRow(QStringLiteral("导出范围"), m_ui->rangeCombo);
+    form->addRow(QStringLiteral("导出文件名"), m_ui->exportFileEdit);
     form->addRow(QString(), pictures);
 
     auto *layout = new QVBoxLayout(page);
@@ -272,151 +255,103 @@ QWidget *ExportDialog::buildSinglePage()
     layout->addLayout(form);
     layout->addStretch(1);
 
-    connect(cbbExFile_Type, &QComboBox::currentIndexChanged, this, &ExportDialog::UpdateSinglePageControls);
-    connect(chkExFile_ImageCheck, &QCheckBox::toggled, this, &ExportDialog::UpdateSinglePageControls);
-    connect(chkExFile_DescDefine, &QCheckBox::toggled, this, &ExportDialog::UpdateSinglePageControls);
-    connect(btnExFile, &PathEdit::buttonClicked, this, &ExportDialog::btnExFilePropertiesButtonClick);
+    connect(m_ui->formatCombo, &QComboBox::currentIndexChanged, this, &ExportDialog::updateSinglePageControls);
+    connect(m_ui->exportPicturesCheck, &QCheckBox::toggled, this, &ExportDialog::updateSinglePageControls);
+    connect(m_ui->descriptionFilesCheck, &QCheckBox::toggled, this, &ExportDialog::updateSinglePageControls);
+    connect(m_ui->exportFileEdit, &PathEdit::buttonClicked, this, &ExportDialog::chooseExportFile);
     return page;
 }
 
 QWidget *ExportDialog::buildMultiPage()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("cxTabSheet2"));
+    page->setObjectName(QStringLiteral("multiCategoryPage"));
 
-    cbbExDir_Type = formatBox(page, "cbbExDir_Type");
-    chkExDir_DescDefine = new QCheckBox(kDescAsFile, page);
-    chkExDir_DescDefine->setObjectName(QStringLiteral("chkExDir_DescDefine"));
+    m_ui->jobFormatCombo = formatBox(page, "jobFormatCombo");
+    m_ui->jobDescriptionFilesCheck = new QCheckBox(kDescAsFile, page);
+    m_ui->jobDescriptionFilesCheck->setObjectName(QStringLiteral("jobDescriptionFilesCheck"));
 
-    pgcExportDir = new QTabWidget(page);
-    pgcExportDir->setObjectName(QStringLiteral("pgcExportDir"));
-    pgcExportDir->addTab(buildCategoryTab(), QStringLiteral("导出分类"));
-    pgcExportDir->addTab(buildSubCategoryTab(), QStringLiteral("子分类选项"));
-    pgcExportDir->addTab(buildPictureTab(), QStringLiteral("图片选项"));
+    m_ui->optionTabs = new QTabWidget(page);
+    m_ui->optionTabs->setObjectName(QStringLiteral("optionTabs"));
+    m_ui->optionTabs->addTab(m_ui->categoryList = new ExportCategoryList, QStringLiteral("导出分类"));
+    m_ui->optionTabs->addTab(buildSubCategoryTab(), QStringLiteral("子分类选项"));
+    m_ui->optionTabs->addTab(buildPictureTab(), QStringLiteral("图片选项"));
 
-    btnExDir = new PathEdit(page);
-    btnExDir->setObjectName(QStringLiteral("btnExDir"));
-    cxButton3 = new QPushButton(QStringLiteral("&Q查询导出文件"), page);
-    cxButton3->setObjectName(QStringLiteral("cxButton3"));
-    cxButton4 = new QPushButton(QStringLiteral("&C清空"), page);
-    cxButton4->setObjectName(QStringLiteral("cxButton4"));
-    for (QPushButton *button : {cxButton3, cxButton4})
+    m_ui->outputFolderEdit = new PathEdit(page);
+    m_ui->outputFolderEdit->setObjectName(QStringLiteral("outputFolderEdit"));
+    m_ui->findFilesButton = new QPushButton(QStringLiteral("&Q查询导出文件"), page);
+    m_ui->findFilesButton->setObjectName(QStringLiteral("findFilesButton"));
+    m_ui->clearJobsButton = new QPushButton(QStringLiteral("&C清空"), page);
+    m_ui->clearJobsButton->setObjectName(QStringLiteral("clearJobsButton"));
+    for (QPushButton *button : {m_ui->findFilesButton, m_ui->clearJobsButton})
         button->setAutoDefault(false);
 
-    grdImfile = new QTableView(page);
-    grdImfile->setObjectName(QStringLiteral("grdImfile"));
-    grdImfile->setAlternatingRowColors(true);
-    grdImfile->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdImfile->verticalHeader()->setDefaultSectionSize(22);
-    grdImfile->verticalHeader()->hide();
-    grdImfile->horizontalHeader()->setStretchLastSection(true);
-    grdImfile->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                               | QAbstractItemView::SelectedClicked);
+    m_ui->jobList = new JobListView(page);
+    m_ui->jobList->setObjectName(QStringLiteral("jobList"));
+    m_ui->jobList->setAlternatingRowColors(true);
+    m_ui->jobList->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto *step1 = new QHBoxLayout;
     step1->addWidget(new QLabel(QStringLiteral("第一步：请选择导出格式"), page));
-    step1->addWidget(cbbExDir_Type, 1);
-    step1->addWidget(chkExDir_DescDefine);
+    step1->addWidget(m_ui->jobFormatCombo, 1);
+    step1->addWidget(m_ui->jobDescriptionFilesCheck);
     auto *step3 = new QHBoxLayout;
     step3->addWidget(new QLabel(QStringLiteral("第三步：请选择导出目录"), page));
-    step3->addWidget(btnExDir, 1);
+    step3->addWidget(m_ui->outputFolderEdit, 1);
     auto *step4 = new QHBoxLayout;
     step4->addWidget(new QLabel(QStringLiteral("第四步："), page));
-    step4->addWidget(cxButton3);
-    step4->addWidget(cxButton4);
+    step4->addWidget(m_ui->findFilesButton);
+    step4->addWidget(m_ui->clearJobsButton);
     step4->addStretch(1);
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(step1);
     layout->addWidget(noteLabel(
         QStringLiteral("第二步：请选择需要导出的分类，可以选择多个分类一起导出到指定文件夹"), page));
-    layout->addWidget(pgcExportDir, 3);
+    layout->addWidget(m_ui->optionTabs, 3);
     layout->addLayout(step3);
     layout->addLayout(step4);
     layout->addWidget(
         noteLabel(QStringLiteral("结过上面设置后，导出将根据下面表格的设置，可以修改导出信息"), page));
-    layout->addWidget(grdImfile, 2);
+    layout->addWidget(m_ui->jobList, 2);
 
-    connect(cbbExDir_Type, &QComboBox::currentIndexChanged, this, &ExportDialog::UpdateMultiPageControls);
-    connect(chkExDir_DescDefine, &QCheckBox::toggled, this, &ExportDialog::UpdateSinglePageControls);
-    connect(btnExDir, &PathEdit::buttonClicked, this,
-            [this] { btnExDir_ImageDirPropertiesButtonClick(btnExDir); });
-    connect(cxButton3, &QPushButton::clicked, this, &ExportDialog::cxButton3Click);
-    connect(cxButton4, &QPushButton::clicked, this, &ExportDialog::cxButton4Click);
+    connect(m_ui->jobFormatCombo, &QComboBox::currentIndexChanged, this, &ExportDialog::updateMultiPageControls);
+    connect(m_ui->jobDescriptionFilesCheck, &QCheckBox::toggled, this, &ExportDialog::updateSinglePageControls);
+    connect(m_ui->outputFolderEdit, &PathEdit::buttonClicked, this,
+            [this] { chooseFolder(m_ui->outputFolderEdit); });
+    connect(m_ui->findFilesButton, &QPushButton::clicked, this, &ExportDialog::buildJobList);
+    connect(m_ui->clearJobsButton, &QPushButton::clicked, this, &ExportDialog::clearJobList);
     return page;
-}
-
-QWidget *ExportDialog::buildCategoryTab()
-{
-    auto *tab = new QWidget;
-    cxTreeView = new QTreeWidget(tab);
-    cxTreeView->setObjectName(QStringLiteral("cxTreeView"));
-    cxTreeView->setHeaderHidden(true);
-    cxTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cxTreeView->setExpandsOnDoubleClick(false);
-
-    cxListView = new QTreeWidget(tab);
-    cxListView->setObjectName(QStringLiteral("cxListView"));
-    cxListView->setHeaderLabels({QStringLiteral("需要导出的分类")});
-    cxListView->setRootIsDecorated(false);
-    cxListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-
-    btnAddCat = new QPushButton(tab);
-    btnAddCat->setObjectName(QStringLiteral("btnAddCat"));
-    btnAddCat->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    btnAddCat->setToolTip(QStringLiteral("添加到导出分类"));
-    btnDelCat = new QPushButton(tab);
-    btnDelCat->setObjectName(QStringLiteral("btnDelCat"));
-    btnDelCat->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    btnDelCat->setToolTip(QStringLiteral("从导出分类中删除"));
-    for (QPushButton *button : {btnAddCat, btnDelCat})
-        button->setAutoDefault(false);
-
-    auto *arrows = new QVBoxLayout;
-    arrows->addStretch(1);
-    arrows->addWidget(btnAddCat);
-    arrows->addWidget(btnDelCat);
-    arrows->addStretch(1);
-    auto *layout = new QHBoxLayout(tab);
-    layout->addWidget(cxTreeView, 1);
-    layout->addLayout(arrows);
-    layout->addWidget(cxListView, 1);
-
-    connect(btnAddCat, &QPushButton::clicked, this, &ExportDialog::btnAddCatClick);
-    connect(btnDelCat, &QPushButton::clicked, this, &ExportDialog::btnDelCatClick);
-    connect(cxTreeView, &QTreeWidget::itemDoubleClicked, this, &ExportDialog::btnAddCatClick);
-    connect(cxListView, &QTreeWidget::itemDoubleClicked, this, &ExportDialog::btnDelCatClick);
-    return tab;
 }
 
 QWidget *ExportDialog::buildSubCategoryTab()
 {
     auto *tab = new QWidget;
-    edtExDir_SubPreDef = new QLineEdit(tab);
-    edtExDir_SubPreDef->setObjectName(QStringLiteral("edtExDir_SubPreDef"));
-    edtExDir_SubSufDef = new QLineEdit(QStringLiteral("_子目录"), tab);
-    edtExDir_SubSufDef->setObjectName(QStringLiteral("edtExDir_SubSufDef"));
+    m_ui->subFolderPrefixEdit = new QLineEdit(tab);
+    m_ui->subFolderPrefixEdit->setObjectName(QStringLiteral("subFolderPrefixEdit"));
+    m_ui->subFolderSuffixEdit = new QLineEdit(QStringLiteral("_子目录"), tab);
+    m_ui->subFolderSuffixEdit->setObjectName(QStringLiteral("subFolderSuffixEdit"));
 
     auto *format = new QHBoxLayout;
     format->addWidget(new QLabel(QStringLiteral("子目录名称格式:"), tab));
-    format->addWidget(edtExDir_SubPreDef, 1);
+    format->addWidget(m_ui->subFolderPrefixEdit, 1);
     format->addWidget(new QLabel(QStringLiteral("+"), tab));
     format->addWidget(new QLabel(QStringLiteral("子分类名称"), tab));
     format->addWidget(new QLabel(QStringLiteral("+"), tab));
-    format->addWidget(edtExDir_SubSufDef, 1);
+    format->addWidget(m_ui->subFolderSuffixEdit, 1);
 
-    RgExDir_Range = new RadioGroupBox(QStringLiteral("选择导出范围"),
-                                    {QStringLiteral("导出全部分类的数据（包含子分类）"),
-                                     QStringLiteral("只导出主分类的数据"), QStringLiteral("只导出子分类的数据")},
-                                    tab);
-    RgExDir_Range->setObjectName(QStringLiteral("RgExDir_Range"));
-    RgExDir_Range->setItemIndex(JobRangeAll);
+    m_ui->jobRangeGroup = new RadioGroupBox(QStringLiteral("选择导出范围"),
+                                            {QStringLiteral("导出全部分类的数据（包含子分类）"),
+                                             QStringLiteral("只导出主分类的数据"), QStringLiteral("只导出子分类的数据")},
+                                            tab);
+    m_ui->jobRangeGroup->setObjectName(QStringLiteral("jobRangeGroup"));
+    m_ui->jobRangeGroup->setItemIndex(JobRangeAll);
 
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(format);
     layout->addWidget(
         noteLabel(QStringLiteral("说明：程序会将子分类导出到子目录，请指定子目录格式，避免与图片目录重复！"), tab));
-    layout->addWidget(RgExDir_Range);
+    layout->addWidget(m_ui->jobRangeGroup);
     layout->addStretch(1);
     return tab;
 }
@@ -424,52 +359,52 @@ QWidget *ExportDialog::buildSubCategoryTab()
 QWidget *ExportDialog::buildPictureTab()
 {
     auto *tab = new QWidget;
-    chkExDir_ImageCheck = new QCheckBox(QStringLiteral("是否导出图片"), tab);
-    chkExDir_ImageCheck->setObjectName(QStringLiteral("chkExDir_ImageCheck"));
+    m_ui->jobPicturesCheck = new QCheckBox(QStringLiteral("是否导出图片"), tab);
+    m_ui->jobPicturesCheck->setObjectName(QStringLiteral("jobPicturesCheck"));
 
     auto *group = new QGroupBox(QStringLiteral("图片路径设置"), tab);
-    rbExDir_ImageDirSame = new QRadioButton(QStringLiteral("与CSV文件同目录同名"), group);
-    rbExDir_ImageDirSame->setObjectName(QStringLiteral("rbExDir_ImageDirSame"));
-    rbExDir_ImageDirFix = new QRadioButton(QStringLiteral("与CSV文件同目录，名字为images"), group);
-    rbExDir_ImageDirFix->setObjectName(QStringLiteral("rbExDir_ImageDirFix"));
-    rbExDir_ImageDirGiven = new QRadioButton(QStringLiteral("指定目录"), group);
-    rbExDir_ImageDirGiven->setObjectName(QStringLiteral("rbExDir_ImageDirGiven"));
-    btnExDir_ImageDir = new PathEdit(group);
-    btnExDir_ImageDir->setObjectName(QStringLiteral("btnExDir_ImageDir"));
+    m_ui->pictureSameNameRadio = new QRadioButton(QStringLiteral("与CSV文件同目录同名"), group);
+    m_ui->pictureSameNameRadio->setObjectName(QStringLiteral("pictureSameNameRadio"));
+    m_ui->pictureImagesRadio = new QRadioButton(QStringLiteral("与CSV文件同目录，名字为images"), group);
+    m_ui->pictureImagesRadio->setObjectName(QStringLiteral("pictureImagesRadio"));
+    m_ui->pictureGivenRadio = new QRadioButton(QStringLiteral("指定目录"), group);
+    m_ui->pictureGivenRadio->setObjectName(QStringLiteral("pictureGivenRadio"));
+    m_ui->givenPictureFolderEdit = new PathEdit(group);
+    m_ui->givenPictureFolderEdit->setObjectName(QStringLiteral("givenPictureFolderEdit"));
 
     auto *given = new QHBoxLayout;
-    given->addWidget(rbExDir_ImageDirGiven);
-    given->addWidget(btnExDir_ImageDir, 1);
+    given->addWidget(m_ui->pictureGivenRadio);
+    given->addWidget(m_ui->givenPictureFolderEdit, 1);
     auto *groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(rbExDir_ImageDirSame);
-    groupLayout->addWidget(rbExDir_ImageDirFix);
+    groupLayout->addWidget(m_ui->pictureSameNameRadio);
+    groupLayout->addWidget(m_ui->pictureImagesRadio);
     groupLayout->addLayout(given);
 
     auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(chkExDir_ImageCheck);
+    layout->addWidget(m_ui->jobPicturesCheck);
     layout->addWidget(group);
     layout->addStretch(1);
 
-    connect(chkExDir_ImageCheck, &QCheckBox::toggled, this, &ExportDialog::UpdateMultiPageControls);
-    for (QRadioButton *button : {rbExDir_ImageDirSame, rbExDir_ImageDirFix, rbExDir_ImageDirGiven})
-        connect(button, &QRadioButton::toggled, this, &ExportDialog::UpdateGivenFolderControl);
-    connect(btnExDir_ImageDir, &PathEdit::buttonClicked, this,
-            [this] { btnExDir_ImageDirPropertiesButtonClick(btnExDir_ImageDir); });
+    connect(m_ui->jobPicturesCheck, &QCheckBox::toggled, this, &ExportDialog::updateMultiPageControls);
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
+        connect(button, &QRadioButton::toggled, this, &ExportDialog::updateGivenFolderControl);
+    connect(m_ui->givenPictureFolderEdit, &PathEdit::buttonClicked, this,
+            [this] { chooseFolder(m_ui->givenPictureFolderEdit); });
     return tab;
 }
 
-void ExportDialog::FormCreate()
+void ExportDialog::loadChoices()
 {
     if (parentWidget()) {
         // The bottom panel takes the colour of the main window's frame.
-        QPalette palette = pnlBottom->palette();
+        QPalette palette = m_ui->buttonPanel->palette();
         palette.setColor(QPalette::Window, parentWidget()->palette().color(QPalette::Window));
-        pnlBottom->setPalette(palette);
+        m_ui->buttonPanel->setPalette(palette);
     }
     try {
-        FillCategoryCombo(m_dm, cbbExFile_DataCat, true, false);
-        PreselectCategory();
-        ReloadCategoryTree(m_dm, cxTreeView, m_treeReady);
+        FillCategoryCombo(m_dm, m_ui->categoryCombo, true, false);
+        preselectCategory();
+        m_ui->categoryList->reloadTree(m_dm);
     } catch (const StoreError &error) {
         m_prompter.information(caption(), error.text());
     }
@@ -477,40 +412,31 @@ void ExportDialog::FormCreate()
     QString errorText;
     bool ok = LoadSettings(SettingsExport, errorText);
     if (ok)
-        ok = ApplySettings();
+        ok = applySettings();
     if (!ok)
-        m_prompter.error(caption(), kInitFailed + MakerContactLines());
+        m_prompter.error(caption(), SettingsLoadFailedText() + MakerContactLines());
 
     openJobList();
 }
 
-void ExportDialog::PreselectCategory()
+void ExportDialog::preselectCategory()
 {
     if (m_mainCategoryId != 0)
-        SelectComboByCategory(cbbExFile_DataCat, m_mainCategoryId);
-    else if (cbbExFile_DataCat->count() > 0)
-        cbbExFile_DataCat->setCurrentIndex(0);
+        SelectComboByCategory(m_ui->categoryCombo, m_mainCategoryId);
+    else if (m_ui->categoryCombo->count() > 0)
+        m_ui->categoryCombo->setCurrentIndex(0);
 }
 
 void ExportDialog::openJobList()
 {
-    SqlGridModel &model = *m_jobs;
-    model.setTable(QStringLiteral("ExFile"), jobColumns(), QStringLiteral("id"));
-    model.setCheckColumn(QStringLiteral("导出图片"));
-    model.setEditableColumns(jobColumns().mid(1));
+    JobListView::setUpModel(*m_jobs, ExportJobColumns());
     try {
-        model.open(QString(), {}, QStringLiteral("id"));
+        m_jobs->open(QString(), {}, QStringLiteral("id"));
     } catch (const StoreError &error) {
         m_prompter.information(caption(), error.text());
     }
-    grdImfile->setModel(&model);
-    for (int column = 0; column < model.columnCount(); ++column)
-        grdImfile->setColumnHidden(column, !jobColumns().contains(model.headerData(column, Qt::Horizontal).toString(),
-                                                                  Qt::CaseInsensitive));
-    const int widths[] = {36, 250, 64, 210, 100};
-    for (int column = 0; column < 5; ++column)
-        grdImfile->setColumnWidth(column, widths[column]);
-    connect(&model, &SqlGridModel::editFailed, this,
+    m_ui->jobList->showJobs(*m_jobs, ExportJobColumns());
+    connect(m_ui->jobList, &JobListView::editFailed, this,
             [this](const QString &message) { m_prompter.information(caption(), message); });
 }
 
@@ -525,93 +451,93 @@ void ExportDialog::refreshJobList()
 
 // ---- settings
 
-bool ExportDialog::ApplySettings()
+bool ExportDialog::applySettings()
 {
     const AppSettings &s = appSettings();
-    pgcExport->setCurrentIndex(s.ExportPageIndex);
-    pgcExportDir->setCurrentIndex(s.ExportDirPageIndex);
-    setComboIndex(cbbExFile_Type, s.ExFormat);
-    chkExFile_DescDefine->setChecked(s.ExDescDefine);
-    setComboIndex(cbbExFile_Range, s.ExRange);
-    SetDefaultFileName();
-    setComboIndex(cbbExFile_ImageDir, s.ExImageDir);
-    chkExFile_ImageCheck->setChecked(s.ExImageCheck);
-    setComboIndex(cbbExDir_Type, s.ExDir_Type);
-    chkExDir_DescDefine->setChecked(s.ExDir_DescDefine);
-    edtExDir_SubPreDef->setText(s.ExDir_SubPreDef);
-    edtExDir_SubSufDef->setText(s.ExDir_SubSufDef);
-    RgExDir_Range->setItemIndex(s.ExDir_Range);
+    m_ui->pages->setCurrentIndex(s.ExportPageIndex);
+    m_ui->optionTabs->setCurrentIndex(s.ExportDirPageIndex);
+    setComboIndex(m_ui->formatCombo, s.ExFormat);
+    m_ui->descriptionFilesCheck->setChecked(s.ExDescDefine);
+    setComboIndex(m_ui->rangeCombo, s.ExRange);
+    proposeExportFileName();
+    setComboIndex(m_ui->pictureFolderCombo, s.ExImageDir);
+    m_ui->exportPicturesCheck->setChecked(s.ExImageCheck);
+    setComboIndex(m_ui->jobFormatCombo, s.ExDir_Type);
+    m_ui->jobDescriptionFilesCheck->setChecked(s.ExDir_DescDefine);
+    m_ui->subFolderPrefixEdit->setText(s.ExDir_SubPreDef);
+    m_ui->subFolderSuffixEdit->setText(s.ExDir_SubSufDef);
+    m_ui->jobRangeGroup->setItemIndex(s.ExDir_Range);
     // The three come from three keys; at most one is checked, the first set
     // one wins, and none is checked when all three are clear.
-    for (QRadioButton *button : {rbExDir_ImageDirSame, rbExDir_ImageDirFix, rbExDir_ImageDirGiven})
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setAutoExclusive(false);
-    rbExDir_ImageDirSame->setChecked(s.ExDir_ImageDirSame);
-    rbExDir_ImageDirFix->setChecked(s.ExDir_ImageDirFix && !s.ExDir_ImageDirSame);
-    rbExDir_ImageDirGiven->setChecked(s.ExDir_ImageDirGiven && !s.ExDir_ImageDirSame && !s.ExDir_ImageDirFix);
-    for (QRadioButton *button : {rbExDir_ImageDirSame, rbExDir_ImageDirFix, rbExDir_ImageDirGiven})
+    m_ui->pictureSameNameRadio->setChecked(s.ExDir_ImageDirSame);
+    m_ui->pictureImagesRadio->setChecked(s.ExDir_ImageDirFix && !s.ExDir_ImageDirSame);
+    m_ui->pictureGivenRadio->setChecked(s.ExDir_ImageDirGiven && !s.ExDir_ImageDirSame && !s.ExDir_ImageDirFix);
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setAutoExclusive(true);
-    btnExDir_ImageDir->setText(s.ExDir_ImageDir);
-    chkExDir_ImageCheck->setChecked(s.ExDir_ImageCheck);
-    UpdateMultiPageControls();
-    btnExDir->setText(s.ExDirName);
-    UpdateSinglePageControls();
-    UpdateMultiPageControls();
+    m_ui->givenPictureFolderEdit->setText(s.ExDir_ImageDir);
+    m_ui->jobPicturesCheck->setChecked(s.ExDir_ImageCheck);
+    updateMultiPageControls();
+    m_ui->outputFolderEdit->setText(s.ExDirName);
+    updateSinglePageControls();
+    updateMultiPageControls();
     return true;
 }
 
-bool ExportDialog::StoreSettings()
+bool ExportDialog::storeSettings()
 {
     AppSettings &s = appSettings();
-    s.ExportPageIndex = pgcExport->currentIndex();
-    s.ExportDirPageIndex = pgcExportDir->currentIndex();
-    const QString file = btnExFile->text().trimmed();
+    s.ExportPageIndex = m_ui->pages->currentIndex();
+    s.ExportDirPageIndex = m_ui->optionTabs->currentIndex();
+    const QString file = m_ui->exportFileEdit->text().trimmed();
     s.ExFilePath = FolderPart(file);
     s.ExFileName = FileNamePart(file);
-    s.ExFormat = cbbExFile_Type->currentIndex();
-    s.ExDescDefine = chkExFile_DescDefine->isChecked();
-    s.ExRange = cbbExFile_Range->currentIndex();
-    s.ExImageCheck = chkExFile_ImageCheck->isChecked();
-    s.ExImageDir = cbbExFile_ImageDir->currentIndex();
-    s.ExDirName = btnExDir->text();
-    s.ExDir_SubPreDef = edtExDir_SubPreDef->text();
-    s.ExDir_SubSufDef = edtExDir_SubSufDef->text();
-    s.ExDir_ImageDir = btnExDir_ImageDir->text();
-    s.ExDir_Type = cbbExDir_Type->currentIndex();
-    s.ExDir_DescDefine = chkExDir_DescDefine->isChecked();
-    s.ExDir_Range = RgExDir_Range->itemIndex();
-    s.ExDir_ImageDirSame = rbExDir_ImageDirSame->isChecked();
-    s.ExDir_ImageDirFix = rbExDir_ImageDirFix->isChecked();
-    s.ExDir_ImageDirGiven = rbExDir_ImageDirGiven->isChecked();
-    s.ExDir_ImageCheck = chkExDir_ImageCheck->isChecked();
+    s.ExFormat = m_ui->formatCombo->currentIndex();
+    s.ExDescDefine = m_ui->descriptionFilesCheck->isChecked();
+    s.ExRange = m_ui->rangeCombo->currentIndex();
+    s.ExImageCheck = m_ui->exportPicturesCheck->isChecked();
+    s.ExImageDir = m_ui->pictureFolderCombo->currentIndex();
+    s.ExDirName = m_ui->outputFolderEdit->text();
+    s.ExDir_SubPreDef = m_ui->subFolderPrefixEdit->text();
+    s.ExDir_SubSufDef = m_ui->subFolderSuffixEdit->text();
+    s.ExDir_ImageDir = m_ui->givenPictureFolderEdit->text();
+    s.ExDir_Type = m_ui->jobFormatCombo->currentIndex();
+    s.ExDir_DescDefine = m_ui->jobDescriptionFilesCheck->isChecked();
+    s.ExDir_Range = m_ui->jobRangeGroup->itemIndex();
+    s.ExDir_ImageDirSame = m_ui->pictureSameNameRadio->isChecked();
+    s.ExDir_ImageDirFix = m_ui->pictureImagesRadio->isChecked();
+    s.ExDir_ImageDirGiven = m_ui->pictureGivenRadio->isChecked();
+    s.ExDir_ImageCheck = m_ui->jobPicturesCheck->isChecked();
     return true;
 }
 
-void ExportDialog::SetDefaultFileName()
+void ExportDialog::proposeExportFileName()
 {
     const AppSettings &s = appSettings();
     const QString name = DefaultExportFileName(s.ExFileName);
     if (!s.ExFilePath.isEmpty())
-        btnExFile->setText(s.ExFilePath + name);
+        m_ui->exportFileEdit->setText(s.ExFilePath + name);
     else
-        btnExFile->setText(JoinPath(QDir::currentPath(), name));
+        m_ui->exportFileEdit->setText(JoinPath(QDir::currentPath(), name));
 }
 
-void ExportDialog::FormClose()
+void ExportDialog::saveChoices()
 {
     if (m_closed)
         return;
     m_closed = true;
     QString errorText;
-    bool ok = StoreSettings();
+    bool ok = storeSettings();
     if (ok)
         ok = SaveSettings(SettingsExport, errorText);
     if (!ok)
-        m_prompter.error(caption(), kSaveFailed + MakerContactLines());
+        m_prompter.error(caption(), SettingsSaveFailedText() + MakerContactLines());
 }
 
 void ExportDialog::done(int result)
 {
-    FormClose();
+    saveChoices();
     QDialog::done(result);
 }
 
@@ -624,7 +550,7 @@ void ExportDialog::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     // A window closed while hidden never passes done(): save here too.
     if (event->isAccepted())
-        FormClose();
+        saveChoices();
 }
 
 void ExportDialog::showEvent(QShowEvent *event)
@@ -643,117 +569,70 @@ void ExportDialog::reject()
 
 // ---- enable rules
 
-void ExportDialog::UpdateSinglePageControls()
+void ExportDialog::updateSinglePageControls()
 {
-    chkExFile_DescDefine->setEnabled(cbbExFile_Type->currentIndex() == kFormatGeneral);
-    if (cbbExFile_Type->currentIndex() == kFormatPaipai) {
+    m_ui->descriptionFilesCheck->setEnabled(m_ui->formatCombo->currentIndex() == kFormatGeneral);
+    if (m_ui->formatCombo->currentIndex() == kFormatPaipai) {
         // Paipai keeps the pictures of a file in the folder named like it.
-        cbbExFile_ImageDir->setCurrentIndex(PictureFolderSameName);
-        cbbExFile_ImageDir->setEnabled(false);
+        m_ui->pictureFolderCombo->setCurrentIndex(PictureFolderSameName);
+        m_ui->pictureFolderCombo->setEnabled(false);
     } else {
-        cbbExFile_ImageDir->setEnabled(chkExFile_ImageCheck->isChecked());
+        m_ui->pictureFolderCombo->setEnabled(m_ui->exportPicturesCheck->isChecked());
     }
 }
 
-void ExportDialog::UpdateMultiPageControls()
+void ExportDialog::updateMultiPageControls()
 {
-    chkExDir_DescDefine->setEnabled(cbbExDir_Type->currentIndex() == kFormatGeneral);
-    const bool paipai = cbbExDir_Type->currentIndex() == kFormatPaipai;
+    m_ui->jobDescriptionFilesCheck->setEnabled(m_ui->jobFormatCombo->currentIndex() == kFormatGeneral);
+    const bool paipai = m_ui->jobFormatCombo->currentIndex() == kFormatPaipai;
     if (paipai)
-        rbExDir_ImageDirSame->setChecked(true);
-    const bool enabled = !paipai && chkExDir_ImageCheck->isChecked();
-    for (QRadioButton *button : {rbExDir_ImageDirSame, rbExDir_ImageDirFix, rbExDir_ImageDirGiven})
+        m_ui->pictureSameNameRadio->setChecked(true);
+    const bool enabled = !paipai && m_ui->jobPicturesCheck->isChecked();
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setEnabled(enabled);
-    UpdateGivenFolderControl();
+    updateGivenFolderControl();
 }
 
-void ExportDialog::UpdateGivenFolderControl()
+void ExportDialog::updateGivenFolderControl()
 {
-    btnExDir_ImageDir->setEnabled(rbExDir_ImageDirGiven->isEnabled() && rbExDir_ImageDirGiven->isChecked());
+    const QRadioButton *given = m_ui->pictureGivenRadio;
+    m_ui->givenPictureFolderEdit->setEnabled(given->isEnabled() && given->isChecked());
 }
 
 // ---- file and folder choice
 
-void ExportDialog::btnExFilePropertiesButtonClick()
+void ExportDialog::chooseExportFile()
 {
-    QString file = m_prompter.saveFileName(caption(), btnExFile->text(),
-                                           QStringLiteral("逗号分隔符文件 (*.csv);;All Files (*.*)"));
+    QString file = m_prompter.saveFileName(caption(), m_ui->exportFileEdit->text(), CsvFileFilter());
     if (file.isEmpty())
         return;
     if (file.right(3).compare(QStringLiteral("csv"), Qt::CaseInsensitive) != 0)
         file += QStringLiteral(".csv");
-    btnExFile->setText(QDir::toNativeSeparators(file));
+    m_ui->exportFileEdit->setText(QDir::toNativeSeparators(file));
 }
 
-void ExportDialog::btnExDir_ImageDirPropertiesButtonClick(PathEdit *edit)
+void ExportDialog::chooseFolder(PathEdit *edit)
 {
     const QString folder = m_prompter.folderName(caption(), edit->text());
     if (!folder.isEmpty())
         edit->setText(QDir::toNativeSeparators(folder));
 }
 
-// ---- export category list
-
-void ExportDialog::btnAddCatClick()
-{
-    QList<Category> list;
-    for (int i = 0; i < cxListView->topLevelItemCount(); ++i)
-        list << static_cast<ExportListItem *>(cxListView->topLevelItem(i))->record;
-
-    for (QTreeWidgetItemIterator it(cxTreeView, QTreeWidgetItemIterator::Selected); *it; ++it) {
-        const Category *category = CategoryOf(*it);
-        if (!category)
-            continue;
-        const int result = CheckExportListCandidate(*category, list);
-        if (result == 2) {
-            // Listed categories under this one left the list: drop their items.
-            for (int i = cxListView->topLevelItemCount() - 1; i >= 0; --i) {
-                const int id = static_cast<ExportListItem *>(cxListView->topLevelItem(i))->record.id;
-                const bool kept = std::any_of(list.cbegin(), list.cend(),
-                                              [id](const Category &c) { return c.id == id; });
-                if (!kept)
-                    delete cxListView->takeTopLevelItem(i);
-            }
-        }
-        if (result == 2 || result == 3) {
-            list << *category;
-            cxListView->addTopLevelItem(new ExportListItem((*it)->text(0), (*it)->icon(0), *category));
-        }
-    }
-}
-
-void ExportDialog::btnDelCatClick()
-{
-    for (int i = cxListView->topLevelItemCount() - 1; i >= 0; --i) {
-        if (cxListView->topLevelItem(i)->isSelected())
-            delete cxListView->takeTopLevelItem(i);
-    }
-}
-
-QList<int> ExportDialog::exportListIds() const
-{
-    QList<int> ids;
-    for (int i = 0; i < cxListView->topLevelItemCount(); ++i)
-        ids << static_cast<ExportListItem *>(cxListView->topLevelItem(i))->record.id;
-    return ids;
-}
-
 // ---- job list
 
-void ExportDialog::cxButton3Click()
+void ExportDialog::buildJobList()
 {
     ExportJobQuery query;
-    query.prefix = edtExDir_SubPreDef->text().trimmed();
-    query.suffix = edtExDir_SubSufDef->text().trimmed();
-    query.outputFolder = btnExDir->text().trimmed();
-    query.pictureMode = rbExDir_ImageDirSame->isChecked()  ? PictureFolderSameName
-                        : rbExDir_ImageDirFix->isChecked() ? PictureFolderImages
-                                                           : PictureFolderGiven;
-    query.givenFolder = btnExDir_ImageDir->text().trimmed();
-    query.pictures = chkExDir_ImageCheck->isChecked();
-    query.jobRange = qMax(0, RgExDir_Range->itemIndex());
-    for (int i = 0; i < cxListView->topLevelItemCount(); ++i)
-        query.categories << static_cast<ExportListItem *>(cxListView->topLevelItem(i))->record;
+    query.prefix = m_ui->subFolderPrefixEdit->text().trimmed();
+    query.suffix = m_ui->subFolderSuffixEdit->text().trimmed();
+    query.outputFolder = m_ui->outputFolderEdit->text().trimmed();
+    query.pictureMode = m_ui->pictureSameNameRadio->isChecked() ? PictureFolderSameName
+                        : m_ui->pictureImagesRadio->isChecked() ? PictureFolderImages
+                                                                : PictureFolderGiven;
+    query.givenFolder = m_ui->givenPictureFolderEdit->text().trimmed();
+    query.pictures = m_ui->jobPicturesCheck->isChecked();
+    query.jobRange = qMax(0, m_ui->jobRangeGroup->itemIndex());
+    query.categories = m_ui->categoryList->categories();
 
     QString errorText;
     const bool ok = QueryExportJobs(m_dm, query, errorText);
@@ -762,7 +641,7 @@ void ExportDialog::cxButton3Click()
         m_prompter.information(caption(), errorText);
 }
 
-void ExportDialog::cxButton4Click()
+void ExportDialog::clearJobList()
 {
     QString errorText;
     if (!ClearExportJobs(m_dm, errorText))
@@ -772,51 +651,45 @@ void ExportDialog::cxButton4Click()
 
 // ---- export
 
-void ExportDialog::cxButton1Click()
+void ExportDialog::startExport()
 {
     if (m_exporting)
         return;
-    if (pgcExport->currentWidget() == cxTabSheet2)
-        ExportJobList();
+    if (m_ui->pages->currentWidget() == m_ui->multiCategoryPage)
+        exportJobList();
     else
-        ExportSingleFile();
-}
-
-void ExportDialog::cxButton2Click()
-{
-    reject();
+        exportSingleCategory();
 }
 
 void ExportDialog::setExporting(bool exporting)
 {
     m_exporting = exporting;
-    const QList<QPushButton *> buttons = {cxButton1, cxButton2, cxButton3, cxButton4, btnAddCat, btnDelCat};
-    for (QPushButton *button : buttons)
+    for (QPushButton *button :
+         {m_ui->exportButton, m_ui->cancelButton, m_ui->findFilesButton, m_ui->clearJobsButton})
         button->setEnabled(!exporting);
-    for (PathEdit *edit : {btnExFile, btnExDir, btnExDir_ImageDir})
+    m_ui->categoryList->setButtonsEnabled(!exporting);
+    for (PathEdit *edit : {m_ui->exportFileEdit, m_ui->outputFolderEdit, m_ui->givenPictureFolderEdit})
         edit->button()->setEnabled(!exporting);
-    grdImfile->setEditTriggers(exporting ? QAbstractItemView::NoEditTriggers
-                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                               | QAbstractItemView::SelectedClicked);
+    m_ui->jobList->setEditable(!exporting);
 }
 
-void ExportDialog::ExportSingleFile()
+void ExportDialog::exportSingleCategory()
 {
     SingleExportRequest request;
-    request.filePath = btnExFile->text();
-    request.formatIndex = cbbExFile_Type->currentIndex();
-    request.categoryChosen = cbbExFile_DataCat->currentIndex() >= 0;
-    request.categoryId = cbbExFile_DataCat->currentData().value<CategoryComboItem>().id;
-    request.rowRange = qMax(0, cbbExFile_Range->currentIndex());
-    request.pictures = chkExFile_ImageCheck->isChecked();
-    request.pictureFolder = cbbExFile_ImageDir->currentIndex() == PictureFolderImages ? PictureFolderImages
-                                                                                      : PictureFolderSameName;
-    request.descriptionFiles = chkExFile_DescDefine->isChecked();
+    request.filePath = m_ui->exportFileEdit->text();
+    request.formatIndex = m_ui->formatCombo->currentIndex();
+    request.categoryChosen = m_ui->categoryCombo->currentIndex() >= 0;
+    request.categoryId = m_ui->categoryCombo->currentData().value<CategoryComboItem>().id;
+    request.rowRange = qMax(0, m_ui->rangeCombo->currentIndex());
+    request.pictures = m_ui->exportPicturesCheck->isChecked();
+    request.pictureFolder = m_ui->pictureFolderCombo->currentIndex() == PictureFolderImages ? PictureFolderImages
+                                                                                            : PictureFolderSameName;
+    request.descriptionFiles = m_ui->descriptionFilesCheck->isChecked();
 
-    std::unique_ptr<ProgressDialog> progress;
+    std::unique_ptr<TransferProgressDialog> progress;
     LazyProgressSink rows([&]() -> ProgressSink & {
         if (!progress) {
-            progress = std::make_unique<ProgressDialog>(this);
+            progress = std::make_unique<TransferProgressDialog>(TransferProgressDialog::RowBar, this);
             progress->setWindowTitle(BuildProgressCaption(false));
             progress->show();
         }
@@ -842,10 +715,10 @@ void ExportDialog::ExportSingleFile()
     case ExportOutcome::Refused:
         if (!request.categoryChosen) {
             m_prompter.information(caption(), result.message);
-            cbbExFile_DataCat->setFocus();
+            m_ui->categoryCombo->setFocus();
         } else {
             m_prompter.information(m_mainCaption, result.message);
-            btnExFile->setFocus();
+            m_ui->exportFileEdit->setFocus();
         }
         break;
     case ExportOutcome::Cancelled:
@@ -859,12 +732,12 @@ void ExportDialog::ExportSingleFile()
     }
 }
 
-void ExportDialog::ExportJobList()
+void ExportDialog::exportJobList()
 {
-    std::unique_ptr<JobProgressDialog> progress;
-    auto window = [&]() -> JobProgressDialog & {
+    std::unique_ptr<TransferProgressDialog> progress;
+    auto window = [&]() -> TransferProgressDialog & {
         if (!progress) {
-            progress = std::make_unique<JobProgressDialog>(this);
+            progress = std::make_unique<TransferProgressDialog>(TransferProgressDialog::JobAndRowBars, this);
             progress->setWindowTitle(BuildProgressCaption(false));
             progress->show();
         }
@@ -877,8 +750,8 @@ void ExportDialog::ExportJobList()
     setExporting(true);
     ExportResult result;
     try {
-        result = ::ExportJobList(m_dm, cbbExDir_Type->currentIndex(), chkExDir_DescDefine->isChecked(), questions,
-                                 jobs, rows);
+        result = ::ExportJobList(m_dm, m_ui->jobFormatCombo->currentIndex(),
+                                 m_ui->jobDescriptionFilesCheck->isChecked(), questions, jobs, rows);
     } catch (const StoreError &error) {
         result.outcome = ExportOutcome::Failed;
         result.message = error.text();

@@ -7,24 +7,12 @@
 #include <functional>
 #include <memory>
 
+class Database;
+class PathEdit;
 class Prompter;
 class SqlGridModel;
 class QCloseEvent;
 class QShowEvent;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTableView;
-class QTreeWidget;
-class QWidget;
-class PathEdit;
-class Database;
-class MainWindow;
-class RadioGroupBox;
 
 // The name of a new export file: the name itself when not empty, otherwise
 // "download" + the time as YYYYMMDDHHmm + ".csv".
@@ -33,7 +21,7 @@ QString DefaultExportFileName(const QString &name, const QDateTime &now = QDateT
 // The export options window: one category into one file ("导出单个分类"), or
 // several categories with their sub-categories into a folder tree through the
 // export job list ExFile ("导出多个分类"). The writing itself is the export
-// flows' (export/ExportFlows.h); the window gathers the choices, asks the
+// flows' (core/export/ExportFlows.h); the window gathers the choices, asks the
 // questions, shows the progress and remembers its settings.
 class ExportDialog : public QDialog
 {
@@ -42,7 +30,7 @@ public:
     // mainCaption is the main window's caption (some boxes carry it);
     // mainCategoryId the category selected in its tree, 0 when none is.
     ExportDialog(const Database &dm, Prompter &prompter, const QString &mainCaption, int mainCategoryId,
-                   QWidget *parent = nullptr);
+                 QWidget *parent = nullptr);
     ~ExportDialog() override;
 
     // Asks the existing-file question of a job-list export and returns the
@@ -53,69 +41,16 @@ public:
     // True while an export runs (its buttons are disabled meanwhile).
     bool isExporting() const { return m_exporting; }
 
-    // The page "导出单个分类".
-    QTabWidget *pgcExport;
-    QWidget *cxTabSheet1;
-    QWidget *cxTabSheet2;
-    QComboBox *cbbExFile_Type;
-    QCheckBox *chkExFile_DescDefine;
-    QComboBox *cbbExFile_DataCat;
-    QComboBox *cbbExFile_Range;
-    PathEdit *btnExFile;
-    QCheckBox *chkExFile_ImageCheck;
-    QComboBox *cbbExFile_ImageDir;
-
-    // The page "导出多个分类".
-    QComboBox *cbbExDir_Type;
-    QCheckBox *chkExDir_DescDefine;
-    QTabWidget *pgcExportDir;
-    QTreeWidget *cxTreeView;
-    QPushButton *btnAddCat;
-    QPushButton *btnDelCat;
-    QTreeWidget *cxListView;
-    QLineEdit *edtExDir_SubPreDef;
-    QLineEdit *edtExDir_SubSufDef;
-    RadioGroupBox *RgExDir_Range;
-    QCheckBox *chkExDir_ImageCheck;
-    QRadioButton *rbExDir_ImageDirSame;
-    QRadioButton *rbExDir_ImageDirFix;
-    QRadioButton *rbExDir_ImageDirGiven;
-    PathEdit *btnExDir_ImageDir;
-    PathEdit *btnExDir;
-    QPushButton *cxButton3;
-    QPushButton *cxButton4;
-    QTableView *grdImfile;
-
-    // The bottom panel.
-    QWidget *pnlBottom;
-    QPushButton *cxButton1;
-    QPushButton *cxButton2;
-
-    // Event handlers.
-    void cxButton1Click();
-    void cxButton2Click();
-    void btnExFilePropertiesButtonClick();
-    void btnExDir_ImageDirPropertiesButtonClick(PathEdit *edit);
-    void btnAddCatClick();
-    void btnDelCatClick();
-    void cxButton3Click();
-    void cxButton4Click();
-
-    // Methods.
-    void ExportSingleFile();
-    void ExportJobList();
-    void SetDefaultFileName();
-    void UpdateSinglePageControls();
-    void UpdateMultiPageControls();
-    void UpdateGivenFolderControl();
-    bool ApplySettings();
-    bool StoreSettings();
-    void PreselectCategory();
-
-    // The category ids of the export category list, in list order.
-    QList<int> exportListIds() const;
-
 public slots:
+    // "&E导出": the single category or the job list, by the page shown.
+    void startExport();
+    // "&Q查询导出文件": lists the chosen categories' files as export jobs.
+    void buildJobList();
+    // "&C清空": empties the job list.
+    void clearJobList();
+    // The file box's button: a save dialog for the export file.
+    void chooseExportFile();
+
     void done(int result) override;
     void reject() override;
 
@@ -124,28 +59,51 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    friend class TestExportWindow;
+    struct Ui;
     class Questions;
     class LazyProgressSink;
 
-    void FormCreate();
-    void FormClose();
     QWidget *buildSinglePage();
     QWidget *buildMultiPage();
-    QWidget *buildCategoryTab();
     QWidget *buildSubCategoryTab();
     QWidget *buildPictureTab();
+    void buildButtonPanel();
+
+    // Reading the stored choices when the window opens, writing them back
+    // when it closes.
+    void loadChoices();
+    void saveChoices();
+    bool applySettings();
+    bool storeSettings();
+    // The file box from the stored folder and name, else a time-stamped name
+    // in the current folder.
+    void proposeExportFileName();
+    // The main window's category in the category box, else its first item.
+    void preselectCategory();
+
+    // Enable rules.
+    void updateSinglePageControls();
+    void updateMultiPageControls();
+    void updateGivenFolderControl();
+
+    // A folder dialog for edit, starting at its text.
+    void chooseFolder(PathEdit *edit);
+
+    void exportSingleCategory();
+    void exportJobList();
     void openJobList();
     void refreshJobList();
     void setExporting(bool exporting);
     void askToOpenFolder(const QString &file);
     QString caption() const { return windowTitle(); }
 
+    std::unique_ptr<Ui> m_ui;
     const Database &m_dm;
     SqlGridModel *m_jobs; // the export job list ExFile
     Prompter &m_prompter;
     QString m_mainCaption;
     int m_mainCategoryId;
-    bool m_treeReady = false;
     bool m_exporting = false;
     bool m_closed = false;
     ExistingFileAsker m_existingFileAsker;

@@ -1,13 +1,15 @@
 #include "gui/import/ImportDialog.h"
+#include "gui/import/ImportDialogUi.h"
 
 #include "core/settings/AppSettings.h"
 #include "core/import/CsvLayouts.h"
 #include "core/import/CsvReader.h"
 #include "core/import/ImportFlows.h"
-#include "gui/JobProgressDialog.h"
-#include "gui/ProgressDialog.h"
 #include "gui/CategoryTree.h"
 #include "gui/FormControls.h"
+#include "gui/JobListView.h"
+#include "gui/TransferProgressDialog.h"
+#include "gui/TransferTexts.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/SqlGridModel.h"
@@ -26,33 +28,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-// The texts of a failed settings read or write; the maker's contact lines
-// follow them.
-const QString &InitFailedText()
-{
-    static const QString text =
-        QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
-    return text;
-}
-
-const QString &SaveFailedText()
-{
-    static const QString text =
-        QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
-    return text;
-}
 
 QLabel *makeLabel(const QString &text, QWidget *parent)
 {
@@ -83,12 +67,15 @@ void setRadioFlag(QRadioButton *button, bool flag)
         button->setAutoExclusive(true);
 }
 
-// The columns of the job grid, in the order it shows them.
-const QStringList &JobGridColumns()
+// The import job list and how its grid shows it.
+const JobListColumns &ImportJobColumns()
 {
-    static const QStringList columns = {QStringLiteral("ID"),   QStringLiteral("文件路径"),
-                                        QStringLiteral("导入图片"), QStringLiteral("图片路径"),
-                                        QStringLiteral("分类"),   QStringLiteral("上层分类")};
+    static const JobListColumns columns = {
+        QStringLiteral("ImFile"),
+        {QStringLiteral("ID"), QStringLiteral("文件路径"), QStringLiteral("导入图片"), QStringLiteral("图片路径"),
+         QStringLiteral("分类"), QStringLiteral("上层分类")},
+        QStringLiteral("导入图片"),
+        {40, 220, 60, 160}};
     return columns;
 }
 
@@ -131,232 +118,237 @@ int DroppedImportKind(const QString &path)
 }
 
 ImportDialog::ImportDialog(Database &dm, Prompter &prompter, int dataKind, const QString &caption,
-                               QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_jobs(new SqlGridModel(dm, this)), m_prompter(prompter), m_dataKind(dataKind)
+                           QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui>()), m_dm(dm), m_jobs(new SqlGridModel(dm, this)),
+      m_prompter(prompter), m_dataKind(dataKind)
 {
-    setObjectName(QStringLiteral("IMportDataFrm"));
+    setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(caption);
     setModal(true);
 
-    pgcImport = new QTabWidget(this);
-    pgcImport->setObjectName(QStringLiteral("pgcImport"));
-    cxTabSheet1 = new QWidget;
-    cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
-    cxTabSheet2 = new QWidget;
-    cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
-    pgcImport->addTab(cxTabSheet1, QStringLiteral("导入单个文件"));
-    pgcImport->addTab(cxTabSheet2, QStringLiteral("导入整个目录"));
+    m_ui->pages = new QTabWidget(this);
+    m_ui->pages->setObjectName(QStringLiteral("pages"));
+    m_ui->singleFilePage = new QWidget;
+    m_ui->singleFilePage->setObjectName(QStringLiteral("singleFilePage"));
+    m_ui->folderPage = new QWidget;
+    m_ui->folderPage->setObjectName(QStringLiteral("folderPage"));
+    m_ui->pages->addTab(m_ui->singleFilePage, QStringLiteral("导入单个文件"));
+    m_ui->pages->addTab(m_ui->folderPage, QStringLiteral("导入整个目录"));
     buildSingleFilePage();
     buildFolderPage();
-
-    pnlBottom = new QWidget(this);
-    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-    pnlBottom->setAutoFillBackground(true);
-    if (parent) {
-        // The bottom panel takes the colour of the main window's splitters.
-        QPalette palette = pnlBottom->palette();
-        palette.setColor(QPalette::Window, parent->window()->palette().color(QPalette::Window));
-        pnlBottom->setPalette(palette);
-    }
-    cxButton1 = new QPushButton(QStringLiteral("&I导入"), pnlBottom);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton2 = new QPushButton(QStringLiteral("&C取消"), pnlBottom);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    for (QPushButton *button : {cxButton1, cxButton2})
-        button->setAutoDefault(false);
-    auto *bottom = new QHBoxLayout(pnlBottom);
-    bottom->addStretch();
-    bottom->addWidget(cxButton1);
-    bottom->addWidget(cxButton2);
+    buildButtonPanel(parent);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 0);
-    layout->addWidget(pgcImport, 1);
-    layout->addWidget(pnlBottom);
-
-    connect(cxButton1, &QPushButton::clicked, this, &ImportDialog::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cxButton3, &QPushButton::clicked, this, &ImportDialog::cxButton3Click);
-    connect(cxButton4, &QPushButton::clicked, this, &ImportDialog::cxButton4Click);
-    connect(btnImFile, &PathEdit::buttonClicked, this, &ImportDialog::btnExFilePropertiesButtonClick);
-    for (PathEdit *box : {btnImFile_ImageDir, btnImDir, btnImDir_ImageDir})
-        connect(box, &PathEdit::buttonClicked, this, [this, box] { btnImImageDirPropertiesButtonClick(box); });
-    connect(chkImFile_ImageCheck, &QCheckBox::toggled, this, &ImportDialog::chkImImageCheckPropertiesChange);
-    connect(chkImDir_ImageCheck, &QCheckBox::toggled, this, &ImportDialog::chkImDir_ImageCheckPropertiesChange);
-    for (QRadioButton *button : {rbImDir_ImageDirSame, rbImDir_ImageDirFix, rbImDir_ImageDirGiven})
-        connect(button, &QRadioButton::toggled, this, &ImportDialog::rbImDir_ImageDirClick);
-    for (QRadioButton *button : {rbImFile_CatNew, rbImFile_CatExi})
-        connect(button, &QRadioButton::toggled, this, &ImportDialog::rbImFile_CatClick);
-    for (QRadioButton *button : {rbImDir_CatNew, rbImDir_CatExi})
-        connect(button, &QRadioButton::toggled, this, &ImportDialog::rbImDir_CatClick);
+    layout->addWidget(m_ui->pages, 1);
+    layout->addWidget(m_ui->buttonPanel);
+    connectControls();
 
     resize(700, 600);
-    FormCreate();
+    loadChoices();
 }
 
 ImportDialog::~ImportDialog() = default;
 
+void ImportDialog::buildButtonPanel(QWidget *parent)
+{
+    m_ui->buttonPanel = new QWidget(this);
+    m_ui->buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    m_ui->buttonPanel->setAutoFillBackground(true);
+    if (parent) {
+        // The bottom panel takes the colour of the main window's splitters.
+        QPalette palette = m_ui->buttonPanel->palette();
+        palette.setColor(QPalette::Window, parent->window()->palette().color(QPalette::Window));
+        m_ui->buttonPanel->setPalette(palette);
+    }
+    m_ui->importButton = new QPushButton(QStringLiteral("&I导入"), m_ui->buttonPanel);
+    m_ui->importButton->setObjectName(QStringLiteral("importButton"));
+    m_ui->cancelButton = new QPushButton(QStringLiteral("&C取消"), m_ui->buttonPanel);
+    m_ui->cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *button : {m_ui->importButton, m_ui->cancelButton})
+        button->setAutoDefault(false);
+    auto *bottom = new QHBoxLayout(m_ui->buttonPanel);
+    bottom->addStretch();
+    bottom->addWidget(m_ui->importButton);
+    bottom->addWidget(m_ui->cancelButton);
+}
+
+void ImportDialog::connectControls()
+{
+    connect(m_ui->importButton, &QPushButton::clicked, this, &ImportDialog::startImport);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->findFilesButton, &QPushButton::clicked, this, &ImportDialog::findImportFiles);
+    connect(m_ui->clearJobsButton, &QPushButton::clicked, this, &ImportDialog::clearJobList);
+    connect(m_ui->filePathEdit, &PathEdit::buttonClicked, this, &ImportDialog::chooseImportFile);
+    for (PathEdit *box : {m_ui->pictureFolderEdit, m_ui->folderPathEdit, m_ui->givenPictureFolderEdit})
+        connect(box, &PathEdit::buttonClicked, this, [this, box] { chooseFolder(box); });
+    connect(m_ui->importPicturesCheck, &QCheckBox::toggled, this, &ImportDialog::updateFilePictureControls);
+    connect(m_ui->folderPicturesCheck, &QCheckBox::toggled, this, &ImportDialog::updateFolderPictureControls);
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
+        connect(button, &QRadioButton::toggled, this, &ImportDialog::updateGivenFolderControl);
+    for (QRadioButton *button : {m_ui->fileNewCategoryRadio, m_ui->fileExistingCategoryRadio})
+        connect(button, &QRadioButton::toggled, this, &ImportDialog::updateFileCategoryControls);
+    for (QRadioButton *button : {m_ui->folderNewCategoryRadio, m_ui->folderExistingCategoryRadio})
+        connect(button, &QRadioButton::toggled, this, &ImportDialog::updateFolderCategoryControls);
+}
+
 void ImportDialog::buildSingleFilePage()
 {
-    QWidget *page = cxTabSheet1;
-    btnImFile = new PathEdit(page);
-    btnImFile->setObjectName(QStringLiteral("btnImFile"));
-    chkImFile_ImageCheck = new QCheckBox(QStringLiteral("导入图片"), page);
-    chkImFile_ImageCheck->setObjectName(QStringLiteral("chkImFile_ImageCheck"));
-    chkImFile_ImageCheck->setChecked(true);
-    btnImFile_ImageDir = new PathEdit(page);
-    btnImFile_ImageDir->setObjectName(QStringLiteral("btnImFile_ImageDir"));
+    QWidget *page = m_ui->singleFilePage;
+    m_ui->filePathEdit = new PathEdit(page);
+    m_ui->filePathEdit->setObjectName(QStringLiteral("filePathEdit"));
+    m_ui->importPicturesCheck = new QCheckBox(QStringLiteral("导入图片"), page);
+    m_ui->importPicturesCheck->setObjectName(QStringLiteral("importPicturesCheck"));
+    m_ui->importPicturesCheck->setChecked(true);
+    m_ui->pictureFolderEdit = new PathEdit(page);
+    m_ui->pictureFolderEdit->setObjectName(QStringLiteral("pictureFolderEdit"));
 
-    GbImFile_Cat = new QGroupBox(QStringLiteral("第二步：请选择数据导入到哪个分类"), page);
-    GbImFile_Cat->setObjectName(QStringLiteral("GbImFile_Cat"));
-    rbImFile_CatNew = new QRadioButton(QStringLiteral("自动生成新的分类"), GbImFile_Cat);
-    rbImFile_CatNew->setObjectName(QStringLiteral("rbImFile_CatNew"));
-    rbImFile_CatNew->setChecked(true);
-    rbImFile_CatExi = new QRadioButton(QStringLiteral("选择已有的分类"), GbImFile_Cat);
-    rbImFile_CatExi->setObjectName(QStringLiteral("rbImFile_CatExi"));
-    cbbImFile_CatExi = new QComboBox(GbImFile_Cat);
-    cbbImFile_CatExi->setObjectName(QStringLiteral("cbbImFile_CatExi"));
-    cbbImFile_CatExi->setMinimumContentsLength(30);
-    chkImFile_CatRep = new QCheckBox(QStringLiteral("使用新的分类名称覆盖已有分类的名称"), GbImFile_Cat);
-    chkImFile_CatRep->setObjectName(QStringLiteral("chkImFile_CatRep"));
-    auto *catLayout = new QGridLayout(GbImFile_Cat);
-    catLayout->addWidget(rbImFile_CatNew, 0, 0, 1, 2);
-    catLayout->addWidget(rbImFile_CatExi, 1, 0);
-    catLayout->addWidget(cbbImFile_CatExi, 1, 1);
-    catLayout->addWidget(chkImFile_CatRep, 2, 1);
+    m_ui->fileCategoryBox = new QGroupBox(QStringLiteral("第二步：请选择数据导入到哪个分类"), page);
+    m_ui->fileCategoryBox->setObjectName(QStringLiteral("fileCategoryBox"));
+    m_ui->fileNewCategoryRadio = new QRadioButton(QStringLiteral("自动生成新的分类"), m_ui->fileCategoryBox);
+    m_ui->fileNewCategoryRadio->setObjectName(QStringLiteral("fileNewCategoryRadio"));
+    m_ui->fileNewCategoryRadio->setChecked(true);
+    m_ui->fileExistingCategoryRadio = new QRadioButton(QStringLiteral("选择已有的分类"), m_ui->fileCategoryBox);
+    m_ui->fileExistingCategoryRadio->setObjectName(QStringLiteral("fileExistingCategoryRadio"));
+    m_ui->fileCategoryCombo = new QComboBox(m_ui->fileCategoryBox);
+    m_ui->fileCategoryCombo->setObjectName(QStringLiteral("fileCategoryCombo"));
+    m_ui->fileCategoryCombo->setMinimumContentsLength(30);
+    m_ui->fileRenameCategoryCheck = new QCheckBox(QStringLiteral("使用新的分类名称覆盖已有分类的名称"), m_ui->fileCategoryBox);
+    m_ui->fileRenameCategoryCheck->setObjectName(QStringLiteral("fileRenameCategoryCheck"));
+    auto *catLayout = new QGridLayout(m_ui->fileCategoryBox);
+    catLayout->addWidget(m_ui->fileNewCategoryRadio, 0, 0, 1, 2);
+    catLayout->addWidget(m_ui->fileExistingCategoryRadio, 1, 0);
+    catLayout->addWidget(m_ui->fileCategoryCombo, 1, 1);
+    catLayout->addWidget(m_ui->fileRenameCategoryCheck, 2, 1);
     catLayout->setColumnStretch(1, 1);
 
     auto *fileBox = new QGroupBox(QStringLiteral("第一步：导入文件名"), page);
     auto *fileLayout = new QGridLayout(fileBox);
-    fileLayout->addWidget(btnImFile, 0, 0, 1, 2);
-    fileLayout->addWidget(chkImFile_ImageCheck, 1, 0);
-    fileLayout->addWidget(btnImFile_ImageDir, 1, 1);
+    fileLayout->addWidget(m_ui->filePathEdit, 0, 0, 1, 2);
+    fileLayout->addWidget(m_ui->importPicturesCheck, 1, 0);
+    fileLayout->addWidget(m_ui->pictureFolderEdit, 1, 1);
     fileLayout->setColumnStretch(1, 1);
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(fileBox);
-    layout->addWidget(GbImFile_Cat);
+    layout->addWidget(m_ui->fileCategoryBox);
     layout->addStretch();
 }
 
 void ImportDialog::buildFolderPage()
 {
-    QWidget *page = cxTabSheet2;
-    btnImDir = new PathEdit(page);
-    btnImDir->setObjectName(QStringLiteral("btnImDir"));
+    QWidget *page = m_ui->folderPage;
+    m_ui->folderPathEdit = new PathEdit(page);
+    m_ui->folderPathEdit->setObjectName(QStringLiteral("folderPathEdit"));
     auto *stepOne = new QGroupBox(QStringLiteral("第一步：选择导入目录"), page);
     auto *stepOneLayout = new QHBoxLayout(stepOne);
-    stepOneLayout->addWidget(btnImDir);
+    stepOneLayout->addWidget(m_ui->folderPathEdit);
 
-    pgcImportDir = new QTabWidget(page);
-    pgcImportDir->setObjectName(QStringLiteral("pgcImportDir"));
+    m_ui->folderOptionTabs = new QTabWidget(page);
+    m_ui->folderOptionTabs->setObjectName(QStringLiteral("folderOptionTabs"));
 
     // Tab "子目录选项": names of sub-folders and the range of the walk.
     auto *subTab = new QWidget;
-    edtImDir_SubPreDef = new QLineEdit(subTab);
-    edtImDir_SubPreDef->setObjectName(QStringLiteral("edtImDir_SubPreDef"));
-    edtImDir_SubSufDef = new QLineEdit(QStringLiteral("_子目录"), subTab);
-    edtImDir_SubSufDef->setObjectName(QStringLiteral("edtImDir_SubSufDef"));
+    m_ui->subFolderPrefixEdit = new QLineEdit(subTab);
+    m_ui->subFolderPrefixEdit->setObjectName(QStringLiteral("subFolderPrefixEdit"));
+    m_ui->subFolderSuffixEdit = new QLineEdit(QStringLiteral("_子目录"), subTab);
+    m_ui->subFolderSuffixEdit->setObjectName(QStringLiteral("subFolderSuffixEdit"));
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(makeLabel(QStringLiteral("子目录名称格式:"), subTab));
-    nameRow->addWidget(edtImDir_SubPreDef, 1);
+    nameRow->addWidget(m_ui->subFolderPrefixEdit, 1);
     nameRow->addWidget(makeLabel(QStringLiteral("+"), subTab));
     nameRow->addWidget(makeLabel(QStringLiteral("子分类名称"), subTab));
     nameRow->addWidget(makeLabel(QStringLiteral("+"), subTab));
-    nameRow->addWidget(edtImDir_SubSufDef, 1);
+    nameRow->addWidget(m_ui->subFolderSuffixEdit, 1);
     auto *note = makeLabel(QStringLiteral("说明：程序会将子目录导入到子分类，请指定子目录名称格式！"), subTab);
-    note->setObjectName(QStringLiteral("lblImDir_SubNote"));
-    RgImDir_Range = new RadioGroupBox(QStringLiteral("选择导入范围"),
-                                    {QStringLiteral("导入所有目录的文件"), QStringLiteral("只导入主目录的文件"),
-                                     QStringLiteral("只导入子目录的文件")},
-                                    subTab);
-    RgImDir_Range->setObjectName(QStringLiteral("RgImDir_Range"));
-    RgImDir_Range->setItemIndex(0);
+    note->setObjectName(QStringLiteral("subFolderNote"));
+    m_ui->folderRangeGroup = new RadioGroupBox(QStringLiteral("选择导入范围"),
+                                               {QStringLiteral("导入所有目录的文件"), QStringLiteral("只导入主目录的文件"),
+                                                QStringLiteral("只导入子目录的文件")},
+                                               subTab);
+    m_ui->folderRangeGroup->setObjectName(QStringLiteral("folderRangeGroup"));
+    m_ui->folderRangeGroup->setItemIndex(0);
     auto *subLayout = new QVBoxLayout(subTab);
     subLayout->addLayout(nameRow);
     subLayout->addWidget(note);
-    subLayout->addWidget(RgImDir_Range);
-    pgcImportDir->addTab(subTab, QStringLiteral("子目录选项"));
+    subLayout->addWidget(m_ui->folderRangeGroup);
+    m_ui->folderOptionTabs->addTab(subTab, QStringLiteral("子目录选项"));
 
     // Tab "图片选项": whether and from where pictures come.
     auto *pictureTab = new QWidget;
-    chkImDir_ImageCheck = new QCheckBox(QStringLiteral("是否导入图片"), pictureTab);
-    chkImDir_ImageCheck->setObjectName(QStringLiteral("chkImDir_ImageCheck"));
-    chkImDir_ImageCheck->setChecked(true);
-    GbImDir_ImageDir = new QGroupBox(QStringLiteral("图片路径设置"), pictureTab);
-    GbImDir_ImageDir->setObjectName(QStringLiteral("GbImDir_ImageDir"));
-    rbImDir_ImageDirSame = new QRadioButton(QStringLiteral("与CSV文件同目录同名"), GbImDir_ImageDir);
-    rbImDir_ImageDirSame->setObjectName(QStringLiteral("rbImDir_ImageDirSame"));
-    rbImDir_ImageDirSame->setChecked(true);
-    rbImDir_ImageDirFix = new QRadioButton(QStringLiteral("与CSV文件同目录，名字为images"), GbImDir_ImageDir);
-    rbImDir_ImageDirFix->setObjectName(QStringLiteral("rbImDir_ImageDirFix"));
-    rbImDir_ImageDirGiven = new QRadioButton(QStringLiteral("指定目录"), GbImDir_ImageDir);
-    rbImDir_ImageDirGiven->setObjectName(QStringLiteral("rbImDir_ImageDirGiven"));
-    auto *pictureGroup = new QButtonGroup(GbImDir_ImageDir);
-    for (QRadioButton *button : {rbImDir_ImageDirSame, rbImDir_ImageDirFix, rbImDir_ImageDirGiven})
+    m_ui->folderPicturesCheck = new QCheckBox(QStringLiteral("是否导入图片"), pictureTab);
+    m_ui->folderPicturesCheck->setObjectName(QStringLiteral("folderPicturesCheck"));
+    m_ui->folderPicturesCheck->setChecked(true);
+    m_ui->folderPictureBox = new QGroupBox(QStringLiteral("图片路径设置"), pictureTab);
+    m_ui->folderPictureBox->setObjectName(QStringLiteral("folderPictureBox"));
+    m_ui->pictureSameNameRadio = new QRadioButton(QStringLiteral("与CSV文件同目录同名"), m_ui->folderPictureBox);
+    m_ui->pictureSameNameRadio->setObjectName(QStringLiteral("pictureSameNameRadio"));
+    m_ui->pictureSameNameRadio->setChecked(true);
+    m_ui->pictureImagesRadio = new QRadioButton(QStringLiteral("与CSV文件同目录，名字为images"), m_ui->folderPictureBox);
+    m_ui->pictureImagesRadio->setObjectName(QStringLiteral("pictureImagesRadio"));
+    m_ui->pictureGivenRadio = new QRadioButton(QStringLiteral("指定目录"), m_ui->folderPictureBox);
+    m_ui->pictureGivenRadio->setObjectName(QStringLiteral("pictureGivenRadio"));
+    auto *pictureGroup = new QButtonGroup(m_ui->folderPictureBox);
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         pictureGroup->addButton(button);
-    btnImDir_ImageDir = new PathEdit(GbImDir_ImageDir);
-    btnImDir_ImageDir->setObjectName(QStringLiteral("btnImDir_ImageDir"));
-    auto *pictureGroupLayout = new QGridLayout(GbImDir_ImageDir);
-    pictureGroupLayout->addWidget(rbImDir_ImageDirSame, 0, 0, 1, 2);
-    pictureGroupLayout->addWidget(rbImDir_ImageDirFix, 1, 0, 1, 2);
-    pictureGroupLayout->addWidget(rbImDir_ImageDirGiven, 2, 0);
-    pictureGroupLayout->addWidget(btnImDir_ImageDir, 2, 1);
+    m_ui->givenPictureFolderEdit = new PathEdit(m_ui->folderPictureBox);
+    m_ui->givenPictureFolderEdit->setObjectName(QStringLiteral("givenPictureFolderEdit"));
+    auto *pictureGroupLayout = new QGridLayout(m_ui->folderPictureBox);
+    pictureGroupLayout->addWidget(m_ui->pictureSameNameRadio, 0, 0, 1, 2);
+    pictureGroupLayout->addWidget(m_ui->pictureImagesRadio, 1, 0, 1, 2);
+    pictureGroupLayout->addWidget(m_ui->pictureGivenRadio, 2, 0);
+    pictureGroupLayout->addWidget(m_ui->givenPictureFolderEdit, 2, 1);
     pictureGroupLayout->setColumnStretch(1, 1);
     auto *pictureLayout = new QVBoxLayout(pictureTab);
-    pictureLayout->addWidget(chkImDir_ImageCheck);
-    pictureLayout->addWidget(GbImDir_ImageDir);
+    pictureLayout->addWidget(m_ui->folderPicturesCheck);
+    pictureLayout->addWidget(m_ui->folderPictureBox);
     pictureLayout->addStretch();
-    pgcImportDir->addTab(pictureTab, QStringLiteral("图片选项"));
+    m_ui->folderOptionTabs->addTab(pictureTab, QStringLiteral("图片选项"));
 
     // Step two: the root category of the walk.
-    GbCat = new QGroupBox(QStringLiteral("第二步：选择导入分类"), page);
-    GbCat->setObjectName(QStringLiteral("GbCat"));
-    rbImDir_CatNew = new QRadioButton(QStringLiteral("自动生成新的分类"), GbCat);
-    rbImDir_CatNew->setObjectName(QStringLiteral("rbImDir_CatNew"));
-    rbImDir_CatNew->setChecked(true);
-    rbImDir_CatExi = new QRadioButton(QStringLiteral("选择已有的分类"), GbCat);
-    rbImDir_CatExi->setObjectName(QStringLiteral("rbImDir_CatExi"));
-    cbbImDir_CatExi = new QComboBox(GbCat);
-    cbbImDir_CatExi->setObjectName(QStringLiteral("cbbImDir_CatExi"));
-    cbbImDir_CatExi->setMinimumContentsLength(30);
-    chkImDir_CatRep = new QCheckBox(QStringLiteral("使用新的分类名称覆盖已有分类的名称"), GbCat);
-    chkImDir_CatRep->setObjectName(QStringLiteral("chkImDir_CatRep"));
-    auto *catLayout = new QGridLayout(GbCat);
-    catLayout->addWidget(rbImDir_CatNew, 0, 0, 1, 2);
-    catLayout->addWidget(rbImDir_CatExi, 1, 0);
-    catLayout->addWidget(cbbImDir_CatExi, 1, 1);
-    catLayout->addWidget(chkImDir_CatRep, 2, 1);
+    m_ui->folderCategoryBox = new QGroupBox(QStringLiteral("第二步：选择导入分类"), page);
+    m_ui->folderCategoryBox->setObjectName(QStringLiteral("folderCategoryBox"));
+    m_ui->folderNewCategoryRadio = new QRadioButton(QStringLiteral("自动生成新的分类"), m_ui->folderCategoryBox);
+    m_ui->folderNewCategoryRadio->setObjectName(QStringLiteral("folderNewCategoryRadio"));
+    m_ui->folderNewCategoryRadio->setChecked(true);
+    m_ui->folderExistingCategoryRadio = new QRadioButton(QStringLiteral("选择已有的分类"), m_ui->folderCategoryBox);
+    m_ui->folderExistingCategoryRadio->setObjectName(QStringLiteral("folderExistingCategoryRadio"));
+    m_ui->folderCategoryCombo = new QComboBox(m_ui->folderCategoryBox);
+    m_ui->folderCategoryCombo->setObjectName(QStringLiteral("folderCategoryCombo"));
+    m_ui->folderCategoryCombo->setMinimumContentsLength(30);
+    m_ui->folderRenameCategoryCheck = new QCheckBox(QStringLiteral("使用新的分类名称覆盖已有分类的名称"), m_ui->folderCategoryBox);
+    m_ui->folderRenameCategoryCheck->setObjectName(QStringLiteral("folderRenameCategoryCheck"));
+    auto *catLayout = new QGridLayout(m_ui->folderCategoryBox);
+    catLayout->addWidget(m_ui->folderNewCategoryRadio, 0, 0, 1, 2);
+    catLayout->addWidget(m_ui->folderExistingCategoryRadio, 1, 0);
+    catLayout->addWidget(m_ui->folderCategoryCombo, 1, 1);
+    catLayout->addWidget(m_ui->folderRenameCategoryCheck, 2, 1);
     catLayout->setColumnStretch(1, 1);
 
     // Step three: build or empty the job list, which the grid shows.
     auto *stepThree = new QGroupBox(QStringLiteral("第三步："), page);
-    cxButton3 = new QPushButton(QStringLiteral("&Q查询导入文件"), stepThree);
-    cxButton3->setObjectName(QStringLiteral("cxButton3"));
-    cxButton4 = new QPushButton(QStringLiteral("&C清空"), stepThree);
-    cxButton4->setObjectName(QStringLiteral("cxButton4"));
-    for (QPushButton *button : {cxButton3, cxButton4})
+    m_ui->findFilesButton = new QPushButton(QStringLiteral("&Q查询导入文件"), stepThree);
+    m_ui->findFilesButton->setObjectName(QStringLiteral("findFilesButton"));
+    m_ui->clearJobsButton = new QPushButton(QStringLiteral("&C清空"), stepThree);
+    m_ui->clearJobsButton->setObjectName(QStringLiteral("clearJobsButton"));
+    for (QPushButton *button : {m_ui->findFilesButton, m_ui->clearJobsButton})
         button->setAutoDefault(false);
     auto *gridNote = makeLabel(QStringLiteral("结过上面设置后，导入将根据下面表格的设置，可以修改导入信息"), stepThree);
-    grdImfile = new QTableView(stepThree);
-    grdImfile->setObjectName(QStringLiteral("grdImfile"));
-    grdImfile->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                               | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    grdImfile->verticalHeader()->setDefaultSectionSize(22);
-    grdImfile->verticalHeader()->hide();
-    grdImfile->horizontalHeader()->setStretchLastSection(true);
+    m_ui->jobList = new JobListView(stepThree);
+    m_ui->jobList->setObjectName(QStringLiteral("jobList"));
+    m_ui->jobList->setTypingStartsEditing(true);
     auto *buttonsRow = new QHBoxLayout;
-    buttonsRow->addWidget(cxButton3);
-    buttonsRow->addWidget(cxButton4);
+    buttonsRow->addWidget(m_ui->findFilesButton);
+    buttonsRow->addWidget(m_ui->clearJobsButton);
     buttonsRow->addStretch();
     auto *stepThreeLayout = new QVBoxLayout(stepThree);
     stepThreeLayout->addLayout(buttonsRow);
     stepThreeLayout->addWidget(gridNote);
-    stepThreeLayout->addWidget(grdImfile, 1);
+    stepThreeLayout->addWidget(m_ui->jobList, 1);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(pgcImportDir, 3);
-    top->addWidget(GbCat, 2);
+    top->addWidget(m_ui->folderOptionTabs, 3);
+    top->addWidget(m_ui->folderCategoryBox, 2);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(stepOne);
     layout->addLayout(top);
@@ -365,46 +357,46 @@ void ImportDialog::buildFolderPage()
 
 // ---- creation and closing
 
-void ImportDialog::FormCreate()
+void ImportDialog::loadChoices()
 {
     // The stored choices replace the design ones (the suffix box's "_子目录"
     // too, even by an empty text).
     QString errorText;
-    if (!LoadSettings(SettingsImport, errorText) || !ApplyImportSettings())
-        m_prompter.error(windowTitle(), InitFailedText() + MakerContactLines());
+    if (!LoadSettings(SettingsImport, errorText) || !applySettings())
+        m_prompter.error(windowTitle(), SettingsLoadFailedText() + MakerContactLines());
 
     // Neither combo has a choice made when the window opens.
     try {
-        FillCategoryCombo(m_dm, cbbImFile_CatExi, false, false);
-        FillCategoryCombo(m_dm, cbbImDir_CatExi, false, true);
+        FillCategoryCombo(m_dm, m_ui->fileCategoryCombo, false, false);
+        FillCategoryCombo(m_dm, m_ui->folderCategoryCombo, false, true);
     } catch (const StoreError &error) {
         m_prompter.error(windowTitle(), error.text());
     }
-    cbbImFile_CatExi->setCurrentIndex(-1);
-    cbbImDir_CatExi->setCurrentIndex(-1);
-    EnableExistingCategoryChoice(cbbImFile_CatExi->count() > 0);
+    m_ui->fileCategoryCombo->setCurrentIndex(-1);
+    m_ui->folderCategoryCombo->setCurrentIndex(-1);
+    enableExistingCategoryChoice(m_ui->fileCategoryCombo->count() > 0);
 
     openJobList();
     m_targetCategoryId = 0;
 }
 
-void ImportDialog::FormClose()
+void ImportDialog::saveChoices()
 {
     if (m_closed)
         return;
     m_closed = true;
     m_jobs->close();
-    StoreImportSettings();
+    storeSettings();
     QString errorText;
     if (!SaveSettings(SettingsImport, errorText))
-        m_prompter.error(windowTitle(), SaveFailedText() + MakerContactLines());
+        m_prompter.error(windowTitle(), SettingsSaveFailedText() + MakerContactLines());
 }
 
 void ImportDialog::done(int result)
 {
     if (m_importing)
         return;
-    FormClose();
+    saveChoices();
     QDialog::done(result);
 }
 
@@ -419,114 +411,113 @@ void ImportDialog::closeEvent(QCloseEvent *event)
 
 // ---- settings
 
-bool ImportDialog::ApplyImportSettings()
+bool ImportDialog::applySettings()
 {
     const AppSettings &s = appSettings();
-    if (!setPageIndex(pgcImport, s.ImportPageIndex) || !setPageIndex(pgcImportDir, s.ImportDirPageIndex))
+    if (!setPageIndex(m_ui->pages, s.ImportPageIndex) || !setPageIndex(m_ui->folderOptionTabs, s.ImportDirPageIndex))
         return false;
-    (s.ImCatSel == 0 ? rbImFile_CatNew : rbImFile_CatExi)->setChecked(true);
-    rbImFile_CatClick();
-    chkImFile_CatRep->setChecked(s.ImRepCat);
-    btnImFile->setText(s.ImFileName);
-    btnImFile_ImageDir->setText(s.ImImageDir);
-    chkImFile_ImageCheck->setChecked(s.ImImageCheck);
-    chkImImageCheckPropertiesChange();
-    (s.ImDir_CatSel == 0 ? rbImDir_CatNew : rbImDir_CatExi)->setChecked(true);
-    rbImDir_CatClick();
-    chkImDir_CatRep->setChecked(s.ImDir_CatRep);
-    btnImDir->setText(s.ImDirName);
-    edtImDir_SubPreDef->setText(s.ImDir_SubPreDef);
-    edtImDir_SubSufDef->setText(s.ImDir_SubSufDef);
-    if (!RgImDir_Range->setItemIndex(s.ImDir_Range))
+    (s.ImCatSel == 0 ? m_ui->fileNewCategoryRadio : m_ui->fileExistingCategoryRadio)->setChecked(true);
+    updateFileCategoryControls();
+    m_ui->fileRenameCategoryCheck->setChecked(s.ImRepCat);
+    m_ui->filePathEdit->setText(s.ImFileName);
+    m_ui->pictureFolderEdit->setText(s.ImImageDir);
+    m_ui->importPicturesCheck->setChecked(s.ImImageCheck);
+    updateFilePictureControls();
+    (s.ImDir_CatSel == 0 ? m_ui->folderNewCategoryRadio : m_ui->folderExistingCategoryRadio)->setChecked(true);
+    updateFolderCategoryControls();
+    m_ui->folderRenameCategoryCheck->setChecked(s.ImDir_CatRep);
+    m_ui->folderPathEdit->setText(s.ImDirName);
+    m_ui->subFolderPrefixEdit->setText(s.ImDir_SubPreDef);
+    m_ui->subFolderSuffixEdit->setText(s.ImDir_SubSufDef);
+    if (!m_ui->folderRangeGroup->setItemIndex(s.ImDir_Range))
         return false;
-    setRadioFlag(rbImDir_ImageDirSame, s.ImDir_ImageDirSame);
-    setRadioFlag(rbImDir_ImageDirFix, s.ImDir_ImageDirFix);
-    setRadioFlag(rbImDir_ImageDirGiven, s.ImDir_ImageDirGiven);
-    btnImDir_ImageDir->setText(s.ImDir_ImageDir);
-    chkImDir_ImageCheck->setChecked(s.ImDir_ImageCheck);
-    chkImDir_ImageCheckPropertiesChange();
+    setRadioFlag(m_ui->pictureSameNameRadio, s.ImDir_ImageDirSame);
+    setRadioFlag(m_ui->pictureImagesRadio, s.ImDir_ImageDirFix);
+    setRadioFlag(m_ui->pictureGivenRadio, s.ImDir_ImageDirGiven);
+    m_ui->givenPictureFolderEdit->setText(s.ImDir_ImageDir);
+    m_ui->folderPicturesCheck->setChecked(s.ImDir_ImageCheck);
+    updateFolderPictureControls();
     return true;
 }
 
-void ImportDialog::StoreImportSettings()
+void ImportDialog::storeSettings()
 {
     AppSettings &s = appSettings();
-    s.ImportPageIndex = pgcImport->currentIndex();
-    s.ImportDirPageIndex = pgcImportDir->currentIndex();
-    s.ImCatSel = rbImFile_CatNew->isChecked() ? 0 : 1;
-    s.ImRepCat = chkImFile_CatRep->isChecked();
-    s.ImFileName = btnImFile->text();
-    s.ImImageCheck = chkImFile_ImageCheck->isChecked();
-    s.ImImageDir = btnImFile_ImageDir->text();
-    s.ImDirName = btnImDir->text();
-    s.ImDir_SubPreDef = edtImDir_SubPreDef->text();
-    s.ImDir_SubSufDef = edtImDir_SubSufDef->text();
-    s.ImDir_ImageDir = btnImDir_ImageDir->text();
-    s.ImDir_CatSel = rbImDir_CatNew->isChecked() ? 0 : 1;
-    s.ImDir_Range = RgImDir_Range->itemIndex();
-    s.ImDir_CatRep = chkImDir_CatRep->isChecked();
-    s.ImDir_ImageDirSame = rbImDir_ImageDirSame->isChecked();
-    s.ImDir_ImageDirFix = rbImDir_ImageDirFix->isChecked();
-    s.ImDir_ImageDirGiven = rbImDir_ImageDirGiven->isChecked();
-    s.ImDir_ImageCheck = chkImDir_ImageCheck->isChecked();
+    s.ImportPageIndex = m_ui->pages->currentIndex();
+    s.ImportDirPageIndex = m_ui->folderOptionTabs->currentIndex();
+    s.ImCatSel = m_ui->fileNewCategoryRadio->isChecked() ? 0 : 1;
+    s.ImRepCat = m_ui->fileRenameCategoryCheck->isChecked();
+    s.ImFileName = m_ui->filePathEdit->text();
+    s.ImImageCheck = m_ui->importPicturesCheck->isChecked();
+    s.ImImageDir = m_ui->pictureFolderEdit->text();
+    s.ImDirName = m_ui->folderPathEdit->text();
+    s.ImDir_SubPreDef = m_ui->subFolderPrefixEdit->text();
+    s.ImDir_SubSufDef = m_ui->subFolderSuffixEdit->text();
+    s.ImDir_ImageDir = m_ui->givenPictureFolderEdit->text();
+    s.ImDir_CatSel = m_ui->folderNewCategoryRadio->isChecked() ? 0 : 1;
+    s.ImDir_Range = m_ui->folderRangeGroup->itemIndex();
+    s.ImDir_CatRep = m_ui->folderRenameCategoryCheck->isChecked();
+    s.ImDir_ImageDirSame = m_ui->pictureSameNameRadio->isChecked();
+    s.ImDir_ImageDirFix = m_ui->pictureImagesRadio->isChecked();
+    s.ImDir_ImageDirGiven = m_ui->pictureGivenRadio->isChecked();
+    s.ImDir_ImageCheck = m_ui->folderPicturesCheck->isChecked();
 }
 
 // ---- enable rules
 
-void ImportDialog::chkImImageCheckPropertiesChange()
+void ImportDialog::updateFilePictureControls()
 {
-    btnImFile_ImageDir->setEnabled(chkImFile_ImageCheck->isChecked());
+    m_ui->pictureFolderEdit->setEnabled(m_ui->importPicturesCheck->isChecked());
 }
 
-void ImportDialog::chkImDir_ImageCheckPropertiesChange()
+void ImportDialog::updateFolderPictureControls()
 {
-    const bool on = chkImDir_ImageCheck->isChecked();
-    GbImDir_ImageDir->setEnabled(on);
-    for (QRadioButton *button : {rbImDir_ImageDirSame, rbImDir_ImageDirFix, rbImDir_ImageDirGiven})
+    const bool on = m_ui->folderPicturesCheck->isChecked();
+    m_ui->folderPictureBox->setEnabled(on);
+    for (QRadioButton *button : m_ui->pictureFolderRadios())
         button->setEnabled(on);
-    rbImDir_ImageDirClick();
+    updateGivenFolderControl();
 }
 
-void ImportDialog::rbImDir_ImageDirClick()
+void ImportDialog::updateGivenFolderControl()
 {
-    btnImDir_ImageDir->setEnabled(rbImDir_ImageDirGiven->isChecked());
+    m_ui->givenPictureFolderEdit->setEnabled(m_ui->pictureGivenRadio->isChecked());
 }
 
-void ImportDialog::rbImFile_CatClick()
+void ImportDialog::updateFileCategoryControls()
 {
-    const bool existing = rbImFile_CatExi->isChecked();
-    cbbImFile_CatExi->setEnabled(existing);
-    chkImFile_CatRep->setEnabled(existing);
+    const bool existing = m_ui->fileExistingCategoryRadio->isChecked();
+    m_ui->fileCategoryCombo->setEnabled(existing);
+    m_ui->fileRenameCategoryCheck->setEnabled(existing);
 }
 
-void ImportDialog::rbImDir_CatClick()
+void ImportDialog::updateFolderCategoryControls()
 {
-    const bool existing = rbImDir_CatExi->isChecked();
-    cbbImDir_CatExi->setEnabled(existing);
-    chkImDir_CatRep->setEnabled(existing);
+    const bool existing = m_ui->folderExistingCategoryRadio->isChecked();
+    m_ui->folderCategoryCombo->setEnabled(existing);
+    m_ui->folderRenameCategoryCheck->setEnabled(existing);
 }
 
-void ImportDialog::EnableExistingCategoryChoice(bool enable)
+void ImportDialog::enableExistingCategoryChoice(bool enable)
 {
-    rbImFile_CatExi->setEnabled(enable);
-    rbImFile_CatClick();
+    m_ui->fileExistingCategoryRadio->setEnabled(enable);
+    updateFileCategoryControls();
 }
 
 // ---- file and folder choice
 
-void ImportDialog::btnExFilePropertiesButtonClick()
+void ImportDialog::chooseImportFile()
 {
-    QString name = m_prompter.openFileName(windowTitle(), btnImFile->text(),
-                                           QStringLiteral("逗号分隔符文件 (*.csv);;All Files (*.*)"));
+    QString name = m_prompter.openFileName(windowTitle(), m_ui->filePathEdit->text(), CsvFileFilter());
     if (name.isEmpty())
         return;
     if (name.right(3).toUpper() != QStringLiteral("CSV"))
         name += QStringLiteral(".csv");
-    btnImFile->setText(name);
-    btnImFile_ImageDir->setText(ProposedPictureFolder(name));
+    m_ui->filePathEdit->setText(name);
+    m_ui->pictureFolderEdit->setText(ProposedPictureFolder(name));
 }
 
-void ImportDialog::btnImImageDirPropertiesButtonClick(PathEdit *box)
+void ImportDialog::chooseFolder(PathEdit *box)
 {
     const QString folder = m_prompter.folderName(windowTitle(), box->text());
     if (!folder.isEmpty())
@@ -536,18 +527,18 @@ void ImportDialog::btnImImageDirPropertiesButtonClick(PathEdit *box)
 void ImportDialog::presetPath(const QString &path)
 {
     if (QFileInfo(path).isDir()) {
-        pgcImport->setCurrentWidget(cxTabSheet2);
-        btnImDir->setText(QDir::toNativeSeparators(path));
+        m_ui->pages->setCurrentWidget(m_ui->folderPage);
+        m_ui->folderPathEdit->setText(QDir::toNativeSeparators(path));
         return;
     }
-    pgcImport->setCurrentWidget(cxTabSheet1);
-    btnImFile->setText(QDir::toNativeSeparators(path));
-    btnImFile_ImageDir->setText(ProposedPictureFolder(btnImFile->text()));
+    m_ui->pages->setCurrentWidget(m_ui->singleFilePage);
+    m_ui->filePathEdit->setText(QDir::toNativeSeparators(path));
+    m_ui->pictureFolderEdit->setText(ProposedPictureFolder(m_ui->filePathEdit->text()));
 }
 
 // ---- checks
 
-bool ImportDialog::CheckSingleFileInputs()
+bool ImportDialog::checkSingleFileInputs()
 {
     ImportInput input = ImportInput::None;
     const QString text = ::CheckSingleFileInputs(singleFileRequest(), &input);
@@ -556,21 +547,21 @@ bool ImportDialog::CheckSingleFileInputs()
     switch (input) {
     case ImportInput::ExistingCategory:
         m_prompter.information(windowTitle(), text);
-        cbbImFile_CatExi->setFocus();
+        m_ui->fileCategoryCombo->setFocus();
         break;
     case ImportInput::PictureFolder:
         m_prompter.information(mainCaption(), text);
-        btnImFile_ImageDir->setFocus();
+        m_ui->pictureFolderEdit->setFocus();
         break;
     default:
         m_prompter.information(mainCaption(), text);
-        btnImFile->setFocus();
+        m_ui->filePathEdit->setFocus();
         break;
     }
     return false;
 }
 
-bool ImportDialog::CheckImportJobsNotEmpty()
+bool ImportDialog::checkJobListNotEmpty()
 {
     if (::CheckImportJobsNotEmpty(m_dm))
         return true;
@@ -581,59 +572,59 @@ bool ImportDialog::CheckImportJobsNotEmpty()
 SingleFileImport ImportDialog::singleFileRequest() const
 {
     SingleFileImport request;
-    request.filePath = btnImFile->text();
-    request.importPictures = chkImFile_ImageCheck->isChecked();
-    request.pictureFolder = btnImFile_ImageDir->text();
-    request.newCategory = !rbImFile_CatExi->isChecked();
-    if (cbbImFile_CatExi->currentIndex() >= 0) {
-        const CategoryComboItem item = cbbImFile_CatExi->currentData().value<CategoryComboItem>();
+    request.filePath = m_ui->filePathEdit->text();
+    request.importPictures = m_ui->importPicturesCheck->isChecked();
+    request.pictureFolder = m_ui->pictureFolderEdit->text();
+    request.newCategory = !m_ui->fileExistingCategoryRadio->isChecked();
+    if (m_ui->fileCategoryCombo->currentIndex() >= 0) {
+        const CategoryComboItem item = m_ui->fileCategoryCombo->currentData().value<CategoryComboItem>();
         request.existingCategoryId = item.id;
         request.existingCategoryName = item.name;
     }
-    request.renameCategory = chkImFile_CatRep->isChecked();
+    request.renameCategory = m_ui->fileRenameCategoryCheck->isChecked();
     return request;
 }
 
 ImportFolderQuery ImportDialog::folderQuery() const
 {
     ImportFolderQuery query;
-    query.folder = btnImDir->text();
-    query.prefix = edtImDir_SubPreDef->text();
-    query.suffix = edtImDir_SubSufDef->text();
-    query.jobRange = RgImDir_Range->itemIndex();
-    query.importPictures = chkImDir_ImageCheck->isChecked();
-    query.pictureMode = rbImDir_ImageDirSame->isChecked()  ? PictureFolderSameName
-                        : rbImDir_ImageDirFix->isChecked() ? PictureFolderImages
-                                                           : PictureFolderGiven;
-    query.givenPictureFolder = btnImDir_ImageDir->text();
-    query.newCategory = !rbImDir_CatExi->isChecked();
-    if (cbbImDir_CatExi->currentIndex() >= 0) {
-        const CategoryComboItem item = cbbImDir_CatExi->currentData().value<CategoryComboItem>();
+    query.folder = m_ui->folderPathEdit->text();
+    query.prefix = m_ui->subFolderPrefixEdit->text();
+    query.suffix = m_ui->subFolderSuffixEdit->text();
+    query.jobRange = m_ui->folderRangeGroup->itemIndex();
+    query.importPictures = m_ui->folderPicturesCheck->isChecked();
+    query.pictureMode = m_ui->pictureSameNameRadio->isChecked() ? PictureFolderSameName
+                        : m_ui->pictureImagesRadio->isChecked() ? PictureFolderImages
+                                                                : PictureFolderGiven;
+    query.givenPictureFolder = m_ui->givenPictureFolderEdit->text();
+    query.newCategory = !m_ui->folderExistingCategoryRadio->isChecked();
+    if (m_ui->folderCategoryCombo->currentIndex() >= 0) {
+        const CategoryComboItem item = m_ui->folderCategoryCombo->currentData().value<CategoryComboItem>();
         query.existingCategoryId = item.id;
         query.existingCategoryName = item.name;
     }
-    query.renameCategory = chkImDir_CatRep->isChecked();
+    query.renameCategory = m_ui->folderRenameCategoryCheck->isChecked();
     return query;
 }
 
 // ---- commands
 
-void ImportDialog::cxButton1Click()
+void ImportDialog::startImport()
 {
     if (m_importing)
         return;
-    const bool folderPage = pgcImport->currentWidget() == cxTabSheet2;
+    const bool folderPage = m_ui->pages->currentWidget() == m_ui->folderPage;
     QString errorText;
     bool ok = false;
     try {
-        if (folderPage ? !CheckImportJobsNotEmpty() : !CheckSingleFileInputs())
+        if (folderPage ? !checkJobListNotEmpty() : !checkSingleFileInputs())
             return;
         setImporting(true);
         ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
         if (ok)
             ok = RunPostImport(m_dm, m_targetCategoryId, m_dataKind, errorText);
         if (ok)
-            showImportedCategory();
+            emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     } catch (const StoreError &error) {
         ok = false;
         errorText = error.text();
@@ -649,7 +640,7 @@ void ImportDialog::cxButton1Click()
 
 bool ImportDialog::runSingleFile(QString &errorText)
 {
-    ProgressDialog progress(this);
+    TransferProgressDialog progress(TransferProgressDialog::RowBar, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
     const bool ok = ImportSingleFile(m_dm, singleFileRequest(), m_dataKind, m_targetCategoryId,
@@ -663,8 +654,8 @@ bool ImportDialog::runJobList(QString &errorText)
     // With a list left from an earlier opening of the window there is no
     // target category: the tree then selects the first job's category.
     if (m_targetCategoryId == 0)
-        m_selectAfterImport = m_dm.scalar(QStringLiteral("SELECT cID FROM ImFile ORDER BY ID LIMIT 1")).toInt();
-    JobProgressDialog progress(this);
+        m_selectAfterImport = firstJobCategoryId();
+    TransferProgressDialog progress(TransferProgressDialog::JobAndRowBars, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
     const bool ok = ImportJobList(m_dm, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
@@ -672,19 +663,16 @@ bool ImportDialog::runJobList(QString &errorText)
     return ok;
 }
 
-void ImportDialog::showImportedCategory()
+int ImportDialog::firstJobCategoryId() const
 {
-    if (!m_tree || !m_treeReady)
-        return;
-    ReloadCategoryTree(m_dm, m_tree, *m_treeReady);
-    SelectCategoryNode(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport, m_tree);
+    return m_dm.scalar(QStringLiteral("SELECT cID FROM ImFile ORDER BY ID LIMIT 1")).toInt();
 }
 
-void ImportDialog::cxButton3Click()
+void ImportDialog::findImportFiles()
 {
-    if (rbImDir_CatExi->isChecked() && cbbImDir_CatExi->currentIndex() < 0) {
+    if (m_ui->folderExistingCategoryRadio->isChecked() && m_ui->folderCategoryCombo->currentIndex() < 0) {
         m_prompter.information(windowTitle(), ChooseExistingCategoryText());
-        cbbImDir_CatExi->setFocus();
+        m_ui->folderCategoryCombo->setFocus();
         return;
     }
     // A failed walk shows nothing: whatever it stored before stays.
@@ -693,7 +681,7 @@ void ImportDialog::cxButton3Click()
         reopenJobList();
 }
 
-void ImportDialog::cxButton4Click()
+void ImportDialog::clearJobList()
 {
     QString errorText;
     ClearImportJobs(m_dm, errorText);
@@ -702,21 +690,11 @@ void ImportDialog::cxButton4Click()
 
 void ImportDialog::openJobList()
 {
-    SqlGridModel &jobs = *m_jobs;
-    jobs.setTable(QStringLiteral("ImFile"), JobGridColumns(), QStringLiteral("ID"));
-    jobs.setCheckColumn(QStringLiteral("导入图片"));
-    jobs.setEditableColumns(JobGridColumns().mid(1));
-    grdImfile->setModel(&jobs);
-    connect(&jobs, &SqlGridModel::editFailed, this,
+    JobListView::setUpModel(*m_jobs, ImportJobColumns());
+    connect(m_ui->jobList, &JobListView::editFailed, this,
             [this](const QString &message) { m_prompter.error(windowTitle(), message); });
     reopenJobList();
-    // Only the six job columns are shown; cID steers the import unseen.
-    for (int column = int(JobGridColumns().size()); column < jobs.columnCount(); ++column)
-        grdImfile->setColumnHidden(column, true);
-    grdImfile->setColumnWidth(0, 40);
-    grdImfile->setColumnWidth(1, 220);
-    grdImfile->setColumnWidth(2, 60);
-    grdImfile->setColumnWidth(3, 160);
+    m_ui->jobList->showJobs(*m_jobs, ImportJobColumns());
 }
 
 void ImportDialog::reopenJobList()
@@ -726,12 +704,6 @@ void ImportDialog::reopenJobList()
     } catch (const StoreError &error) {
         m_prompter.error(windowTitle(), error.text());
     }
-}
-
-void ImportDialog::setCategoryTree(QTreeWidget *tree, bool *treeReady)
-{
-    m_tree = tree;
-    m_treeReady = treeReady;
 }
 
 QString ImportDialog::mainCaption() const
@@ -746,9 +718,10 @@ QString ImportDialog::mainCaption() const
 void ImportDialog::setImporting(bool importing)
 {
     m_importing = importing;
-    for (QPushButton *button : {cxButton1, cxButton2, cxButton3, cxButton4})
+    for (QPushButton *button :
+         {m_ui->importButton, m_ui->cancelButton, m_ui->findFilesButton, m_ui->clearJobsButton})
         button->setEnabled(!importing);
     // The pages too: the run has read its inputs, and the job grid must not
     // change under the job loop.
-    pgcImport->setEnabled(!importing);
+    m_ui->pages->setEnabled(!importing);
 }

@@ -4,21 +4,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class Database;
+class PathEdit;
 class Prompter;
 class SqlGridModel;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTableView;
-class QTreeWidget;
-class QGroupBox;
-class PathEdit;
-class Database;
-class RadioGroupBox;
 
 // The import window's caption for a data kind: the Paipai one for 3, the
 // Taobao one otherwise.
@@ -40,7 +31,7 @@ class ImportDialog : public QDialog
 public:
     // caption: "导入数据选项—>请选择淘宝助理CSV文件(目录)导入" or the Paipai one.
     ImportDialog(Database &dm, Prompter &prompter, int dataKind, const QString &caption,
-                   QWidget *parent = nullptr);
+                 QWidget *parent = nullptr);
     ~ImportDialog() override;
 
     // The data kind the opener sets; the import may turn 1 into 2 (a Taobao
@@ -49,9 +40,7 @@ public:
     // The category the last import or folder query went into (0 before).
     int targetCategoryId() const { return m_targetCategoryId; }
 
-    // The main window's category tree and its ready flag, reloaded after an
-    // import, and the caption of its boxes.
-    void setCategoryTree(QTreeWidget *tree, bool *treeReady);
+    // The main window's caption, which some boxes carry.
     void setMainCaption(const QString &caption) { m_mainCaption = caption; }
 
     // A file or folder dropped on the main window: the page that takes it,
@@ -62,96 +51,77 @@ public:
     // cannot be closed.
     bool isImporting() const { return m_importing; }
 
-    // Settings <-> controls. Apply stops at the first value no control can
-    // take and reports false.
-    bool ApplyImportSettings();
-    void StoreImportSettings();
-    // The checks before importing; each refusal shows its box and focuses the
-    // control in question.
-    bool CheckSingleFileInputs();
-    bool CheckImportJobsNotEmpty();
-    void EnableExistingCategoryChoice(bool enable);
-
-    // Command handlers, named after their controls.
-    void cxButton1Click(); // "&I导入"
-    void cxButton3Click(); // "&Q查询导入文件"
-    void cxButton4Click(); // "&C清空"
-    void btnExFilePropertiesButtonClick();
-    void btnImImageDirPropertiesButtonClick(PathEdit *box);
-
-    // Pages and controls, named as on the form.
-    QTabWidget *pgcImport;
-    QWidget *cxTabSheet1; // "导入单个文件"
-    QWidget *cxTabSheet2; // "导入整个目录"
-
-    PathEdit *btnImFile;
-    QCheckBox *chkImFile_ImageCheck;
-    PathEdit *btnImFile_ImageDir;
-    QGroupBox *GbImFile_Cat;
-    QRadioButton *rbImFile_CatNew;
-    QRadioButton *rbImFile_CatExi;
-    QComboBox *cbbImFile_CatExi;
-    QCheckBox *chkImFile_CatRep;
-
-    PathEdit *btnImDir;
-    QTabWidget *pgcImportDir;
-    QLineEdit *edtImDir_SubPreDef;
-    QLineEdit *edtImDir_SubSufDef;
-    RadioGroupBox *RgImDir_Range;
-    QCheckBox *chkImDir_ImageCheck;
-    QGroupBox *GbImDir_ImageDir;
-    QRadioButton *rbImDir_ImageDirSame;
-    QRadioButton *rbImDir_ImageDirFix;
-    QRadioButton *rbImDir_ImageDirGiven;
-    PathEdit *btnImDir_ImageDir;
-    QGroupBox *GbCat;
-    QRadioButton *rbImDir_CatNew;
-    QRadioButton *rbImDir_CatExi;
-    QComboBox *cbbImDir_CatExi;
-    QCheckBox *chkImDir_CatRep;
-    QPushButton *cxButton3;
-    QPushButton *cxButton4;
-    QTableView *grdImfile;
-
-    QWidget *pnlBottom;
-    QPushButton *cxButton1; // "&I导入"
-    QPushButton *cxButton2; // "&C取消"
+signals:
+    // An import succeeded: the category to show, that is the target category,
+    // else the first job's category of a job list left from an earlier
+    // opening. Emitted before the success box, while the window still counts
+    // as importing.
+    void categoryImported(int categoryId);
 
 public slots:
+    // "&I导入": the single file or the job list, by the page shown.
+    void startImport();
+    // "&Q查询导入文件": walks the chosen folder into the job list.
+    void findImportFiles();
+    // "&C清空": empties the job list.
+    void clearJobList();
+    // The file box's button: a file dialog for the CSV file.
+    void chooseImportFile();
+
     void done(int result) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class TestImportWindow;
+    struct Ui;
+
     void buildSingleFilePage();
     void buildFolderPage();
-    void FormCreate();
-    void FormClose();
+    void buildButtonPanel(QWidget *parent);
+    void connectControls();
+
+    // Reading the stored choices when the window opens, writing them back
+    // when it closes.
+    void loadChoices();
+    void saveChoices();
+    // Settings <-> controls. applySettings stops at the first value no
+    // control can take and reports false.
+    bool applySettings();
+    void storeSettings();
 
     // Enable rules.
-    void chkImImageCheckPropertiesChange();
-    void chkImDir_ImageCheckPropertiesChange();
-    void rbImDir_ImageDirClick();
-    void rbImFile_CatClick();
-    void rbImDir_CatClick();
+    void updateFilePictureControls();
+    void updateFolderPictureControls();
+    void updateGivenFolderControl();
+    void updateFileCategoryControls();
+    void updateFolderCategoryControls();
+    void enableExistingCategoryChoice(bool enable);
+
+    // A folder dialog for box, starting at its text.
+    void chooseFolder(PathEdit *box);
+
+    // The checks before importing; each refusal shows its box and focuses
+    // the control in question.
+    bool checkSingleFileInputs();
+    bool checkJobListNotEmpty();
 
     SingleFileImport singleFileRequest() const;
     ImportFolderQuery folderQuery() const;
     bool runSingleFile(QString &errorText);
     bool runJobList(QString &errorText);
-    // Reloads the main window's tree and selects the imported category.
-    void showImportedCategory();
+    // The category of the first job in the list, 0 for an empty list.
+    int firstJobCategoryId() const;
     QString mainCaption() const;
     void setImporting(bool importing);
     void openJobList();
     void reopenJobList();
 
+    std::unique_ptr<Ui> m_ui;
     Database &m_dm;
     SqlGridModel *m_jobs; // the import job list ImFile
     Prompter &m_prompter;
-    QTreeWidget *m_tree = nullptr;
-    bool *m_treeReady = nullptr;
     QString m_mainCaption;
     int m_dataKind = 1;
     int m_targetCategoryId = 0;
