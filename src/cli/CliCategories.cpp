@@ -13,19 +13,20 @@ int CliCategories(CliContext &context)
         return CliUsage;
     }
     Database dm;
+    StoreFailure failure;
+    if (!OpenStore(dm, failure)) {
+        context.err << failure.text() << '\n';
+        return CliFailure;
+    }
+    CategoryTree tree;
     QString errorText;
-    if (!OpenStore(dm, errorText)) {
+    if (!LoadCategoryTree(dm, tree, errorText)) {
         context.err << errorText << '\n';
         return CliFailure;
     }
-    try {
-        for (const Category &c : LoadCategoryTree(dm)) {
-            context.out << c.id << '\t' << c.parentId() << '\t' << c.viewCode << '\t' << c.name << '\t'
-                        << c.importPath << '\n';
-        }
-    } catch (const StoreError &e) {
-        context.err << e.text() << '\n';
-        return CliFailure;
+    for (const Category &c : tree.categories) {
+        context.out << c.id << '\t' << c.parentId() << '\t' << int(c.viewCode) << '\t' << c.name << '\t'
+                    << c.importPath << '\n';
     }
     return CliSuccess;
 }

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
 #include "core/export/ExportFlows.h"
-#include "core/export/ExportJobs.h"
+#include "core/export/ExportJobWalk.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
@@ -136,23 +136,24 @@ int CliExport(CliContext &context)
         const QString arg = args.takeFirst();
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
-            request.formatIndex = formatIndexOf(args.takeFirst());
-            if (request.formatIndex < 0)
+            const int format = formatIndexOf(args.takeFirst());
+            if (format < 0)
                 return usage(context, command, QStringLiteral("--format takes tb4, tb5, paipai or general"));
+            request.format = ExportFormat(format);
             formatGiven = true;
         } else if (arg == QLatin1String("--category") && hasValue) {
             if (!parseId(args.takeFirst(), request.categoryId))
                 return usage(context, command, QStringLiteral("--category takes a category id"));
         } else if (arg == QLatin1String("--checked")) {
-            request.rowRange = 1;
+            request.rowRange = CheckedRows;
         } else if (arg == QLatin1String("--no-pictures")) {
             request.pictures = false;
         } else if (arg == QLatin1String("--picture-folder") && hasValue) {
             const QString value = args.takeFirst();
             if (value == QLatin1String("same"))
-                request.pictureFolder = 0;
+                request.pictureFolder = PictureFolderSameName;
             else if (value == QLatin1String("images"))
-                request.pictureFolder = 1;
+                request.pictureFolder = PictureFolderImages;
             else
                 return usage(context, command, QStringLiteral("--picture-folder takes same or images"));
         } else if (arg == QLatin1String("--desc-files")) {
@@ -178,25 +179,19 @@ int CliExport(CliContext &context)
     if (!formatGiven)
         return usage(context, command, QStringLiteral("--format is missing"));
     // The description-file option belongs to the general format only.
-    if (request.formatIndex != 3)
+    if (request.format != FormatGeneral)
         request.descriptionFiles = false;
     request.filePath = QFileInfo(file).absoluteFilePath();
 
     Database dm;
-    QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        context.err << errorText << '\n';
+    StoreFailure failure;
+    if (!OpenStore(dm, failure)) {
+        context.err << failure.text() << '\n';
         return CliFailure;
     }
     CliAnswers answers(context.err, answer);
     CliExportProgress rows(context.err, context.errIsTerminal);
-    ExportResult result;
-    try {
-        result = ExportSingleFile(dm, request, answers, rows);
-    } catch (const StoreError &error) {
-        context.err << error.text() << '\n';
-        return CliFailure;
-    }
+    const ExportResult result = ExportSingleFile(dm, request, answers, rows);
     switch (result.outcome) {
     case ExportOutcome::Succeeded:
         context.out << QDir::toNativeSeparators(result.firstFile) << '\n';
@@ -238,11 +233,11 @@ int CliExportDir(CliContext &context)
         } else if (arg == QLatin1String("--range") && hasValue) {
             const QString value = args.takeFirst();
             if (value == QLatin1String("all"))
-                query.jobRange = 0;
+                query.jobRange = JobRangeAll;
             else if (value == QLatin1String("main"))
-                query.jobRange = 1;
+                query.jobRange = JobRangeMain;
             else if (value == QLatin1String("sub"))
-                query.jobRange = 2;
+                query.jobRange = JobRangeSub;
             else
                 return usage(context, command, QStringLiteral("--range takes all, main or sub"));
         } else if (arg == QLatin1String("--prefix") && hasValue) {
@@ -252,11 +247,11 @@ int CliExportDir(CliContext &context)
         } else if (arg == QLatin1String("--picture-mode") && hasValue) {
             const QString value = args.takeFirst();
             if (value == QLatin1String("same"))
-                query.pictureMode = 0;
+                query.pictureMode = PictureFolderSameName;
             else if (value == QLatin1String("images"))
-                query.pictureMode = 1;
+                query.pictureMode = PictureFolderImages;
             else if (value == QLatin1String("given"))
-                query.pictureMode = 2;
+                query.pictureMode = PictureFolderGiven;
             else
                 return usage(context, command, QStringLiteral("--picture-mode takes same, images or given"));
         } else if (arg == QLatin1String("--picture-dir") && hasValue) {
@@ -290,34 +285,39 @@ int CliExportDir(CliContext &context)
         return usage(context, command, QStringLiteral("--format is missing"));
     if (categoryIds.isEmpty())
         return usage(context, command, QStringLiteral("--category is missing"));
-    if (query.pictureMode == 2 && query.givenFolder.isEmpty())
+    if (query.pictureMode == PictureFolderGiven && query.givenFolder.isEmpty())
         return usage(context, command, QStringLiteral("--picture-mode given needs --picture-dir"));
     // Paipai files keep their pictures in the folder named like the file.
-    if (formatIndex == 2)
-        query.pictureMode = 0;
+    if (formatIndex == FormatPaipai)
+        query.pictureMode = PictureFolderSameName;
     if (formatIndex != 3)
         descriptionFiles = false;
     query.outputFolder = QFileInfo(folder).absoluteFilePath();
 
     Database dm;
-    QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        context.err << errorText << '\n';
+    StoreFailure failure;
+    if (!OpenStore(dm, failure)) {
+        context.err << failure.text() << '\n';
         return CliFailure;
     }
+    QString errorText;
     ExportResult result;
-    try {
+    {
         // The export category list, built as the window builds it: a category
         // under one listed already is left out, one above listed ones replaces them.
-        const QList<Category> tree = LoadCategoryTree(dm);
+        CategoryTree tree;
+        if (!LoadCategoryTree(dm, tree, errorText)) {
+            context.err << errorText << '\n';
+            return CliFailure;
+        }
         for (const int id : categoryIds) {
             bool found = false;
-            for (const Category &category : tree) {
+            for (const Category &category : tree.categories) {
                 if (id == 0 ? category.depth() != 0 : category.id != id)
                     continue;
                 found = true;
-                const int check = CheckExportListCandidate(category, query.categories);
-                if (check == 2 || check == 3)
+                const ExportListCheck check = CheckExportListCandidate(category, query.categories);
+                if (check == ReplacesListed || check == Unrelated)
                     query.categories << category;
             }
             if (!found) {
@@ -332,12 +332,9 @@ int CliExportDir(CliContext &context)
         CliAnswers answers(context.err, answer);
         CliExportProgress jobs(context.err, context.errIsTerminal, true);
         CliExportProgress rows(context.err, context.errIsTerminal);
-        result = ExportJobList(dm, formatIndex, descriptionFiles, answers, jobs, rows);
+        result = ExportJobList(dm, ExportFormat(formatIndex), descriptionFiles, answers, jobs, rows);
         if (result.outcome == ExportOutcome::Cancelled)
             return reportCancelled(context, answers.refusedFile());
-    } catch (const StoreError &error) {
-        context.err << error.text() << '\n';
-        return CliFailure;
     }
     if (result.outcome == ExportOutcome::Refused) {
         context.err << result.message << '\n';

@@ -1,7 +1,9 @@
 #include "cli/Commands.h"
 
 #include "core/import/ImportFlows.h"
+#include "core/store/Category.h"
 #include "core/store/Database.h"
+#include "core/store/JobList.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/FileUtils.h"
@@ -116,7 +118,7 @@ int failImport(CliContext &context, const QString &reason)
     return fail(context, ImportFailedMessage(reason) + MakerContactLines());
 }
 
-bool parseKind(const QString &text, int &kind)
+bool parseKind(const QString &text, DataKind &kind)
 {
     if (text == QLatin1String("taobao"))
         kind = KindTaobao4;
@@ -137,9 +139,9 @@ bool parseId(const QString &text, int &id)
 // The name of an existing category, or false when there is none with that id.
 bool categoryName(const Database &dm, int id, QString &name)
 {
-    const QVariant value = dm.scalar(QStringLiteral("Select cName from Category where cID=?"), {id});
-    name = value.toString();
-    return value.isValid();
+    bool found = false;
+    QString errorText;
+    return FindCategoryName(dm, id, name, found, errorText) && found;
 }
 
 QString noSuchCategory(int id)
@@ -149,7 +151,7 @@ QString noSuchCategory(int id)
 }
 
 // Opens the store, runs the post-import sequence and reports the result.
-int finishImport(CliContext &context, const Database &dm, int categoryId, int &dataKind, int files, int rows)
+int finishImport(CliContext &context, const Database &dm, int categoryId, DataKind &dataKind, int files, int rows)
 {
     QString errorText;
     if (!RunPostImport(dm, categoryId, dataKind, errorText))
@@ -168,7 +170,7 @@ int CliImport(CliContext &context)
 {
     const QString command = QStringLiteral("import");
     QString file;
-    int kind = -1;
+    DataKind kind = KindYoua; // none given
     int into = 0;
     bool rename = false;
     bool noPictures = false;
@@ -199,7 +201,7 @@ int CliImport(CliContext &context)
     }
     if (file.isEmpty())
         return usage(context, command, QStringLiteral("no FILE given"));
-    if (kind < 0)
+    if (kind == KindYoua)
         return usage(context, command, QStringLiteral("--kind is required"));
     if (rename && into == 0)
         return usage(context, command, QStringLiteral("--rename needs --into"));
@@ -207,9 +209,10 @@ int CliImport(CliContext &context)
         return usage(context, command, QStringLiteral("--pictures and --no-pictures exclude each other"));
 
     Database dm;
+    StoreFailure failure;
+    if (!OpenStore(dm, failure))
+        return fail(context, failure.text());
     QString errorText;
-    if (!OpenStore(dm, errorText))
-        return fail(context, errorText);
 
     SingleFileImport request;
     // Categories and jobs keep the path: make it independent of the working folder.
@@ -234,7 +237,7 @@ int CliImport(CliContext &context)
         context.err << QStringLiteral("提示：图片目录不存在，本次不导入图片：")
                     << QDir::toNativeSeparators(request.pictureFolder) << '\n';
 
-    int dataKind = kind;
+    DataKind dataKind = kind;
     int categoryId = 0;
     int rows = 0;
     {
@@ -251,7 +254,7 @@ int CliImportDir(CliContext &context)
 {
     const QString command = QStringLiteral("import-dir");
     ImportFolderQuery query;
-    int kind = -1;
+    DataKind kind = KindYoua; // none given
     bool rename = false;
     bool modeGiven = false;
     bool pictureDirGiven = false;
@@ -306,7 +309,7 @@ int CliImportDir(CliContext &context)
     }
     if (query.folder.isEmpty())
         return usage(context, command, QStringLiteral("no DIR given"));
-    if (kind < 0)
+    if (kind == KindYoua)
         return usage(context, command, QStringLiteral("--kind is required"));
     if (rename && query.newCategory)
         return usage(context, command, QStringLiteral("--rename needs --into"));
@@ -324,20 +327,23 @@ int CliImportDir(CliContext &context)
         return fail(context, QStringLiteral("导入目录不存在：") + QDir::toNativeSeparators(query.folder));
 
     Database dm;
+    StoreFailure failure;
+    if (!OpenStore(dm, failure))
+        return fail(context, failure.text());
     QString errorText;
-    if (!OpenStore(dm, errorText))
-        return fail(context, errorText);
     if (!query.newCategory && !categoryName(dm, query.existingCategoryId, query.existingCategoryName))
         return fail(context, noSuchCategory(query.existingCategoryId));
 
     int categoryId = 0;
     if (!QueryImportFolder(dm, query, categoryId, errorText))
         return fail(context, QStringLiteral("查询导入文件失败，原因：") + errorText);
-    if (!CheckImportJobsNotEmpty(dm))
+    int files = 0;
+    if (!CountImportJobs(dm, files, errorText))
+        return fail(context, errorText);
+    if (files == 0)
         return fail(context, NoImportJobsText());
-    const int files = dm.scalar(QStringLiteral("Select count(*) from ImFile")).toInt();
 
-    int dataKind = kind;
+    DataKind dataKind = kind;
     int rows = 0;
     {
         CliRowProgress fileRows(context.err, context.errIsTerminal);

@@ -13,9 +13,9 @@ int CliInit(CliContext &context)
         return CliUsage;
     }
     Database dm;
-    QString errorText;
-    if (!OpenStore(dm, errorText)) {
-        context.err << errorText << '\n';
+    StoreFailure failure;
+    if (!OpenStore(dm, failure)) {
+        context.err << failure.text() << '\n';
         return CliFailure;
     }
     context.out << QDir::toNativeSeparators(DataFolder::databasePath()) << '\n';

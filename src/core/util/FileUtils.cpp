@@ -180,7 +180,7 @@ QString RemoveSuffix(const QString &affix, const QString &text)
     return EndsWithText(affix, text) ? text.left(text.size() - affix.size()) : text;
 }
 
-QString PictureFolderFor(int mode, const QString &csvFolder, const QString &givenFolder,
+QString PictureFolderFor(PictureFolderMode mode, const QString &csvFolder, const QString &givenFolder,
                          bool forExport, const QString &csvName)
 {
     switch (mode) {

@@ -55,7 +55,7 @@ QString RemoveSuffix(const QString &affix, const QString &text);
 // A picture folder of a CSV job. Mode 1: csvFolder/images; mode 2: the given
 // folder unchanged; mode 0: for export csvFolder/csvName, for import the CSV
 // path without its extension (FolderFromFilePath, so it is created).
-QString PictureFolderFor(int mode, const QString &csvFolder, const QString &givenFolder,
+QString PictureFolderFor(PictureFolderMode mode, const QString &csvFolder, const QString &givenFolder,
                          bool forExport, const QString &csvName);
 
 // The picture store and the description store of the data folder, created

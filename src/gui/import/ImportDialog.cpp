@@ -2,7 +2,7 @@
 
 #include "core/settings/AppSettings.h"
 #include "core/import/CsvLayouts.h"
-#include "core/import/CsvReader.h"
+#include "core/import/CsvImport.h"
 #include "core/import/ImportFlows.h"
 #include "gui/JobProgressDialog.h"
 #include "gui/ProgressDialog.h"
