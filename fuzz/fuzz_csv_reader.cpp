@@ -15,7 +15,9 @@
 #include "core/import/CsvBodyReader.h"
 #include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/TextUtils.h"
 #include "core/util/ProgressSink.h"
 
 #include <QString>

@@ -6,7 +6,9 @@
 #include "core/export/ExportFlows.h"
 #include "core/export/ExportJobWalk.h"
 #include "core/store/Listings.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 #include <QtTest>
 
@@ -620,7 +622,9 @@ private slots:
                 for (int i = 0; i < 7; ++i)
                     cells << q.value(i).toString();
                 QString error;
-                cells << ReadDescriptionForCsv(q.value(7).toString(), error);
+                QString description;
+                ReadDescriptionForCsv(q.value(7).toString(), description, error);
+                cells << (error.isEmpty() ? description : error);
                 result << cells.join(QLatin1Char('|'));
             }
             return result;

@@ -6,7 +6,8 @@
 #include "core/store/JobList.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 #include "core/util/StartupErrors.h"
 

@@ -5,7 +5,8 @@
 
 #include "core/export/CsvWriter.h"
 #include "core/store/Category.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 class ProgressSink;
 class Database;

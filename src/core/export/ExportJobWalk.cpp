@@ -3,7 +3,8 @@
 #include "core/store/Database.h"
 #include "core/store/JobList.h"
 #include "core/store/Listings.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 
 QString SafeCategoryFileName(const QString &categoryName)

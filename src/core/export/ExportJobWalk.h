@@ -4,7 +4,8 @@
 #include <QString>
 
 #include "core/store/Category.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 class Database;
 

@@ -1,7 +1,8 @@
 #include "core/import/CsvBodyReader.h"
 
 #include "core/util/DataKind.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
 #include "core/util/ProgressSink.h"
 #include "core/util/TextUtils.h"
 

@@ -2,7 +2,9 @@
 
 #include "core/import/CsvBodyReader.h"
 #include "core/store/RowInserter.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
 #include <QDir>
@@ -67,9 +69,9 @@ public:
 
     QString storeDescription(const QString &text) override
     {
+        QString path;
         QString error;
-        const QString path = SaveDescriptionFile(text, error);
-        if (!error.isEmpty())
+        if (!SaveDescriptionFile(text, path, error))
             throw CsvReadError(error);
         return path;
     }

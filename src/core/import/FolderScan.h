@@ -2,7 +2,8 @@
 
 #include <QString>
 
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 class Database;
 

@@ -8,7 +8,8 @@
 #include "core/store/JobList.h"
 #include "core/store/Listings.h"
 #include "core/util/DataFolder.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
 #include <QFileInfo>

@@ -3,7 +3,8 @@
 #include <QString>
 
 #include "core/store/Listings.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 class ProgressSink;
 class Database;
