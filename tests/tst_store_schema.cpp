@@ -144,6 +144,20 @@ private slots:
         QVERIFY(!dm.isOpen());
     }
 
+    void dataFolderThatIsAFileFailsToCreate()
+    {
+        QDir().mkpath(QFileInfo(m_home).absolutePath());
+        QFile blocker(m_home);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Database dm;
+        StoreFailure failure;
+        QVERIFY(!OpenStore(dm, failure));
+        QCOMPARE(failure.heading, QStringLiteral("创建数据库失败，错误信息："));
+        QVERIFY(!failure.detail.isEmpty());
+        QVERIFY(!dm.isOpen());
+    }
+
     void storeSemantics()
     {
         Database dm;
