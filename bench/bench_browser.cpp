@@ -87,9 +87,9 @@ QString memory()
 void fill(int rows)
 {
     Database dm;
-    QString error;
-    if (!OpenStore(dm, error)) {
-        out << error << '\n';
+    StoreFailure failure;
+    if (!OpenStore(dm, failure)) {
+        out << failure.text() << '\n';
         std::exit(1);
     }
     dm.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(1,'大类目','/in/big.csv',0,1,-1)"));

@@ -65,14 +65,18 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     DataFolder::setOverride(dir.path());
     Database dm;
+    StoreFailure failure;
+    check(OpenStore(dm, failure), failure.text());
     QString error;
-    check(OpenStore(dm, error), error);
 
     QList<int> ids;
     // Consecutive ids: the rows below spread over them by arithmetic.
-    for (int i = 0; i < categories; ++i)
-        ids << InsertCategory(dm, QStringLiteral("分类%1").arg(i), QString(), 0, 1, true);
-    const QString all = JoinIds(ids);
+    for (int i = 0; i < categories; ++i) {
+        int id = 0;
+        check(InsertCategory(dm, QStringLiteral("分类%1").arg(i), QString(), 0, ViewGeneral, true, id, error), error);
+        ids << id;
+    }
+    const QList<int> &all = ids;
 
     // Taobao 4.x rows as an import leaves them: the description column holds the
     // path of the description file, 新图片 names two pictures.
@@ -95,15 +99,15 @@ int main(int argc, char **argv)
     dm.exec(QStringLiteral("delete from BaseData"));
 
     timed(QStringLiteral("ConvertToGeneral 4.x, all categories"), rows,
-          [&] { check(ConvertToGeneral(dm, 1, all, error), error); });
+          [&] { check(ConvertToGeneral(dm, KindTaobao4, all, error), error); });
     timed(QStringLiteral("ConvertToGeneral 4.x again (rebuild)"), rows,
-          [&] { check(ConvertToGeneral(dm, 1, all, error), error); });
+          [&] { check(ConvertToGeneral(dm, KindTaobao4, all, error), error); });
     timed(QStringLiteral("ConvertFromGeneral Paipai, per category"), rows, [&] {
         for (int id : ids)
-            check(ConvertFromGeneral(dm, 3, id, error), error);
+            check(ConvertFromGeneral(dm, KindPaipai, id, error), error);
     });
     timed(QStringLiteral("ConvertToGeneral Paipai, all categories"), rows,
-          [&] { check(ConvertToGeneral(dm, 3, all, error), error); });
+          [&] { check(ConvertToGeneral(dm, KindPaipai, all, error), error); });
     timed(QStringLiteral("ConvertTaobao4To5, per category"), rows, [&] {
         for (int id : ids)
             check(ConvertTaobao4To5(dm, id, error), error);
@@ -114,7 +118,7 @@ int main(int argc, char **argv)
     QList<int> tenth;
     for (int i = 1; i <= rows; i += 10)
         tenth << i;
-    const QString some = JoinIds(tenth);
+    const QList<int> &some = tenth;
     timed(QStringLiteral("SetSelection invert, every 10th listing"), tenth.size(),
           [&] { check(SetSelection(dm, some, SelectInvert, error), error); });
     timed(QStringLiteral("ClearSelection, per category"), count(dm, QStringLiteral("BaseData")), [&] {
@@ -124,7 +128,11 @@ int main(int argc, char **argv)
     timed(QStringLiteral("DeleteListings, every 10th listing"), tenth.size(),
           [&] { check(DeleteListings(dm, some, error), error); });
     timed(QStringLiteral("DeleteCategories, all"), count(dm, QStringLiteral("BabyData")),
-          [&] { DeleteCategories(dm, GetSubtreeIDs(dm, 0)); });
+          [&] {
+              QList<int> every;
+              check(GetSubtreeIds(dm, 0, every, error), error);
+              check(DeleteCategories(dm, every, error), error);
+          });
 
     out << QStringLiteral("rows left: BaseData %1, BabyData %2, PPData %3\n")
                .arg(count(dm, QStringLiteral("BaseData")))

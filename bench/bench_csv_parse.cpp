@@ -7,8 +7,9 @@
 // Prints the megabytes of UTF-16 text per second (best of REPEAT runs,
 // default 5) and the number of rows.
 
+#include "core/import/CsvBodyReader.h"
+#include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
-#include "core/import/CsvReader.h"
 #include "core/util/ProgressSink.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ int main(int argc, char *argv[])
     }
     const QByteArray bytes = file.readAll();
     const QString text = QString(reinterpret_cast<const QChar *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    const int kind = args[1] == QLatin1String("paipai") ? 3 : 1;
+    const DataKind kind = args[1] == QLatin1String("paipai") ? KindPaipai : KindTaobao4;
     const int repeat = args.size() > 2 ? args[2].toInt() : 5;
     const qsizetype block = CsvReadBlockBytes / 2;
 

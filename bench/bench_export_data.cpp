@@ -66,9 +66,10 @@ int main(int argc, char **argv)
         fail(QStringLiteral("usage: bench_export_data DATA_DIR ROWS [ROWS ...]"));
     DataFolder::setOverride(args.at(1));
     Database dm;
+    StoreFailure failure;
+    if (!OpenStore(dm, failure))
+        fail(failure.text());
     QString error;
-    if (!OpenStore(dm, error))
-        fail(error);
     const QString descStore = DataFolder::descriptionStorePath();
     const QString pictureStore = DataFolder::pictureStorePath();
     QDir().mkpath(descStore);
@@ -78,8 +79,9 @@ int main(int argc, char **argv)
     int serial = 0;
     for (int a = 2; a < args.size(); ++a) {
         const int rows = args.at(a).toInt();
-        const int category =
-            InsertCategory(dm, QStringLiteral("bench%1").arg(rows), QString(), 0, 1, true);
+        int category = 0;
+        if (!InsertCategory(dm, QStringLiteral("bench%1").arg(rows), QString(), 0, ViewGeneral, true, category, error))
+            fail(error);
         QSqlDatabase db = dm.connection();
         db.transaction();
         QSqlQuery insert(db);
@@ -109,7 +111,7 @@ int main(int argc, char **argv)
                 fail(QStringLiteral("insert failed"));
         }
         db.commit();
-        if (!ConvertToGeneral(dm, 1, QString::number(category), error))
+        if (!ConvertToGeneral(dm, KindTaobao4, {category}, error))
             fail(error);
         out << category << '\t' << rows << '\n';
     }

@@ -184,12 +184,17 @@ int main(int argc, char *argv[])
         accepted = window.result() == QDialog::Accepted;
         return window.result();
     });
-    main.openImportDialog(1);
+    main.openImportDialog(KindTaobao4);
     if (!accepted)
         return 1;
     const qint64 rows = dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData")).toLongLong();
+    qint64 gridRows = 0;
+    QString error;
+    if (!main.listingModels().general().countRows(gridRows, error)) {
+        QTextStream(stderr) << error << '\n';
+        return 1;
+    }
     QTextStream(stdout) << "rows " << rows << ", seconds " << seconds << ", rows/s "
-                        << qint64(seconds > 0 ? rows / seconds : 0) << ", grid rows "
-                        << main.listingModels().general().countRows() << '\n';
+                        << qint64(seconds > 0 ? rows / seconds : 0) << ", grid rows " << gridRows << '\n';
     return 0;
 }

@@ -12,10 +12,12 @@
 // depend on the pieces the text arrives in, or when the quote-aware searches
 // disagree with a plain re-count.
 
+#include "core/import/CsvBodyReader.h"
+#include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
-#include "core/import/CsvReader.h"
-#include "core/store/StoreError.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/TextUtils.h"
 #include "core/util/ProgressSink.h"
 
 #include <QString>
@@ -74,7 +76,7 @@ Outcome readBody(const ReaderLayout &layout, const QString &terminator, QStringV
             reader.consume(buffer, at >= body.size());
         } while (at < body.size());
         reader.finish();
-    } catch (const StoreError &e) {
+    } catch (const CsvReadError &e) {
         outcome.error = e.text();
     }
     outcome.rows = target.rows;
@@ -139,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t control = data[0];
     ++data;
     --size;
-    const int kind = (control & 1) ? 3 : ((control & 2) ? 2 : 1);
+    const DataKind kind = (control & 1) ? KindPaipai : ((control & 2) ? KindTaobao5 : KindTaobao4);
     static const qsizetype pieces[] = {1, 2, 3, 7, 64, 4096, 25000, qsizetype(1) << 30};
     const qsizetype piece = pieces[(control >> 2) & 7];
     const bool pictures = control & 0x40;

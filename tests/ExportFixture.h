@@ -1,14 +1,12 @@
 #pragma once
 
-// A fresh store in a temporary data folder that stays the data folder while
-// the fixture lives (the picture and description stores are inside it), with
-// helpers to put rows, pictures and descriptions into it, and a progress sink
-// that records what it was told.
+// The store fixture with its data folder kept while it lives (the picture and
+// description stores are inside it), with helpers to put categories, pictures
+// and descriptions into it, and a progress sink that records what it was told.
+
+#include "StoreFixture.h"
 
 #include "core/store/Category.h"
-#include "core/store/Database.h"
-#include "core/store/Schema.h"
-#include "core/util/DataFolder.h"
 #include "core/util/ProgressSink.h"
 
 #include <QDir>
@@ -20,50 +18,26 @@
 #include <QVariantMap>
 #include <QtTest>
 
-class ExportFixture
+class ExportFixture : public StoreFixture
 {
 public:
-    ExportFixture()
-    {
-        DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
-        QString error;
-        m_ok = OpenStore(m_dm, error);
-        if (!m_ok)
-            qWarning("store: %s", qPrintable(error));
-    }
-    ~ExportFixture() { DataFolder::clearOverride(); }
+    ExportFixture() : StoreFixture(KeepDataFolder) {}
 
-    bool ok() const { return m_ok; }
-    const Database &dm() const { return m_dm; }
     // A folder for output files, outside the data folder.
-    QString out() const { return m_dir.path() + QStringLiteral("/out"); }
-    QString root() const { return m_dir.path(); }
+    QString out() const { return root() + QStringLiteral("/out"); }
 
+    // A visible general category; its id.
     int category(const QString &name, int parent = 0) const
     {
-        return InsertCategory(m_dm, name, QString(), parent, 1, true);
+        int id = 0;
+        QString error;
+        if (!InsertCategory(dm(), name, QString(), parent, ViewGeneral, true, id, error))
+            qWarning("category: %s", qPrintable(error));
+        return id;
     }
 
-    qint64 insert(const QString &table, const QVariantMap &values) const
-    {
-        QStringList columns, marks;
-        QVariantList params;
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-            columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
-            marks << QStringLiteral("?");
-            params << it.value();
-        }
-        QSqlQuery q = m_dm.exec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
-                                       + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
-                                       + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                   params);
-        return q.lastInsertId().toLongLong();
-    }
-
-    int count(const QString &table) const
-    {
-        return m_dm.scalar(QStringLiteral("select count(*) from ") + table).toInt();
-    }
+    // The number of rows of a table.
+    int count(const QString &table) const { return int(StoreFixture::count(table)); }
 
     // A description file in the description store, GB18030 like the stored ones.
     QString description(const QString &name, const QString &text) const
@@ -117,10 +91,6 @@ public:
         return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     }
 
-private:
-    QTemporaryDir m_dir;
-    Database m_dm;
-    bool m_ok = false;
 };
 
 // Remembers every call, so tests can check bars and labels.

@@ -1,7 +1,8 @@
 #pragma once
 
 // A fresh store in a temporary data folder, and small helpers to put rows
-// into it and read them back, shared by the store tests.
+// into it and read them back: the one store fixture of the tests, which the
+// export fixture builds on.
 
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
@@ -19,18 +20,36 @@
 class StoreFixture
 {
 public:
-    StoreFixture()
+    // Where the data folder is and how long it stays the data folder.
+    enum DataFolderUse {
+        OpenOnly,       // the temporary folder itself, the data folder while the store opens
+        KeepDataFolder, // its sub-folder "data", the data folder while the fixture lives
+    };
+
+    explicit StoreFixture(DataFolderUse use = OpenOnly) : m_keep(use == KeepDataFolder)
     {
         QVERIFY(m_dir.isValid());
-        DataFolder::setOverride(m_dir.path());
-        QString error;
-        m_ok = OpenStore(m_dm, error);
-        DataFolder::clearOverride();
-        QVERIFY2(m_ok, qPrintable(error));
+        DataFolder::setOverride(path());
+        StoreFailure failure;
+        m_ok = OpenStore(m_dm, failure);
+        if (!m_keep)
+            DataFolder::clearOverride();
+        QVERIFY2(m_ok, qPrintable(failure.text()));
     }
+    ~StoreFixture()
+    {
+        if (m_keep)
+            DataFolder::clearOverride();
+    }
+    StoreFixture(const StoreFixture &) = delete;
+    StoreFixture &operator=(const StoreFixture &) = delete;
+
     bool ok() const { return m_ok; }
     const Database &dm() const { return m_dm; }
-    QString path() const { return m_dir.path(); }
+    // The data folder.
+    QString path() const { return m_keep ? root() + QStringLiteral("/data") : root(); }
+    // The temporary folder.
+    QString root() const { return m_dir.path(); }
 
     // Inserts one row and returns its key.
     qint64 insert(const QString &table, const QVariantMap &values) const
@@ -80,5 +99,6 @@ public:
 private:
     QTemporaryDir m_dir;
     Database m_dm;
+    bool m_keep = false;
     bool m_ok = false;
 };

@@ -9,23 +9,50 @@ class TestCategories : public QObject
     Q_OBJECT
 
 private:
+    // The calls' answers, failing the test when the store reports an error.
+    static QList<int> subtree(const StoreFixture &store, int id)
+    {
+        QList<int> ids;
+        QString error;
+        if (!GetSubtreeIds(store.dm(), id, ids, error))
+            qWarning("subtree: %s", qPrintable(error));
+        return ids;
+    }
+    static CategoryTree tree(const StoreFixture &store, const Category *parent = nullptr)
+    {
+        CategoryTree loaded;
+        QString error;
+        if (!LoadCategoryTree(store.dm(), loaded, error, parent))
+            qWarning("tree: %s", qPrintable(error));
+        return loaded;
+    }
+    static QList<CategoryComboItem> comboItems(const StoreFixture &store, bool addAll, bool topLevelOnly)
+    {
+        QList<CategoryComboItem> items;
+        QString error;
+        if (!CategoryComboItems(store.dm(), addAll, topLevelOnly, items, error))
+            qWarning("combo items: %s", qPrintable(error));
+        return items;
+    }
+
     // A category row with a chosen id, as an earlier session would have left it.
     static void addCategory(const StoreFixture &store, int id, int parent, bool visible,
-                            const QString &name = QString(), const QString &path = QString(), int view = 1)
+                            const QString &name = QString(), const QString &path = QString(),
+                            ViewCode view = ViewGeneral)
     {
         store.insert(QStringLiteral("Category"),
                      {{QStringLiteral("cID"), id},
                       {QStringLiteral("cName"), name.isEmpty() ? QStringLiteral("c%1").arg(id) : name},
                       {QStringLiteral("cImPath"), path},
                       {QStringLiteral("pID"), parent},
-                      {QStringLiteral("tID"), view},
+                      {QStringLiteral("tID"), int(view)},
                       {QStringLiteral("isVisible"), visible ? -1 : 0}});
     }
     // 5 with children 7 and 9 (9 hidden), 7 with child 12; 3 top-level with child 4; 20 hidden top-level
     // with visible child 21.
     static void addSampleTree(const StoreFixture &store)
     {
-        addCategory(store, 3, 0, true, QStringLiteral("三"), QStringLiteral("/in/three.csv"), 2);
+        addCategory(store, 3, 0, true, QStringLiteral("三"), QStringLiteral("/in/three.csv"), ViewTaobao);
         addCategory(store, 4, 3, true);
         addCategory(store, 5, 0, true);
         addCategory(store, 7, 5, true);
@@ -48,21 +75,25 @@ private slots:
         QFETCH(QString, name);
         StoreFixture store;
         const QString path = QStringLiteral("C:\\data\\") + name + QStringLiteral(".csv");
-        const int id = InsertCategory(store.dm(), name, path, 0, 1, false);
+        QString error;
+        int id = 0;
+        QVERIFY(InsertCategory(store.dm(), name, path, 0, ViewGeneral, false, id, error));
         QVERIFY(id > 0);
-        QCOMPARE(FindCategoryByPath(store.dm(), path), id); // hidden categories count
+        int found = 0;
+        QVERIFY(FindCategoryByPath(store.dm(), path, found, error));
+        QCOMPARE(found, id); // hidden categories count
         QList<Category> children;
-        ListChildCategories(store.dm(), children, 0);
+        QVERIFY(ListChildCategories(store.dm(), 0, children, error));
         QCOMPARE(children.size(), 1);
         QCOMPARE(children.first().name, name);
 
-        UpdateCategory(store.dm(), id, name + name, path, 3);
-        ShowCategories(store.dm(), QString::number(id));
-        const QList<Category> tree = LoadCategoryTree(store.dm());
-        QCOMPARE(tree.size(), 1);
-        QCOMPARE(tree.first().name, name + name);
-        QCOMPARE(tree.first().importPath, path);
-        QCOMPARE(tree.first().viewCode, 3);
+        QVERIFY(UpdateCategory(store.dm(), id, name + name, path, ViewPaipai, error));
+        QVERIFY(ShowCategories(store.dm(), {id}, error));
+        const QList<Category> shown = tree(store).categories;
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().name, name + name);
+        QCOMPARE(shown.first().importPath, path);
+        QCOMPARE(shown.first().viewCode, ViewPaipai);
         QCOMPARE(store.count(QStringLiteral("Category")), 1);
     }
 
@@ -72,8 +103,11 @@ private slots:
         addCategory(store, 40, 0, true);
         store.dm().exec(QStringLiteral("DELETE FROM Category"));
         // A deleted top id is not handed out again.
-        const int first = InsertCategory(store.dm(), QStringLiteral("a"), QString(), 0, 1, true);
-        const int second = CopyCategory(store.dm(), QStringLiteral("b"), QStringLiteral("/p"), 2);
+        QString error;
+        int first = 0;
+        int second = 0;
+        QVERIFY(InsertCategory(store.dm(), QStringLiteral("a"), QString(), 0, ViewGeneral, true, first, error));
+        QVERIFY(CopyCategory(store.dm(), QStringLiteral("b"), QStringLiteral("/p"), ViewTaobao, second, error));
         QCOMPARE(first, 41);
         QCOMPARE(second, 42);
         const QVariantMap copy = store.row(QStringLiteral("SELECT * FROM Category WHERE cID=42"));
@@ -102,8 +136,12 @@ private slots:
         QFETCH(QString, descendants);
         StoreFixture store;
         addSampleTree(store);
-        QCOMPARE(GetSubtreeIDs(store.dm(), id), subtree);
-        QCOMPARE(GetDescendantIDs(store.dm(), id), descendants);
+        QString error;
+        QList<int> ids;
+        QVERIFY(GetSubtreeIds(store.dm(), id, ids, error));
+        QCOMPARE(JoinIds(ids), subtree);
+        QVERIFY(GetDescendantIds(store.dm(), id, ids, error));
+        QCOMPARE(JoinIds(ids), descendants);
     }
 
     void descendantsSurviveACycle()
@@ -111,20 +149,21 @@ private slots:
         StoreFixture store;
         addCategory(store, 1, 2, true);
         addCategory(store, 2, 1, true);
-        QCOMPARE(GetSubtreeIDs(store.dm(), 1), QStringLiteral("1,2"));
+        QCOMPARE(subtree(store, 1), QList<int>({1, 2}));
     }
 
     void treeLoadsInDisplayOrder()
     {
         StoreFixture store;
-        FirstRootCategoryID = 77;
-        QVERIFY(LoadCategoryTree(store.dm()).isEmpty());
-        QCOMPARE(FirstRootCategoryID, 77); // an empty table leaves it
+        const CategoryTree empty = tree(store);
+        QVERIFY(empty.categories.isEmpty());
+        QCOMPARE(empty.firstRootId, 0); // none found: the caller keeps its own
 
         addSampleTree(store);
-        const QList<Category> tree = LoadCategoryTree(store.dm());
+        const CategoryTree loaded = tree(store);
+        const QList<Category> &categories = loaded.categories;
         QStringList shown;
-        for (const Category &c : tree) {
+        for (const Category &c : categories) {
             QStringList ancestors;
             for (int a : c.ancestorIds)
                 ancestors << QString::number(a);
@@ -133,15 +172,16 @@ private slots:
         // 9 is hidden; 21 sits under the hidden 20.
         QCOMPARE(shown, QStringList({QStringLiteral("3<0"), QStringLiteral("4<0/3"), QStringLiteral("5<0"),
                                      QStringLiteral("7<0/5"), QStringLiteral("12<0/5/7")}));
-        QCOMPARE(FirstRootCategoryID, 3);
-        QCOMPARE(tree.at(0).name, QStringLiteral("三"));
-        QCOMPARE(tree.at(0).viewCode, 2);
-        QCOMPARE(tree.at(4).parentId(), 7);
-        QCOMPARE(tree.at(4).depth(), 2);
+        QCOMPARE(loaded.firstRootId, 3);
+        QCOMPARE(categories.at(0).name, QStringLiteral("三"));
+        QCOMPARE(categories.at(0).viewCode, ViewTaobao);
+        QCOMPARE(categories.at(4).parentId(), 7);
+        QCOMPARE(categories.at(4).depth(), 2);
 
-        const QList<Category> under5 = LoadCategoryTree(store.dm(), &tree.at(2));
-        QCOMPARE(under5.size(), 2);
-        QCOMPARE(under5.at(1).ancestorIds, QList<int>({0, 5, 7}));
+        const CategoryTree under5 = tree(store, &categories.at(2));
+        QCOMPARE(under5.categories.size(), 2);
+        QCOMPARE(under5.categories.at(1).ancestorIds, QList<int>({0, 5, 7}));
+        QCOMPARE(under5.firstRootId, 0); // only a whole-tree load names the first root
     }
 
     void captionsAndComboItems()
@@ -157,8 +197,8 @@ private slots:
                 result << item.id;
             return result;
         };
-        QCOMPARE(ids(CategoryComboItems(store.dm(), false, false)), QList<int>({3, 4, 5, 7, 12, 21}));
-        const QList<CategoryComboItem> top = CategoryComboItems(store.dm(), true, true);
+        QCOMPARE(ids(comboItems(store, false, false)), QList<int>({3, 4, 5, 7, 12, 21}));
+        const QList<CategoryComboItem> top = comboItems(store, true, true);
         QCOMPARE(ids(top), QList<int>({3, 5, 0}));
         QCOMPARE(top.first().importPath, QStringLiteral("/in/three.csv"));
         QCOMPARE(top.last().name, QStringLiteral("全部分类"));
@@ -175,11 +215,12 @@ private slots:
             for (int cid : {5, 7, 9, 12, 3})
                 store.insert(table, {{QStringLiteral("cID"), cid}});
         }
-        ClearCategoryListings(store.dm(), QStringLiteral("3"));
+        QString error;
+        QVERIFY(ClearCategoryListings(store.dm(), {3}, error));
         QCOMPARE(store.count(QStringLiteral("Category")), 8);
         QCOMPARE(store.count(QStringLiteral("PPData"), QStringLiteral("cID=3")), 0);
 
-        DeleteCategories(store.dm(), GetSubtreeIDs(store.dm(), 5));
+        QVERIFY(DeleteCategories(store.dm(), subtree(store, 5), error));
         for (const QString &table : tables) {
             const qint64 expected = table == QStringLiteral("BabyNewData") ? 4 : 0;
             QCOMPARE(store.count(table, QStringLiteral("cID<>3")), expected);
@@ -206,7 +247,11 @@ private slots:
         for (int i = 1; i <= 50000; ++i)
             many << QString::number(i);
         QVERIFY(IsIdList(many.join(QLatin1Char(','))));
-        QCOMPARE(CheckedIdList(QStringLiteral(" 5 , -7,12 ")), QStringLiteral("5,-7,12"));
+        QString list;
+        QString error;
+        QVERIFY(CheckedIdList(QStringLiteral(" 5 , -7,12 "), list, error));
+        QCOMPARE(list, QStringLiteral("5,-7,12"));
+        QVERIFY(error.isEmpty());
     }
     void idListsThatAreNotIdsChangeNothing()
     {
@@ -214,8 +259,17 @@ private slots:
         StoreFixture store;
         addSampleTree(store);
         QVERIFY(!IsIdList(list));
-        QVERIFY_THROWS_EXCEPTION(StoreError, DeleteCategories(store.dm(), list));
-        QVERIFY_THROWS_EXCEPTION(StoreError, ShowCategories(store.dm(), list));
+        QString checked = QStringLiteral("stale");
+        QString error;
+        QVERIFY(!CheckedIdList(list, checked, error));
+        QVERIFY(checked.isEmpty());
+        QCOMPARE(error, QStringLiteral("Invalid id list: (") + list + QLatin1Char(')'));
+        // The store functions take ids as numbers; the one list they cannot
+        // splice, an empty one, is refused the same way.
+        QVERIFY(!DeleteCategories(store.dm(), {}, error));
+        QCOMPARE(error, QStringLiteral("Invalid id list: ()"));
+        QVERIFY(!ShowCategories(store.dm(), {}, error));
+        QCOMPARE(error, QStringLiteral("Invalid id list: ()"));
         QCOMPARE(store.count(QStringLiteral("Category")), 8);
         QCOMPARE(store.count(QStringLiteral("Category"), QStringLiteral("isVisible=0")), 2);
     }
@@ -226,7 +280,9 @@ private slots:
         {
             StoreFixture store;
             addSampleTree(store);
-            UpdateCategory(store.dm(), 12, QStringLiteral("O'Neil"), QStringLiteral("D:\\in\\o.csv"), 3);
+            QString error;
+            QVERIFY(UpdateCategory(store.dm(), 12, QStringLiteral("O'Neil"), QStringLiteral("D:\\in\\o.csv"),
+                                   ViewPaipai, error));
             QTextStream outStream(&out), errStream(&err);
             QCOMPARE(RunCli({QStringLiteral("--data-dir"), store.path(), QStringLiteral("categories")}, outStream,
                             errStream),

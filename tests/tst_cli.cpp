@@ -96,6 +96,11 @@ private slots:
         garbage.close();
         QCOMPARE(run({QStringLiteral("--data-dir"), bad, QStringLiteral("init")}, &out, &err), 1);
         QVERIFY(err.startsWith(QStringLiteral("打开数据库失败，错误信息：")));
+        // Heading, then the engine's words on the next line; a terminal gets
+        // no message-box advice about Yes and No buttons.
+        const QString detail = err.section(QStringLiteral("\r\n"), 1).trimmed();
+        QVERIFY2(!detail.isEmpty(), qPrintable(err));
+        QVERIFY(!err.contains(QStringLiteral("选择“否”")));
     }
 
     // --range is read by import-dir and export-dir alike: all levels, the

@@ -1,11 +1,11 @@
 #include "ImportFixtures.h"
 
+#include "core/import/CsvBodyReader.h"
+#include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
-#include "core/import/CsvReader.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
-#include "core/store/StoreError.h"
 #include "core/util/DataFolder.h"
 #include "core/util/ProgressSink.h"
 
@@ -116,8 +116,12 @@ private:
                 RecordingProgress *progress = nullptr)
     {
         RecordingProgress local;
-        return ImportCsvFile(m_dm, path, 7, error, DataFolder::pictureStorePath(), m_root + QStringLiteral("/pics"),
-                             pictures, progress ? *progress : local, kind);
+        DataKind dataKind = DataKind(kind);
+        const bool ok = ImportCsvFile(m_dm, path, 7, error, DataFolder::pictureStorePath(),
+                                      m_root + QStringLiteral("/pics"), pictures, progress ? *progress : local,
+                                      dataKind);
+        kind = dataKind;
+        return ok;
     }
 
     QString descriptionText(const QString &path)
@@ -131,8 +135,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
-        QString error;
-        QVERIFY2(OpenStore(m_dm, error), qPrintable(error));
+        StoreFailure failure;
+        QVERIFY2(OpenStore(m_dm, failure), qPrintable(failure.text()));
     }
     // Every case starts with empty listing tables and stores and a folder of its own.
     void init()
@@ -207,9 +211,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, fileKind);
         QFETCH(QString, body);
-        const CsvHeaderInfo info = ReadCsvHeader(text, expectedKind);
+        const CsvHeaderInfo info = ReadCsvHeader(text, DataKind(expectedKind));
         QCOMPARE(int(info.status), status);
-        QCOMPARE(info.fileKind, fileKind);
+        QCOMPARE(int(info.fileKind), fileKind);
         if (status == CsvHeaderInfo::Ok)
             QCOMPARE(text.mid(info.bodyStart), body);
     }
@@ -259,10 +263,10 @@ private slots:
         QString text = header.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
         if (kind == 2)
             text = taobao5HeaderLines(header);
-        const CsvHeaderInfo info = ReadCsvHeader(text, kind);
+        const CsvHeaderInfo info = ReadCsvHeader(text, DataKind(kind));
         QCOMPARE(int(info.status), int(CsvHeaderInfo::Ok));
-        QCOMPARE(info.fileKind, kind);
-        const ReaderLayout layout = BuildReaderLayout(kind, info.headerLine);
+        QCOMPARE(int(info.fileKind), kind);
+        const ReaderLayout layout = BuildReaderLayout(DataKind(kind), info.headerLine);
         QCOMPARE(layout.headerCount, headerCount);
         QCOMPARE(int(layout.matched.count(true)), matchedCount);
         // Matching is by position and name together.
@@ -349,14 +353,14 @@ private slots:
         QFETCH(QString, terminator);
         QFETCH(QString, body);
         QFETCH(QStringList, rows);
-        const ReaderLayout layout = BuildReaderLayout(1, QStringLiteral("宝贝名称\t宝贝类目\t店铺类目"));
+        const ReaderLayout layout = BuildReaderLayout(KindTaobao4, QStringLiteral("宝贝名称\t宝贝类目\t店铺类目"));
         for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(5), qsizetype(1) << 20})
             QCOMPARE(readBody(layout, terminator, body, chunk), rows);
     }
 
     void taobao5Records()
     {
-        const ReaderLayout layout = BuildReaderLayout(2, taobao5Header().join(QLatin1Char('\t')).section(QStringLiteral("关联线下服务"), 0, 0));
+        const ReaderLayout layout = BuildReaderLayout(KindTaobao5, taobao5Header().join(QLatin1Char('\t')).section(QStringLiteral("关联线下服务"), 0, 0));
         QCOMPARE(layout.headerCount, 62);
         QStringList fields;
         for (int i = 0; i < 63; ++i)
@@ -387,7 +391,7 @@ private slots:
 
     void tooManyFieldsIsARowError()
     {
-        const ReaderLayout layout = BuildReaderLayout(1, QStringLiteral("宝贝名称\t宝贝类目\t店铺类目"));
+        const ReaderLayout layout = BuildReaderLayout(KindTaobao4, QStringLiteral("宝贝名称\t宝贝类目\t店铺类目"));
         RecordingTarget target;
         NullProgressSink progress;
         CsvBodyReader reader(layout, QStringLiteral("\r\n"), 7, false, target, progress);
@@ -395,7 +399,7 @@ private slots:
         try {
             reader.consume(buffer, true);
             QFAIL("no error");
-        } catch (const StoreError &e) {
+        } catch (const CsvReadError &e) {
             QCOMPARE(e.text(), QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
         }
         QCOMPARE(reader.recordCount(), 2);

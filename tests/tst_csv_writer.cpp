@@ -101,7 +101,7 @@ ExportFileJob jobFor(const ExportFixture &f, const QString &name, int kind, int 
 {
     ExportFileJob job;
     job.filePath = f.out() + QLatin1Char('/') + name + QStringLiteral(".csv");
-    job.dataKind = kind;
+    job.dataKind = DataKind(kind);
     job.sourcePictureFolder = DataFolder::pictureStorePath();
     job.destPictureFolder = f.out() + QLatin1Char('/') + name;
     job.pictures = true;
@@ -368,7 +368,7 @@ private slots:
         f.insert(QStringLiteral("BaseData"), b);
 
         ExportFileJob job = jobFor(f, QStringLiteral("c"), 0, cat);
-        job.rowRange = 1;
+        job.rowRange = CheckedRows;
         RecordingProgress progress;
         QString error;
         QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));

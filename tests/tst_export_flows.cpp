@@ -4,9 +4,11 @@
 #include "cli/Cli.h"
 
 #include "core/export/ExportFlows.h"
-#include "core/export/ExportJobs.h"
+#include "core/export/ExportJobWalk.h"
 #include "core/store/Listings.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 #include <QtTest>
 
@@ -117,16 +119,16 @@ private slots:
         const Category c1 = record(1, {0}), c2 = record(2, {0, 1}), c3 = record(3, {0, 1}),
                         c4 = record(4, {0, 1, 2}), c9 = record(9, {0});
         QList<Category> list{c2, c9, c3};
-        QCOMPARE(CheckExportListCandidate(c3, list), 0); // listed already
+        QCOMPARE(CheckExportListCandidate(c3, list), AlreadyListed);
         QCOMPARE(list.size(), 3);
-        QCOMPARE(CheckExportListCandidate(c4, list), 1); // under listed 2
+        QCOMPARE(CheckExportListCandidate(c4, list), UnderListed); // under 2
         QCOMPARE(list.size(), 3);
-        QCOMPARE(CheckExportListCandidate(c1, list), 2); // parent replaces both children
+        QCOMPARE(CheckExportListCandidate(c1, list), ReplacesListed); // parent replaces both children
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().id, 9);
         list << c1;
-        QCOMPARE(CheckExportListCandidate(record(5, {0}), list), 3);
-        QCOMPARE(CheckExportListCandidate(c2, list), 1);
+        QCOMPARE(CheckExportListCandidate(record(5, {0}), list), Unrelated);
+        QCOMPARE(CheckExportListCandidate(c2, list), UnderListed);
     }
 
     // The walk's ranges, the prefix/suffix rule and the picture folder modes:
@@ -179,9 +181,9 @@ private slots:
         query.outputFolder = f.out();
         query.categories = {record(women, {0})};
         query.categories.first().name = QStringLiteral("女装");
-        query.jobRange = range;
+        query.jobRange = JobRange(range);
         query.suffix = QStringLiteral("_子目录");
-        query.pictureMode = mode;
+        query.pictureMode = PictureFolderMode(mode);
         query.givenFolder = QStringLiteral("/given");
         QString error;
         QVERIFY2(QueryExportJobs(f.dm(), query, error), qPrintable(error));
@@ -209,9 +211,10 @@ private slots:
         addRows(f, bad, 1);
         addRows(f, child, 1);
         QString error;
-        QVERIFY(BuildExportJobs(f.dm(), f.out(), QStringLiteral(".."), QString(), error, QString(),
-                                0, true, 0, 0, bad, QStringLiteral(".csv"), QStringLiteral("_s"),
-                                QStringLiteral("p_")));
+        ExportWalkRequest walk;
+        walk.prefix = QStringLiteral("p_");
+        walk.suffix = QStringLiteral("_s");
+        QVERIFY(BuildExportJobs(f.dm(), walk, f.out(), QStringLiteral(".."), QString(), bad, 0, error));
         const QList<JobRow> rows = jobRows(f);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).file, f.out() + QStringLiteral("/.._.csv"));
@@ -259,7 +262,7 @@ private slots:
         ScriptedQuestions script;
         script.answers = answers;
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), 3, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.dm(), FormatGeneral, false, script, jobs, rows);
         QCOMPARE(script.asked.size(), questions);
         QCOMPARE(result.outcome == ExportOutcome::Cancelled, cancelled);
         const QList<JobRow> list = jobRows(f);
@@ -297,7 +300,7 @@ private slots:
         QVERIFY(QueryExportJobs(f.dm(), query, error));
         ScriptedQuestions script;
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), 0, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.dm(), FormatTaobao4, false, script, jobs, rows);
         QCOMPARE(result.outcome, ExportOutcome::Succeeded);
         QCOMPARE(result.firstFile, f.out() + QStringLiteral("/甲.csv"));
         QCOMPARE(rows.maxima, QList<int>({3, 1, 2}));
@@ -339,7 +342,7 @@ private slots:
         ScriptedQuestions script;
         script.continueAnswers = {goOn};
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), 3, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.dm(), FormatGeneral, false, script, jobs, rows);
         QCOMPARE(script.failures, QStringList{QStringLiteral("没有数据可以导出，请重新选择！")});
         QCOMPARE(result.outcome, goOn ? ExportOutcome::Succeeded : ExportOutcome::Failed);
         QCOMPARE(QFileInfo::exists(f.out() + QStringLiteral("/乙.csv")), goOn);
@@ -353,7 +356,7 @@ private slots:
         QVERIFY(f.ok());
         ScriptedQuestions script;
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), 0, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.dm(), FormatTaobao4, false, script, jobs, rows);
         QCOMPARE(result.outcome, ExportOutcome::Refused);
         QVERIFY(result.message.startsWith(QStringLiteral("当前没有CSV文件可导出")));
     }
@@ -391,9 +394,9 @@ private slots:
         RecordingProgress rows;
         SingleExportRequest request;
         request.filePath = f.out() + QStringLiteral("/out.CSV");
-        request.formatIndex = 2; // Paipai
+        request.format = FormatPaipai;
         request.categoryId = cat;
-        request.pictureFolder = 1; // "images", overruled for Paipai
+        request.pictureFolder = PictureFolderImages; // overruled for Paipai
         const ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
         QCOMPARE(result.outcome, ExportOutcome::Succeeded);
         QCOMPARE(result.firstFile, f.out() + QStringLiteral("/out.CSV.csv"));
@@ -401,7 +404,7 @@ private slots:
         QCOMPARE(ExportFixture::readFile(f.out() + QStringLiteral("/out.CSV/p1.jpg")), QByteArray("JPEG"));
         QVERIFY(!QFileInfo::exists(f.out() + QStringLiteral("/images")));
 
-        request.formatIndex = 0; // 4.x honours "images"
+        request.format = FormatTaobao4; // 4.x honours "images"
         request.filePath = f.out() + QStringLiteral("/tb.csv");
         QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
         QCOMPARE(ExportFixture::readFile(f.out() + QStringLiteral("/images/p1.tbi")), QByteArray("JPEG"));
@@ -427,7 +430,7 @@ private slots:
         RecordingProgress jobs, rows;
         SingleExportRequest request;
         request.filePath = f.out() + QStringLiteral("/single.csv");
-        request.formatIndex = 2;
+        request.format = FormatPaipai;
         request.categoryId = cat;
         request.pictures = false;
         QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
@@ -439,11 +442,11 @@ private slots:
         Category c = record(cat, {0});
         c.name = QStringLiteral("女装");
         query.categories << c;
-        query.pictureMode = 1;
+        query.pictureMode = PictureFolderImages;
         query.pictures = false;
         QString error;
         QVERIFY(QueryExportJobs(f.dm(), query, error));
-        QCOMPARE(ExportJobList(f.dm(), 3, true, script, jobs, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(ExportJobList(f.dm(), FormatGeneral, true, script, jobs, rows).outcome, ExportOutcome::Succeeded);
         QCOMPARE(QDir(f.out() + QStringLiteral("/many/images")).entryList(QDir::Files),
                  QStringList{QStringLiteral("d1.htm")});
         QVERIFY(ExportFixture::readText(f.out() + QStringLiteral("/many/女装.csv"))
@@ -464,7 +467,7 @@ private slots:
         RecordingProgress rows;
         SingleExportRequest request;
         request.filePath = file;
-        request.formatIndex = 3;
+        request.format = FormatGeneral;
         request.categoryId = cat;
         request.pictures = false;
 
@@ -472,14 +475,14 @@ private slots:
         QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Cancelled);
         QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
 
-        request.rowRange = 1; // no row is checked
+        request.rowRange = CheckedRows; // no row is checked
         script.answers = {ChoiceOverwrite};
         ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
         QCOMPARE(result.outcome, ExportOutcome::Failed);
         QCOMPARE(result.message, QStringLiteral("没有数据可以导出，请重新选择！"));
         QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
 
-        request.rowRange = 0;
+        request.rowRange = AllRows;
         script.answers = {ChoiceMerge};
         QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
         QVERIFY(ExportFixture::readFile(file).startsWith(QByteArray("OLD\"\0", 5)));
@@ -608,9 +611,9 @@ private slots:
             QStringList result;
             DataFolder::setOverride(data);
             Database dm;
-            QString error;
-            if (!OpenStore(dm, error))
-                return QStringList{error};
+            StoreFailure failure;
+            if (!OpenStore(dm, failure))
+                return QStringList{failure.text()};
             QSqlQuery q = dm.exec(QStringLiteral(
                 "select 商品名称,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述 from BaseData "
                 "where cID=? order by bID"), {category});
@@ -619,7 +622,9 @@ private slots:
                 for (int i = 0; i < 7; ++i)
                     cells << q.value(i).toString();
                 QString error;
-                cells << ReadDescriptionForCsv(q.value(7).toString(), error);
+                QString description;
+                ReadDescriptionForCsv(q.value(7).toString(), description, error);
+                cells << (error.isEmpty() ? description : error);
                 result << cells.join(QLatin1Char('|'));
             }
             return result;

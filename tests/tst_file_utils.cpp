@@ -1,5 +1,8 @@
 #include "core/util/DataFolder.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
+#include "core/util/TextUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,7 +195,7 @@ private slots:
         const QString given = m_root + QStringLiteral("/given");
         // Import passes the CSV file name, export the category name.
         const QString name = forExport ? QStringLiteral("店铺") : QStringLiteral("店铺.csv");
-        const QString folder = PictureFolderFor(mode, m_root, given, forExport, name);
+        const QString folder = PictureFolderFor(PictureFolderMode(mode), m_root, given, forExport, name);
         QCOMPARE(folder, expected == QLatin1String("GIVEN") ? given : m_root + QLatin1Char('/') + expected);
         // Only the import's same-name folder is created on the spot.
         QCOMPARE(QFileInfo(folder).isDir(), mode == 0 && !forExport);
@@ -288,8 +291,9 @@ private slots:
     {
         QString error;
         const QString text = QStringLiteral("<p class=\"\"a\"\">宝贝😀</p>\r\n<b>\"x\"</b>");
-        const QString path = SaveDescriptionFile(text, error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString path;
+        QVERIFY2(SaveDescriptionFile(text, path, error), qPrintable(error));
+        QVERIFY(error.isEmpty());
         QCOMPARE(QFileInfo(path).absolutePath(), DataFolder::descriptionStorePath());
         QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}\\.htm$"))
                     .match(QFileInfo(path).fileName())
@@ -304,24 +308,32 @@ private slots:
                  QStringLiteral("<p class=\"a\">宝贝😀</p>\r\n<b>\"x\"</b>\r\n"));
 
         // Back for a CSV cell: line breaks gone, every quote doubled.
-        QCOMPARE(ReadDescriptionForCsv(path, error),
-                 QStringLiteral("<p class=\"\"a\"\">宝贝😀</p><b>\"\"x\"\"</b>"));
+        QString cell;
+        QVERIFY(ReadDescriptionForCsv(path, cell, error));
+        QCOMPARE(cell, QStringLiteral("<p class=\"\"a\"\">宝贝😀</p><b>\"\"x\"\"</b>"));
         QVERIFY(error.isEmpty());
 
-        const QString empty = SaveDescriptionFile(QString(), error);
+        QString empty;
+        QVERIFY(SaveDescriptionFile(QString(), empty, error));
         QVERIFY(error.isEmpty());
         QVERIFY(empty != path);
         QCOMPARE(readFile(empty), QByteArray("\r\n"));
 
         // A lone surrogate (a damaged file) does not stop the description.
-        const QString broken = SaveDescriptionFile(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("宝"), error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString broken;
+        QVERIFY2(SaveDescriptionFile(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("宝"), broken, error),
+                 qPrintable(error));
+        QVERIFY(error.isEmpty());
         QVERIFY(readFile(broken).startsWith("a"));
         QVERIFY(readFile(broken).endsWith("\xB1\xA6\r\n"));
 
-        QCOMPARE(ReadDescriptionForCsv(m_root + QStringLiteral("/none.htm"), error), QString());
+        cell = QStringLiteral("stale");
+        QVERIFY(ReadDescriptionForCsv(m_root + QStringLiteral("/none.htm"), cell, error));
+        QCOMPARE(cell, QString());
         QVERIFY(error.isEmpty());
-        QCOMPARE(ReadDescriptionForCsv(QString(), error), QString());
+        cell = QStringLiteral("stale");
+        QVERIFY(ReadDescriptionForCsv(QString(), cell, error));
+        QCOMPARE(cell, QString());
         QVERIFY(error.isEmpty());
     }
 
@@ -330,7 +342,9 @@ private slots:
         // The description store cannot be made: a file stands where it should be.
         writeFile(DataFolder::path() + QStringLiteral("/desc"), "not a folder");
         QString error;
-        QCOMPARE(SaveDescriptionFile(QStringLiteral("x"), error), QString());
+        QString path = QStringLiteral("stale");
+        QVERIFY(!SaveDescriptionFile(QStringLiteral("x"), path, error));
+        QCOMPARE(path, QString());
         QVERIFY(!error.isEmpty());
     }
 

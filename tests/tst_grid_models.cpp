@@ -29,6 +29,39 @@ private:
         m_dm->exec(QStringLiteral("COMMIT"));
     }
 
+    // The models' calls, which must succeed here; a failure fails the test.
+    void open(const QVariant &locateValue, ListingGridSelector grids)
+    {
+        QString error;
+        QVERIFY2(m_models->open(QStringLiteral("1"), locateValue, grids, error), qPrintable(error));
+    }
+    void refresh(const QVariant &locateValue, ListingGridSelector grids)
+    {
+        QString error;
+        QVERIFY2(m_models->refresh(locateValue, grids, error), qPrintable(error));
+    }
+    static QVariant field(const SqlGridModel &model, const QString &column, int row = -1)
+    {
+        QVariant value;
+        QString error;
+        if (!model.fieldValue(column, value, error, row))
+            qWarning("fieldValue: %s", qPrintable(error));
+        return value;
+    }
+    static int locate(SqlGridModel &model, const QString &column, const QVariant &value)
+    {
+        int row = -1;
+        QString error;
+        if (!model.locate(column, value, row, error))
+            qWarning("locate: %s", qPrintable(error));
+        return row;
+    }
+    static void group(GroupedGridModel &groups, int column)
+    {
+        QString error;
+        QVERIFY2(groups.setGroupColumn(column, error), qPrintable(error));
+    }
+
 private slots:
     void init()
     {
@@ -36,8 +69,8 @@ private slots:
         DataFolder::setOverride(m_dir.path() + QStringLiteral("/case") + QString::number(++m_case));
         m_dm = std::make_unique<Database>();
         m_models = std::make_unique<ListingModels>(*m_dm);
-        QString error;
-        QVERIFY2(OpenStore(*m_dm, error), qPrintable(error));
+        StoreFailure failure;
+        QVERIFY2(OpenStore(*m_dm, failure), qPrintable(failure.text()));
     }
     void cleanup()
     {
@@ -53,12 +86,12 @@ private slots:
         addGeneral(6);
         SqlGridModel &rows = m_models->general();
         QAbstractItemModelTester flat(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
+        open(0, GeneralGrid);
         rows.sort(rows.columnIndex(QStringLiteral("商品名称")), Qt::DescendingOrder);
         QVERIFY(rows.setData(rows.index(0, 0), Qt::Checked, Qt::CheckStateRole));
 
         GroupedGridModel groups(*m_dm, rows);
-        groups.setGroupColumn(rows.columnIndex(QStringLiteral("省")));
+        group(groups, rows.columnIndex(QStringLiteral("省")));
         for (int g = 0; g < groups.rowCount(); ++g)
             groups.fetchMore(groups.index(g, 0));
         QAbstractItemModelTester grouped(&groups, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -71,20 +104,26 @@ private slots:
         addGeneral(1000);
         addGeneral(5, 2);
         SqlGridModel &model = m_models->general();
-        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
+        open(0, GeneralGrid);
         QVERIFY(model.rowCount() < 1000);
-        QCOMPARE(model.countRows(), 1000);
+        qint64 count = 0;
+        QString error;
+        QVERIFY(model.countRows(count, error));
+        QCOMPARE(count, 1000);
         QCOMPARE(model.cursorRow(), 0);
         const int fetched = model.rowCount();
 
-        QCOMPARE(model.locate(QStringLiteral("bID"), 1002), -1); // a row of category 2
+        QCOMPARE(locate(model, QStringLiteral("bID"), 1002), -1); // a row of category 2
         QCOMPARE(model.rowCount(), fetched);
         QCOMPARE(model.cursorRow(), 0);
 
-        QCOMPARE(model.locate(QStringLiteral("bID"), 900), 899);
+        QCOMPARE(locate(model, QStringLiteral("bID"), 900), 899);
         QCOMPARE(model.cursorRow(), 899);
-        QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("item 899"));
-        QVERIFY_THROWS_EXCEPTION(StoreError, model.fieldValue(QStringLiteral("ID")));
+        QCOMPARE(field(model, QStringLiteral("商品名称")).toString(), QStringLiteral("item 899"));
+        QVariant value = QStringLiteral("stale");
+        QVERIFY(!model.fieldValue(QStringLiteral("ID"), value, error));
+        QCOMPARE(error, QStringLiteral("BaseData: Field 'ID' not found"));
+        QVERIFY(!value.isValid());
 
         // The view's column order comes first; the table's other columns follow.
         QCOMPARE(model.columns().mid(0, 3), (QStringList{QStringLiteral("选择"), QStringLiteral("商品名称"), QStringLiteral("商品数量")}));
@@ -94,14 +133,20 @@ private slots:
     void closingTwiceKeepsAwayFromTheRemovedDriver()
     {
         addGeneral(3);
-        m_models->open(QStringLiteral("1"), 0, AllListingGrids);
+        open(0, AllListingGrids);
         m_dm->close();
         QVERIFY(!m_dm->isOpen());
         QCOMPARE(m_models->general().rowCount(), 0);
-        m_dm->close(); // and once more when the data module goes
+        m_dm->close(); // and once more when the database object goes
+        // Without a connection the grids report instead of opening.
         QString error;
-        QVERIFY(OpenStore(*m_dm, error));
-        m_models->open(QStringLiteral("1"), 0, AllListingGrids);
+        QVERIFY(!m_models->open(QStringLiteral("1"), 0, AllListingGrids, error));
+        QCOMPARE(error, QStringLiteral("The database connection is closed."));
+        QVERIFY(!m_models->refresh(0, GeneralGrid, error));
+        QCOMPARE(error, QStringLiteral("The database connection is closed."));
+        StoreFailure failure;
+        QVERIFY(OpenStore(*m_dm, failure));
+        open(0, AllListingGrids);
         QCOMPARE(m_models->general().rowCount(), 3);
     }
 
@@ -110,19 +155,19 @@ private slots:
         // PPData.id is the Paipai tool's own number; pID is the key.
         m_dm->exec(QStringLiteral("INSERT INTO PPData(pID,id,商品名称,cID) VALUES(1,30,'a',1),(2,10,'b',1),(3,20,'c',1)"));
         SqlGridModel &model = m_models->paipai();
-        m_models->open(QStringLiteral("1"), 20, PaipaiGrid);
-        QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("c"));
-        QCOMPARE(model.fieldValue(QStringLiteral("商品名称"), 0).toString(), QStringLiteral("b")); // ordered by id
-        m_models->refresh(1, PaipaiGrid);
-        QCOMPARE(model.fieldValue(QStringLiteral("商品名称")).toString(), QStringLiteral("a"));
-        m_models->refresh(99, PaipaiGrid);
+        open(20, PaipaiGrid);
+        QCOMPARE(field(model, QStringLiteral("商品名称")).toString(), QStringLiteral("c"));
+        QCOMPARE(field(model, QStringLiteral("商品名称"), 0).toString(), QStringLiteral("b")); // ordered by id
+        refresh(1, PaipaiGrid);
+        QCOMPARE(field(model, QStringLiteral("商品名称")).toString(), QStringLiteral("a"));
+        refresh(99, PaipaiGrid);
         QCOMPARE(model.cursorRow(), 0);
     }
 
     void refreshWithoutStatementShowsNothing()
     {
         addGeneral(3);
-        m_models->refresh(0, AllListingGrids);
+        refresh(0, AllListingGrids);
         QCOMPARE(m_models->general().rowCount(), 0);
         QVERIFY(!m_models->general().isOpenQuery());
     }
@@ -131,15 +176,15 @@ private slots:
     {
         addGeneral(20);
         SqlGridModel &model = m_models->general();
-        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
+        open(0, GeneralGrid);
         const int price = model.columnIndex(QStringLiteral("商品价格"));
         model.sort(price, Qt::DescendingOrder);
         QCOMPARE(model.index(0, price).data().toInt(), 16);
         QCOMPARE(model.index(model.rowCount() - 1, price).data().toInt(), 10);
         // Ties keep the statement's own order (bID).
-        QCOMPARE(model.fieldValue(QStringLiteral("bID"), 0).toInt(), 7);
+        QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 7);
         model.sort(-1);
-        QCOMPARE(model.fieldValue(QStringLiteral("bID"), 0).toInt(), 1);
+        QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 1);
     }
 
     void editableCellsPostAtOnceToTheirOwnTable()
@@ -148,7 +193,7 @@ private slots:
         m_dm->exec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,cID) VALUES(9,'g',1)"));
         SqlGridModel &model = m_models->taobao();
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        m_models->open(QStringLiteral("1"), 0, TaobaoGrid);
+        open(0, TaobaoGrid);
         QSignalSpy failures(&model, &SqlGridModel::editFailed);
 
         const QModelIndex name = model.index(0, model.columnIndex(QStringLiteral("宝贝名称")));
@@ -173,9 +218,9 @@ private slots:
     {
         addGeneral(600);
         SqlGridModel &rows = m_models->general();
-        m_models->open(QStringLiteral("1"), 0, GeneralGrid);
+        open(0, GeneralGrid);
         GroupedGridModel groups(*m_dm, rows);
-        groups.setGroupColumn(rows.columnIndex(QStringLiteral("省")));
+        group(groups, rows.columnIndex(QStringLiteral("省")));
         QCOMPARE(groups.rowCount(), 2);
         QVERIFY(groups.groupValue(0).isNull()); // NULL sorts first and is a group of its own
         QCOMPARE(groups.groupRowCount(0), 200);
@@ -188,7 +233,10 @@ private slots:
         while (groups.canFetchMore(zhejiang))
             groups.fetchMore(zhejiang);
         QCOMPARE(groups.rowCount(zhejiang), 400);
-        QCOMPARE(groups.groupColumnValues(0, QStringLiteral("bID")).size(), 200);
+        QVariantList values;
+        QString error;
+        QVERIFY(groups.groupColumnValues(0, QStringLiteral("bID"), values, error));
+        QCOMPARE(values.size(), 200);
 
         // A check in a group posts at once.
         const QModelIndex check = groups.index(0, rows.columnIndex(QStringLiteral("选择")), zhejiang);

@@ -2,13 +2,15 @@
 
 #include "cli/Cli.h"
 #include "core/import/ImportFlows.h"
-#include "core/import/ImportJobs.h"
+#include "core/import/FolderScan.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
 #include <QProcess>
@@ -139,8 +141,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
-        QString error;
-        QVERIFY2(OpenStore(m_dm, error), qPrintable(error));
+        StoreFailure failure;
+        QVERIFY2(OpenStore(m_dm, failure), qPrintable(failure.text()));
     }
     void init()
     {
@@ -216,7 +218,7 @@ private slots:
         SingleFileImport request;
         request.filePath = file;
         request.pictureFolder = ProposedPictureFolder(file);
-        int kind = KindTaobao4;
+        DataKind kind = KindTaobao4;
         int target = 0;
         int rows = 0;
         QString error;
@@ -251,7 +253,9 @@ private slots:
     {
         QFETCH(bool, rename);
         QFETCH(QString, name);
-        const int id = InsertCategory(m_dm, QStringLiteral("旧名"), QStringLiteral("x"), 0, ViewTaobao, true);
+        int id = 0;
+        QString error;
+        QVERIFY(InsertCategory(m_dm, QStringLiteral("旧名"), QStringLiteral("x"), 0, ViewTaobao, true, id, error));
         const QString file = path(QStringLiteral("新货.csv"));
         writeCsv(file, taobao4File({QStringLiteral("t")}));
         SingleFileImport request;
@@ -261,9 +265,8 @@ private slots:
         request.existingCategoryId = id;
         request.existingCategoryName = QStringLiteral("旧名");
         request.renameCategory = rename;
-        int kind = KindTaobao4;
+        DataKind kind = KindTaobao4;
         int target = 0;
-        QString error;
         NullProgressSink progress;
         QVERIFY2(ImportSingleFile(m_dm, request, kind, target, progress, error), qPrintable(error));
         QCOMPARE(target, id);
@@ -281,7 +284,7 @@ private slots:
         SingleFileImport request;
         request.filePath = file;
         request.importPictures = false;
-        int kind = KindYoua;
+        DataKind kind = KindYoua;
         int target = 0;
         QString error;
         NullProgressSink progress;
@@ -309,7 +312,7 @@ private slots:
         ImportFolderQuery query;
         query.folder = top + QLatin1Char('/');
         query.suffix = QStringLiteral(" _子目录 ");
-        query.jobRange = range;
+        query.jobRange = JobRange(range);
         query.pictureMode = PictureFolderImages;
         int target = 0;
         QString error;
@@ -358,7 +361,7 @@ private slots:
         writeCsv(top + QStringLiteral("/A.csv"), taobao4File({QStringLiteral("a")}));
         ImportFolderQuery query;
         query.folder = top;
-        query.pictureMode = mode;
+        query.pictureMode = PictureFolderMode(mode);
         query.givenPictureFolder = path(QStringLiteral("pics"));
         int target = 0;
         QString error;
@@ -383,18 +386,19 @@ private slots:
         QVERIFY2(QueryImportFolder(m_dm, query, second, error), qPrintable(error));
         QVERIFY(second != first);
         QCOMPARE(count(QStringLiteral("ImFile")), 5);
-        int kind = KindTaobao4;
+        DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
         QVERIFY2(ImportJobList(m_dm, kind, jobs, rows, error), qPrintable(error));
         QVERIFY2(RunPostImport(m_dm, second, kind, error), qPrintable(error));
         QVERIFY(!category(first).visible);
         // Every imported row belongs to a visible category of the second root.
-        const QStringList subtree = GetSubtreeIDs(m_dm, second).split(QLatin1Char(','));
+        QList<int> subtree;
+        QVERIFY(GetSubtreeIds(m_dm, second, subtree, error));
         QSqlQuery q = m_dm.exec(QStringLiteral("Select cID from BabyData"));
         int rowsSeen = 0;
         while (q.next()) {
             ++rowsSeen;
-            QVERIFY(subtree.contains(q.value(0).toString()));
+            QVERIFY(subtree.contains(q.value(0).toInt()));
             QVERIFY(category(q.value(0).toInt()).visible);
         }
         QCOMPARE(rowsSeen, 5);
@@ -426,14 +430,16 @@ private slots:
         int target = 0;
         QString error;
         QVERIFY2(QueryImportFolder(m_dm, query, target, error), qPrintable(error));
-        QVERIFY(CheckImportJobsNotEmpty(m_dm));
-        int kind = KindTaobao4;
+        bool notEmpty = false;
+        QVERIFY(CheckImportJobsNotEmpty(m_dm, notEmpty, error));
+        QVERIFY(notEmpty);
+        DataKind kind = KindTaobao4;
         RecordingProgress jobs;
         NullProgressSink rows;
         int posted = 0;
         QVERIFY2(ImportJobList(m_dm, kind, jobs, rows, error, &posted), qPrintable(error));
         QCOMPARE(posted, 3);
-        QCOMPARE(kind, int(KindTaobao5));
+        QCOMPARE(kind, KindTaobao5);
         QCOMPARE(jobs.maximum, 2);
         QCOMPARE(jobs.position, 2);
         QCOMPARE(jobs.labels.last(), QStringLiteral("正在导入文件(当前/总数：2/2):") + top + QStringLiteral("/b4.csv"));
@@ -441,7 +447,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("BabyData")), 1);
 
         QVERIFY2(RunPostImport(m_dm, target, kind, error), qPrintable(error));
-        QCOMPARE(kind, int(KindTaobao4));
+        QCOMPARE(kind, KindTaobao4);
         QCOMPARE(count(QStringLiteral("BabyNewData")), 0);
         QCOMPARE(count(QStringLiteral("BabyData")), 3);
         QCOMPARE(column(QStringLiteral("Select 商品名称 from BaseData order by 商品名称")),
@@ -461,7 +467,7 @@ private slots:
         int target = 0;
         QString error;
         QVERIFY2(QueryImportFolder(m_dm, query, target, error), qPrintable(error));
-        int kind = KindTaobao4;
+        DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
         QVERIFY(!ImportJobList(m_dm, kind, jobs, rows, error));
         QCOMPARE(error, QStringLiteral("当前CSV文件【") + top + QStringLiteral("/2.csv】\r\n出错行号：3\r\n错误信息：在对应所需名称或序数的集合中，未找到项目。"));
@@ -477,7 +483,9 @@ private slots:
     // categories stay.
     void postImportWithoutTarget()
     {
-        const int other = InsertCategory(m_dm, QStringLiteral("别的"), QString(), 0, ViewGeneral, true);
+        int other = 0;
+        QString error;
+        QVERIFY(InsertCategory(m_dm, QStringLiteral("别的"), QString(), 0, ViewGeneral, true, other, error));
         m_dm.exec(QStringLiteral("Insert into BaseData(商品名称,cID) values('留着',?)"), {other});
         const QString top = path(QStringLiteral("旧"));
         writeCsv(top + QStringLiteral("/sub_/a.csv"), taobao4File({QStringLiteral("新")}));
@@ -486,9 +494,8 @@ private slots:
         query.jobRange = JobRangeSub;
         query.importPictures = false;
         int target = 0;
-        QString error;
         QVERIFY2(QueryImportFolder(m_dm, query, target, error), qPrintable(error));
-        int kind = KindTaobao4;
+        DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
         QVERIFY2(ImportJobList(m_dm, kind, jobs, rows, error), qPrintable(error));
         QVERIFY2(RunPostImport(m_dm, 0, kind, error), qPrintable(error));

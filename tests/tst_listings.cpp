@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "core/store/JobList.h"
 #include "core/store/Listings.h"
 
 class TestListings : public QObject
@@ -47,19 +48,28 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, key);
         QFETCH(QString, name);
-        QCOMPARE(TableNameOfKind(kind), table);
-        QCOMPARE(KeyColumnOfKind(kind), key);
-        QCOMPARE(NameColumnOfKind(kind), name);
+        QCOMPARE(TableNameOfKind(DataKind(kind)), table);
+        QCOMPARE(KeyColumnOfKind(DataKind(kind)), key);
+        QCOMPARE(NameColumnOfKind(DataKind(kind)), name);
     }
 
     void codeMaps()
     {
-        const QList<int> views = {KindOfViewCode(1), KindOfViewCode(2), KindOfViewCode(3), KindOfViewCode(0),
-                                  KindOfViewCode(7)};
+        QList<int> views;
+        for (const int code : {1, 2, 3, 0, 7})
+            views << KindOfViewCode(ViewCodeOfStored(code));
         QCOMPARE(views, QList<int>({0, 1, 3, 4, 4}));
-        const QList<int> formats = {KindOfExportFormat(0), KindOfExportFormat(1), KindOfExportFormat(2),
-                                    KindOfExportFormat(3), KindOfExportFormat(-1)};
+        QList<int> formats;
+        for (const int format : {0, 1, 2, 3, -1})
+            formats << KindOfExportFormat(ExportFormat(format));
         QCOMPARE(formats, QList<int>({1, 2, 3, 0, 0}));
+        // Stored numbers outside the enumerations fall back; known ones keep their value.
+        QCOMPARE(DataKindOfStored(3), KindPaipai);
+        QCOMPARE(DataKindOfStored(5), KindGeneral);
+        QCOMPARE(DataKindOfStored(-1, KindTaobao4), KindTaobao4);
+        QCOMPARE(ExportFormatOfStored(3), FormatGeneral);
+        QCOMPARE(ExportFormatOfStored(4), FormatTaobao4);
+        QCOMPARE(int(ViewCodeOfStored(7)), 7);
         QCOMPARE(ListingTables(), QStringList({QStringLiteral("BaseData"), QStringLiteral("BabyData"),
                                                QStringLiteral("PPData"), QStringLiteral("YAData")}));
     }
@@ -88,8 +98,8 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, last);
         StoreFixture store;
-        const QString list = ColumnListOfKind(kind, forExport);
-        QSqlQuery q = store.dm().exec(list + QStringLiteral(",cID,选择 from ") + TableNameOfKind(kind)
+        const QString list = ColumnListOfKind(DataKind(kind), forExport);
+        QSqlQuery q = store.dm().exec(list + QStringLiteral(",cID,选择 from ") + TableNameOfKind(DataKind(kind))
                                          + QStringLiteral(" Where 1=0"));
         const QSqlRecord record = q.record();
         QCOMPARE(record.count(), columns + 2);
@@ -102,45 +112,78 @@ private slots:
 
     void columnListsKeepTheirExactText()
     {
-        QVERIFY(ColumnListOfKind(3, false).startsWith(QStringLiteral("SELECT id, 商品名称, 出售方式, 商品类目,")));
-        QVERIFY(ColumnListOfKind(3, false).endsWith(QStringLiteral(" 版本,货到付款运费模板,快速发货,[7天免邮包退]")));
-        QVERIFY(ColumnListOfKind(1, true).contains(QStringLiteral(",保修,自动重发,放入仓库,")));
-        QVERIFY(ColumnListOfKind(1, false).contains(QStringLiteral(",保修,闪电发货,自动重发,")));
-        QCOMPARE(ColumnListOfKind(4, false), ColumnListOfKind(0, false));
+        QVERIFY(ColumnListOfKind(KindPaipai, false).startsWith(QStringLiteral("SELECT id, 商品名称, 出售方式, 商品类目,")));
+        QVERIFY(ColumnListOfKind(KindPaipai, false).endsWith(QStringLiteral(" 版本,货到付款运费模板,快速发货,[7天免邮包退]")));
+        QVERIFY(ColumnListOfKind(KindTaobao4, true).contains(QStringLiteral(",保修,自动重发,放入仓库,")));
+        QVERIFY(ColumnListOfKind(KindTaobao4, false).contains(QStringLiteral(",保修,闪电发货,自动重发,")));
+        QCOMPARE(ColumnListOfKind(KindYoua, false), ColumnListOfKind(KindGeneral, false));
     }
 
     void hasListingsAsksTheKindsTable()
     {
         StoreFixture store;
+        auto has = [&store](DataKind kind, int categoryId) {
+            bool rows = false;
+            QString error;
+            if (!HasListings(store.dm(), kind, categoryId, rows, error))
+                qWarning("HasListings: %s", qPrintable(error));
+            return rows;
+        };
         store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 4}});
         store.insert(QStringLiteral("PPData"), {{QStringLiteral("cID"), 5}});
-        QVERIFY(!HasListings(store.dm(), 2, 4)); // the staging table does not count
-        QVERIFY(HasListings(store.dm(), 3, 5));
-        QVERIFY(!HasListings(store.dm(), 3, 4));
+        QVERIFY(!has(KindTaobao5, 4)); // the staging table does not count
+        QVERIFY(has(KindPaipai, 5));
+        QVERIFY(!has(KindPaipai, 4));
         store.insert(QStringLiteral("BabyData"), {{QStringLiteral("cID"), 4}});
-        QVERIFY(HasListings(store.dm(), 2, 4));
-        QVERIFY(HasListings(store.dm(), 1, 4));
-        QVERIFY(!HasListings(store.dm(), 0, 4));
+        QVERIFY(has(KindTaobao5, 4));
+        QVERIFY(has(KindTaobao4, 4));
+        QVERIFY(!has(KindGeneral, 4));
+    }
+
+    // A failing statement is reported, never thrown: a closed connection.
+    void storeFailuresAreReported()
+    {
+        Database closed;
+        const QString message = QStringLiteral("The database connection is closed.");
+        QString error;
+        bool rows = true;
+        QVERIFY(!HasListings(closed, KindGeneral, 1, rows, error));
+        QCOMPARE(error, message);
+        QVERIFY(!rows);
+        QVERIFY(!ClearSelection(closed, 1, error));
+        QCOMPARE(error, message);
+        QVERIFY(!SetSelection(closed, {1}, SelectCheck, error));
+        QCOMPARE(error, message);
+        QVERIFY(!DeleteListings(closed, {1}, error));
+        QCOMPARE(error, message);
+        QVERIFY(!AddImportJob(closed, TransferJob(), error));
+        QCOMPARE(error, message);
+        QList<TransferJob> jobs;
+        QVERIFY(!ReadExportJobs(closed, jobs, error));
+        QCOMPARE(error, message);
+        int count = -1;
+        QVERIFY(!CountExportRows(closed, KindGeneral, 0, AllRows, count, error));
+        QCOMPARE(error, message);
     }
 
     void selectionModesActOnFourTables_data()
     {
-        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("expected"); // 选择 of listings 12, 13, 30
-        QTest::newRow("check") << "12" << 0 << "-1,-1,-1";
-        QTest::newRow("invert mixed") << "12, 13" << 1 << "-1,0,-1";
-        QTest::newRow("uncheck") << "13,30" << 2 << "0,0,0";
+        QTest::newRow("check") << QList<int>({12}) << int(SelectCheck) << "-1,-1,-1";
+        QTest::newRow("invert mixed") << QList<int>({12, 13}) << int(SelectInvert) << "-1,0,-1";
+        QTest::newRow("uncheck") << QList<int>({13, 30}) << int(SelectUncheck) << "0,0,0";
     }
     void selectionModesActOnFourTables()
     {
-        QFETCH(QString, ids);
+        QFETCH(QList<int>, ids);
         QFETCH(int, mode);
         QFETCH(QString, expected);
         StoreFixture store;
         addLinkedRows(store);
         QString error = QStringLiteral("stale");
-        QVERIFY2(SetSelection(store.dm(), ids, mode, error), qPrintable(error));
+        QVERIFY2(SetSelection(store.dm(), ids, SelectionMode(mode), error), qPrintable(error));
         QVERIFY(error.isEmpty());
         for (const QString &table : ListingTables())
             QCOMPARE(flags(store, table), expected);
@@ -163,11 +206,11 @@ private slots:
         addLinkedRows(store);
         store.insert(QStringLiteral("Category"), {{QStringLiteral("cName"), QStringLiteral("c")}});
         QString error;
-        QVERIFY(!DeleteListings(store.dm(), QStringLiteral("12,,13"), error)); // a row without bID
+        QVERIFY(!DeleteListings(store.dm(), {}, error)); // no listing named
         QVERIFY(!error.isEmpty());
         QCOMPARE(store.count(QStringLiteral("BaseData")), 3);
 
-        QVERIFY2(DeleteListings(store.dm(), QStringLiteral("12,13"), error), qPrintable(error));
+        QVERIFY2(DeleteListings(store.dm(), {12, 13}, error), qPrintable(error));
         for (const QString &table : ListingTables())
             QCOMPARE(store.column(QStringLiteral("SELECT bID FROM ") + table), QStringLiteral("30"));
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 3);
@@ -179,12 +222,14 @@ private slots:
         StoreFixture store;
         QString error;
         const QString name = QStringLiteral("O'Neil'); DELETE FROM ImFile;--");
-        QVERIFY(AddImportJob(store.dm(), QStringLiteral("C:\\in\\a'b.csv"), QStringLiteral("C:\\pics"), name,
-                             QStringLiteral("上层"), 7, true, error));
-        QVERIFY(AddImportJob(store.dm(), QStringLiteral("b.csv"), QString(), QStringLiteral("b"), QString(), 8,
-                             false, error));
-        QVERIFY(AddExportJob(store.dm(), QStringLiteral("out.csv"), QStringLiteral("pics"), name, QString(), 9,
-                             true, error));
+        QVERIFY(AddImportJob(store.dm(),
+                             {QStringLiteral("C:\\in\\a'b.csv"), QStringLiteral("C:\\pics"), true, name,
+                              QStringLiteral("上层"), 7},
+                             error));
+        QVERIFY(AddImportJob(store.dm(), {QStringLiteral("b.csv"), QString(), false, QStringLiteral("b"), QString(), 8},
+                             error));
+        QVERIFY(AddExportJob(store.dm(), {QStringLiteral("out.csv"), QStringLiteral("pics"), true, name, QString(), 9},
+                             error));
         const QVariantMap job = store.row(QStringLiteral("SELECT * FROM ImFile ORDER BY id"));
         QCOMPARE(job.value(QStringLiteral("文件路径")).toString(), QStringLiteral("C:\\in\\a'b.csv"));
         QCOMPARE(job.value(QStringLiteral("分类")).toString(), name);
@@ -194,9 +239,30 @@ private slots:
         QCOMPARE(store.column(QStringLiteral("SELECT 导入图片 FROM ImFile ORDER BY id")), QStringLiteral("-1,0"));
         QCOMPARE(store.column(QStringLiteral("SELECT 分类 FROM ExFile")), name);
 
+        // The runs read them back in list order.
+        QList<TransferJob> jobs;
+        QVERIFY(ReadImportJobs(store.dm(), jobs, error));
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.at(0).filePath, QStringLiteral("C:\\in\\a'b.csv"));
+        QCOMPARE(jobs.at(0).pictureFolder, QStringLiteral("C:\\pics"));
+        QVERIFY(jobs.at(0).pictures);
+        QCOMPARE(jobs.at(0).categoryId, 7);
+        QVERIFY(!jobs.at(1).pictures);
+        int first = 0;
+        int count = 0;
+        QVERIFY(FirstImportJobCategoryId(store.dm(), first, error));
+        QCOMPARE(first, 7);
+        QVERIFY(CountImportJobs(store.dm(), count, error));
+        QCOMPARE(count, 2);
+        QVERIFY(ReadExportJobs(store.dm(), jobs, error));
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.at(0).categoryId, 9);
+
         QVERIFY(ClearImportJobs(store.dm(), error));
         QCOMPARE(store.count(QStringLiteral("ImFile")), 0);
         QCOMPARE(store.count(QStringLiteral("ExFile")), 1);
+        QVERIFY(FirstImportJobCategoryId(store.dm(), first, error));
+        QCOMPARE(first, 0);
         QVERIFY(ClearExportJobs(store.dm(), error));
         QCOMPARE(store.count(QStringLiteral("ExFile")), 0);
     }

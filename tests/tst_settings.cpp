@@ -132,8 +132,8 @@ private slots:
         QVERIFY(SaveSettings(SettingsExport));
         QVERIFY(!iniBytes().contains("ImDirName"));
         QVERIFY(SaveSettings(SettingsAll)); // reading-only group: nothing written
-        QVERIFY(SaveSettings(9));
-        QVERIFY(LoadSettings(9));
+        QVERIFY(SaveSettings(SettingsGroup(9)));
+        QVERIFY(LoadSettings(SettingsGroup(9)));
         QVERIFY(!iniBytes().contains("ConnFile"));
 
         appSettings() = AppSettings();

@@ -1,3 +1,4 @@
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
@@ -54,8 +55,8 @@ private slots:
     void firstStartCreatesNineTablesAndSeeds()
     {
         Database dm;
-        QString error;
-        QVERIFY2(OpenStore(dm, error), qPrintable(error));
+        StoreFailure failure;
+        QVERIFY2(OpenStore(dm, failure), qPrintable(failure.text()));
         QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
         QCOMPARE(tablesIn(dm), QStringList({QStringLiteral("Category"), QStringLiteral("DataType"),
                                             QStringLiteral("BaseData"), QStringLiteral("BabyData"),
@@ -81,7 +82,7 @@ private slots:
         dm.exec(QStringLiteral("INSERT INTO Category(cName) VALUES('kept')"));
         dm.close();
         Database again;
-        QVERIFY2(OpenStore(again, error), qPrintable(error));
+        QVERIFY2(OpenStore(again, failure), qPrintable(failure.text()));
         QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
         QCOMPARE(again.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("kept"));
     }
@@ -89,20 +90,19 @@ private slots:
     void onlyMissingTablesAreCreated()
     {
         Database dm;
-        QString error;
-        QVERIFY2(OpenStore(dm, error), qPrintable(error));
+        StoreFailure failure;
+        QVERIFY2(OpenStore(dm, failure), qPrintable(failure.text()));
         dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('keep me')"));
         dm.exec(QStringLiteral("DROP TABLE BabyNewData"));
         // A table named in other letter case counts as present.
         dm.exec(QStringLiteral("DROP TABLE PPData"));
         dm.exec(QStringLiteral("CREATE TABLE ppdata(x)"));
         QList<bool> exists;
+        QString error;
         QVERIFY(CheckTablesExist(dm, {QStringLiteral("BabyNewData"), QStringLiteral("PPData")}, exists, error));
         QCOMPARE(exists, QList<bool>({false, true}));
 
-        QStringList names;
-        QVERIFY(ListStoreTables(names, error));
-        QVERIFY2(CreateMissingTables(dm, names, error), qPrintable(error));
+        QVERIFY2(CreateMissingTables(dm, StoreTableNames(), failure), qPrintable(failure.text()));
         QVERIFY(tablesIn(dm).contains(QStringLiteral("BabyNewData")));
         QVERIFY(!tablesIn(dm).contains(QStringLiteral("PPData")));
         QVERIFY(tablesIn(dm).contains(QStringLiteral("ppdata")));
@@ -112,17 +112,16 @@ private slots:
     void failingCreateKeepsEarlierTables()
     {
         Database dm;
-        QString error;
-        QVERIFY(OpenStore(dm, error));
+        StoreFailure failure;
+        QVERIFY(OpenStore(dm, failure));
         dm.exec(QStringLiteral("DROP TABLE ImFile"));
         dm.exec(QStringLiteral("DROP TABLE ExFile"));
         // An index squatting on the name makes CREATE TABLE ExFile fail.
         dm.exec(QStringLiteral("CREATE INDEX ExFile ON BaseData(cID)"));
-        QStringList names;
-        QVERIFY(ListStoreTables(names, error));
-        QVERIFY(!CreateMissingTables(dm, names, error));
-        QVERIFY(error.startsWith(QStringLiteral("创建数据表格失败，错误信息：\r\n")));
-        QVERIFY(error.contains(QStringLiteral("ExFile")));
+        QVERIFY(!CreateMissingTables(dm, StoreTableNames(), failure));
+        QCOMPARE(failure.heading, QStringLiteral("创建数据表格失败，错误信息："));
+        QVERIFY(failure.detail.contains(QStringLiteral("ExFile")));
+        QCOMPARE(failure.text(), failure.heading + QStringLiteral("\r\n") + failure.detail);
         QVERIFY(tablesIn(dm).contains(QStringLiteral("ImFile")));
     }
 
@@ -134,18 +133,36 @@ private slots:
         garbage.write(QByteArray(4096, '\x5a'));
         garbage.close();
         Database dm;
-        QString error;
-        QVERIFY(!OpenStore(dm, error));
-        QVERIFY2(error.startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n")), qPrintable(error));
-        QVERIFY(error.contains(QStringLiteral("选择“否”：将退出程序。")));
+        StoreFailure failure;
+        QVERIFY(!OpenStore(dm, failure));
+        QCOMPARE(failure.heading, QStringLiteral("打开数据库失败，错误信息："));
+        QVERIFY2(!failure.detail.isEmpty(), qPrintable(failure.text()));
+        QVERIFY2(failure.text().startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n")), qPrintable(failure.text()));
+        // The store gives facts; the window's box adds the buttons' meaning.
+        QVERIFY(!failure.text().contains(QStringLiteral("选择“否”：将退出程序。")));
+        QVERIFY(FatalErrorText(failure.heading, failure.detail).contains(QStringLiteral("选择“否”：将退出程序。")));
+        QVERIFY(!dm.isOpen());
+    }
+
+    void dataFolderThatIsAFileFailsToCreate()
+    {
+        QDir().mkpath(QFileInfo(m_home).absolutePath());
+        QFile blocker(m_home);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Database dm;
+        StoreFailure failure;
+        QVERIFY(!OpenStore(dm, failure));
+        QCOMPARE(failure.heading, QStringLiteral("创建数据库失败，错误信息："));
+        QVERIFY(!failure.detail.isEmpty());
         QVERIFY(!dm.isOpen());
     }
 
     void storeSemantics()
     {
         Database dm;
-        QString error;
-        QVERIFY(OpenStore(dm, error));
+        StoreFailure failure;
+        QVERIFY(OpenStore(dm, failure));
         // Text comparisons ignore letter case.
         dm.exec(QStringLiteral("INSERT INTO Category(cName, pID, tID) VALUES(?, 0, 1)"), {QStringLiteral("Boots")});
         QCOMPARE(dm.scalar(QStringLiteral("SELECT count(*) FROM Category WHERE cName='BOOTS'")).toInt(), 1);
@@ -188,8 +205,9 @@ private slots:
         QFETCH(QString, connection);
         QFETCH(bool, opens);
         Database dm;
+        StoreFailure failure;
+        QVERIFY(OpenStore(dm, failure));
         QString error;
-        QVERIFY(OpenStore(dm, error));
         const QString link = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
                                             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/DB2.MDB\r\n")
                                  .arg(m_home);

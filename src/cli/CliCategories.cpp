@@ -14,16 +14,16 @@ int runCategoriesCommand(CliContext &context)
     if (!context.args.isEmpty())
         return rejectArguments(context, QStringLiteral("categories"));
     Database database;
+    StoreFailure failure;
+    if (!OpenStore(database, failure))
+        return failVerbatim(context, failure.text());
+    CategoryTree tree;
     QString errorText;
-    if (!OpenStore(database, errorText))
+    if (!LoadCategoryTree(database, tree, errorText))
         return failVerbatim(context, errorText);
-    try {
-        for (const Category &category : LoadCategoryTree(database)) {
-            context.out << category.id << '\t' << category.parentId() << '\t' << category.viewCode << '\t'
-                        << category.name << '\t' << category.importPath << '\n';
-        }
-    } catch (const StoreError &error) {
-        return failVerbatim(context, error.text());
+    for (const Category &category : tree.categories) {
+        context.out << category.id << '\t' << category.parentId() << '\t' << int(category.viewCode) << '\t'
+                    << category.name << '\t' << category.importPath << '\n';
     }
     return CliSuccess;
 }

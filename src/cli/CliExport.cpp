@@ -2,7 +2,8 @@
 #include "cli/Commands.h"
 
 #include "core/export/ExportFlows.h"
-#include "core/export/ExportJobs.h"
+#include "core/export/ExportJobWalk.h"
+#include "core/store/Category.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
@@ -66,14 +67,14 @@ int runExportCommand(CliContext &context)
         const QString arg = args.takeFirst();
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
-            if (!parseExportFormat(args.takeFirst(), request.formatIndex))
+            if (!parseExportFormat(args.takeFirst(), request.format))
                 return usage(context, command, QStringLiteral("--format takes tb4, tb5, paipai or general"));
             formatGiven = true;
         } else if (arg == QLatin1String("--category") && hasValue) {
             if (!parseCategoryIdOrAll(args.takeFirst(), request.categoryId))
                 return usage(context, command, QStringLiteral("--category takes a category id"));
         } else if (arg == QLatin1String("--checked")) {
-            request.rowRange = 1;
+            request.rowRange = CheckedRows;
         } else if (arg == QLatin1String("--no-pictures")) {
             request.pictures = false;
         } else if (arg == QLatin1String("--picture-folder") && hasValue) {
@@ -97,23 +98,18 @@ int runExportCommand(CliContext &context)
     if (!formatGiven)
         return usage(context, command, QStringLiteral("--format is missing"));
     // The description-file option belongs to the general format only.
-    if (request.formatIndex != ExportFormatGeneral)
+    if (request.format != FormatGeneral)
         request.descriptionFiles = false;
     request.filePath = QFileInfo(file).absoluteFilePath();
 
     Database database;
-    QString errorText;
-    if (!OpenStore(database, errorText))
-        return failVerbatim(context, errorText);
+    StoreFailure failure;
+    if (!OpenStore(database, failure))
+        return failVerbatim(context, failure.text());
     OptionAnswers answers(context.err, existingFileChoice);
     // Lives to the end: its last counter line is drawn after the outcome's text.
     TerminalProgress rowCounter(context.err, context.errIsTerminal);
-    ExportResult result;
-    try {
-        result = ExportSingleFile(database, request, answers, rowCounter);
-    } catch (const StoreError &error) {
-        return failVerbatim(context, error.text());
-    }
+    const ExportResult result = ExportSingleFile(database, request, answers, rowCounter);
     switch (result.outcome) {
     case ExportOutcome::Succeeded:
         context.out << QDir::toNativeSeparators(result.firstFile) << '\n';
@@ -134,7 +130,8 @@ int runExportDirCommand(CliContext &context)
     ExportJobQuery query;
     QList<int> categoryIds;
     QString folder;
-    int formatIndex = -1;
+    ExportFormat format = FormatTaobao4;
+    bool formatGiven = false;
     bool descriptionFiles = false;
     int existingFileChoice = ChoiceCancel;
     QStringList args = context.args;
@@ -142,8 +139,9 @@ int runExportDirCommand(CliContext &context)
         const QString arg = args.takeFirst();
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
-            if (!parseExportFormat(args.takeFirst(), formatIndex))
+            if (!parseExportFormat(args.takeFirst(), format))
                 return usage(context, command, QStringLiteral("--format takes tb4, tb5, paipai or general"));
+            formatGiven = true;
         } else if (arg == QLatin1String("--category") && hasValue) {
             int id = 0;
             if (!parseCategoryIdOrAll(args.takeFirst(), id))
@@ -181,36 +179,39 @@ int runExportDirCommand(CliContext &context)
     }
     if (folder.isEmpty())
         return usage(context, command, QStringLiteral("DIR is missing"));
-    if (formatIndex < 0)
+    if (!formatGiven)
         return usage(context, command, QStringLiteral("--format is missing"));
     if (categoryIds.isEmpty())
         return usage(context, command, QStringLiteral("--category is missing"));
     if (query.pictureMode == PictureFolderGiven && query.givenFolder.isEmpty())
         return usage(context, command, QStringLiteral("--picture-mode given needs --picture-dir"));
     // Paipai files keep their pictures in the folder named like the file.
-    if (formatIndex == ExportFormatPaipai)
+    if (format == FormatPaipai)
         query.pictureMode = PictureFolderSameName;
-    if (formatIndex != ExportFormatGeneral)
+    if (format != FormatGeneral)
         descriptionFiles = false;
     query.outputFolder = QFileInfo(folder).absoluteFilePath();
 
     Database database;
+    StoreFailure failure;
+    if (!OpenStore(database, failure))
+        return failVerbatim(context, failure.text());
     QString errorText;
-    if (!OpenStore(database, errorText))
-        return failVerbatim(context, errorText);
     ExportResult result;
-    try {
+    {
         // The export category list, built as the window builds it: a category
         // under one listed already is left out, one above listed ones replaces them.
-        const QList<Category> tree = LoadCategoryTree(database);
+        CategoryTree tree;
+        if (!LoadCategoryTree(database, tree, errorText))
+            return failVerbatim(context, errorText);
         for (const int id : categoryIds) {
             bool found = false;
-            for (const Category &category : tree) {
+            for (const Category &category : tree.categories) {
                 if (id == 0 ? category.depth() != 0 : category.id != id)
                     continue;
                 found = true;
-                const int check = CheckExportListCandidate(category, query.categories);
-                if (check == 2 || check == 3)
+                const ExportListCheck check = CheckExportListCandidate(category, query.categories);
+                if (check == ReplacesListed || check == Unrelated)
                     query.categories << category;
             }
             if (!found) {
@@ -224,11 +225,9 @@ int runExportDirCommand(CliContext &context)
         TerminalProgress jobLines(context.err, context.errIsTerminal, TerminalProgress::JobLines);
         // Not restarted by the job lines: after the last job its counter line is drawn once more.
         TerminalProgress rowCounter(context.err, context.errIsTerminal);
-        result = ExportJobList(database, formatIndex, descriptionFiles, answers, jobLines, rowCounter);
+        result = ExportJobList(database, format, descriptionFiles, answers, jobLines, rowCounter);
         if (result.outcome == ExportOutcome::Cancelled)
             return reportCancelled(context, answers.refusedFile());
-    } catch (const StoreError &error) {
-        return failVerbatim(context, error.text());
     }
     if (result.outcome == ExportOutcome::Refused)
         return failVerbatim(context, result.message);

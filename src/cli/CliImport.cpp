@@ -2,9 +2,12 @@
 #include "cli/Commands.h"
 
 #include "core/import/ImportFlows.h"
+#include "core/store/Category.h"
 #include "core/store/Database.h"
+#include "core/store/JobList.h"
 #include "core/store/Schema.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/StartupErrors.h"
 
 #include <QDir>
@@ -21,7 +24,7 @@ int failImport(CliContext &context, const QString &reason)
 }
 
 // Runs the post-import sequence and reports the result.
-int finishImport(CliContext &context, const Database &database, int categoryId, int &dataKind, int files,
+int finishImport(CliContext &context, const Database &database, int categoryId, DataKind &dataKind, int files,
                  int rows)
 {
     QString errorText;
@@ -41,7 +44,7 @@ int runImportCommand(CliContext &context)
 {
     const QString command = QStringLiteral("import");
     QString file;
-    int kind = -1;
+    DataKind kind = KindYoua; // none given
     int into = 0;
     bool rename = false;
     bool noPictures = false;
@@ -72,7 +75,7 @@ int runImportCommand(CliContext &context)
     }
     if (file.isEmpty())
         return usage(context, command, QStringLiteral("no FILE given"));
-    if (kind < 0)
+    if (kind == KindYoua)
         return usage(context, command, QStringLiteral("--kind is required"));
     if (rename && into == 0)
         return usage(context, command, QStringLiteral("--rename needs --into"));
@@ -80,9 +83,10 @@ int runImportCommand(CliContext &context)
         return usage(context, command, QStringLiteral("--pictures and --no-pictures exclude each other"));
 
     Database database;
+    StoreFailure failure;
+    if (!OpenStore(database, failure))
+        return fail(context, failure.text());
     QString errorText;
-    if (!OpenStore(database, errorText))
-        return fail(context, errorText);
 
     SingleFileImport request;
     // Categories and jobs keep the path: make it independent of the working folder.
@@ -107,7 +111,7 @@ int runImportCommand(CliContext &context)
         context.err << QStringLiteral("提示：图片目录不存在，本次不导入图片：")
                     << QDir::toNativeSeparators(request.pictureFolder) << '\n';
 
-    int dataKind = kind;
+    DataKind dataKind = kind;
     int categoryId = 0;
     int rows = 0;
     {
@@ -124,7 +128,7 @@ int runImportDirCommand(CliContext &context)
 {
     const QString command = QStringLiteral("import-dir");
     ImportFolderQuery query;
-    int kind = -1;
+    DataKind kind = KindYoua; // none given
     bool rename = false;
     bool modeGiven = false;
     bool pictureDirGiven = false;
@@ -169,7 +173,7 @@ int runImportDirCommand(CliContext &context)
     }
     if (query.folder.isEmpty())
         return usage(context, command, QStringLiteral("no DIR given"));
-    if (kind < 0)
+    if (kind == KindYoua)
         return usage(context, command, QStringLiteral("--kind is required"));
     if (rename && query.newCategory)
         return usage(context, command, QStringLiteral("--rename needs --into"));
@@ -187,9 +191,10 @@ int runImportDirCommand(CliContext &context)
         return fail(context, QStringLiteral("导入目录不存在：") + QDir::toNativeSeparators(query.folder));
 
     Database database;
+    StoreFailure failure;
+    if (!OpenStore(database, failure))
+        return fail(context, failure.text());
     QString errorText;
-    if (!OpenStore(database, errorText))
-        return fail(context, errorText);
     if (!query.newCategory
         && !lookUpCategoryName(database, query.existingCategoryId, query.existingCategoryName))
         return fail(context, noSuchCategoryText(query.existingCategoryId));
@@ -197,11 +202,13 @@ int runImportDirCommand(CliContext &context)
     int categoryId = 0;
     if (!QueryImportFolder(database, query, categoryId, errorText))
         return fail(context, QStringLiteral("查询导入文件失败，原因：") + errorText);
-    if (!CheckImportJobsNotEmpty(database))
+    int files = 0;
+    if (!CountImportJobs(database, files, errorText))
+        return fail(context, errorText);
+    if (files == 0)
         return fail(context, NoImportJobsText());
-    const int files = countImportJobs(database);
 
-    int dataKind = kind;
+    DataKind dataKind = kind;
     int rows = 0;
     {
         TerminalProgress rowCounter(context.err, context.errIsTerminal);

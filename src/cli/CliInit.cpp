@@ -14,9 +14,9 @@ int runInitCommand(CliContext &context)
     if (!context.args.isEmpty())
         return rejectArguments(context, QStringLiteral("init"));
     Database database;
-    QString errorText;
-    if (!OpenStore(database, errorText))
-        return failVerbatim(context, errorText);
+    StoreFailure failure;
+    if (!OpenStore(database, failure))
+        return failVerbatim(context, failure.text());
     context.out << QDir::toNativeSeparators(DataFolder::databasePath()) << '\n';
     return CliSuccess;
 }

@@ -1,6 +1,7 @@
 #include "cli/CliSupport.h"
 
 #include "core/import/ImportFlows.h"
+#include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
 
@@ -50,7 +51,7 @@ int failVerbatim(CliContext &context, const QString &text)
     return CliFailure;
 }
 
-bool parseImportKind(const QString &text, int &kind)
+bool parseImportKind(const QString &text, DataKind &kind)
 {
     if (text == QLatin1String("taobao"))
         kind = KindTaobao4;
@@ -103,16 +104,16 @@ bool parsePictureMode(const QString &text, PictureFolderMode &mode)
     return true;
 }
 
-bool parseExportFormat(const QString &text, int &formatIndex)
+bool parseExportFormat(const QString &text, ExportFormat &format)
 {
     if (text == QLatin1String("tb4"))
-        formatIndex = ExportFormatTaobao4;
+        format = FormatTaobao4;
     else if (text == QLatin1String("tb5"))
-        formatIndex = ExportFormatTaobao5;
+        format = FormatTaobao5;
     else if (text == QLatin1String("paipai"))
-        formatIndex = ExportFormatPaipai;
+        format = FormatPaipai;
     else if (text == QLatin1String("general"))
-        formatIndex = ExportFormatGeneral;
+        format = FormatGeneral;
     else
         return false;
     return true;
@@ -136,20 +137,15 @@ bool parseExistingFileChoice(const QString &text, ExportTargets targets, int &ch
 
 bool lookUpCategoryName(const Database &database, int id, QString &name)
 {
-    const QVariant value = database.scalar(QStringLiteral("Select cName from Category where cID=?"), {id});
-    name = value.toString();
-    return value.isValid();
+    bool found = false;
+    QString errorText;
+    return FindCategoryName(database, id, name, found, errorText) && found;
 }
 
 QString noSuchCategoryText(int id)
 {
     return QStringLiteral("没有编号为 ") + QString::number(id) + QStringLiteral(" 的分类。") + QLatin1Char('\n')
         + ChooseExistingCategoryText();
-}
-
-int countImportJobs(const Database &database)
-{
-    return database.scalar(QStringLiteral("Select count(*) from ImFile")).toInt();
 }
 
 TerminalProgress::TerminalProgress(QTextStream &err, bool enabled, Style style)

@@ -7,7 +7,10 @@
 #include "cli/Cli.h"
 
 #include "core/export/ExistingFileChoice.h"
-#include "core/util/FileUtils.h"
+#include "core/store/Listings.h"
+#include "core/util/DataKind.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
 #include <QElapsedTimer>
@@ -38,7 +41,7 @@ int failVerbatim(CliContext &context, const QString &text);
 // --- Option values -----------------------------------------------------------
 
 // --kind taobao|paipai: the data kind of the import window (KindTaobao4 or KindPaipai).
-bool parseImportKind(const QString &text, int &kind);
+bool parseImportKind(const QString &text, DataKind &kind);
 
 // A category id above 0 (--into).
 bool parseCategoryId(const QString &text, int &id);
@@ -55,16 +58,8 @@ bool parsePictureFolder(const QString &text, PictureFolderMode &mode);
 // --picture-mode same|images|given: as --picture-folder, or a folder given by --picture-dir.
 bool parsePictureMode(const QString &text, PictureFolderMode &mode);
 
-// The export formats in the order of the export window's format list.
-enum ExportFormat {
-    ExportFormatTaobao4 = 0,
-    ExportFormatTaobao5 = 1,
-    ExportFormatPaipai = 2,
-    ExportFormatGeneral = 3,
-};
-
 // --format tb4|tb5|paipai|general.
-bool parseExportFormat(const QString &text, int &formatIndex);
+bool parseExportFormat(const QString &text, ExportFormat &format);
 
 // Whether one file is written or a whole job list, which decides what the
 // answers to an existing file mean.
@@ -81,9 +76,6 @@ bool lookUpCategoryName(const Database &database, int id, QString &name);
 
 // "没有编号为 ID 的分类。" and the advice to choose an existing category.
 QString noSuchCategoryText(int id);
-
-// The number of jobs in the import job list.
-int countImportJobs(const Database &database);
 
 // --- Progress ----------------------------------------------------------------
 

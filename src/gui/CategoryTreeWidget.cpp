@@ -83,14 +83,19 @@ CategoryTreeWidget::CategoryTreeWidget(const Database &db, Prompter &prompter, Q
 
 // ---- loading and selection
 
-void CategoryTreeWidget::loadCategories(const Database &db, QTreeWidget *tree)
+bool CategoryTreeWidget::loadCategories(const Database &db, QTreeWidget *tree, QString &errorText,
+                                        int *firstRootId)
 {
     UpdatePause pause(tree);
     // Deleting a node releases its record and its descendants'.
     tree->clear();
-    const QList<Category> records = LoadCategoryTree(db);
+    CategoryTree records;
+    if (!LoadCategoryTree(db, records, errorText))
+        return false;
+    if (firstRootId && records.firstRootId != 0)
+        *firstRootId = records.firstRootId;
     QHash<int, CategoryTreeItem *> nodes;
-    for (const Category &record : records) {
+    for (const Category &record : records.categories) {
         auto *node = new CategoryTreeItem(record);
         CategoryTreeItem *parent = record.parentId() != 0 ? nodes.value(record.parentId()) : nullptr;
         if (parent) {
@@ -103,12 +108,13 @@ void CategoryTreeWidget::loadCategories(const Database &db, QTreeWidget *tree)
         nodes.insert(record.id, node);
     }
     tree->expandAll();
+    return true;
 }
 
-void CategoryTreeWidget::reload()
+bool CategoryTreeWidget::reload(QString &errorText, int *firstRootId)
 {
     ClearedFlag notReady(m_ready);
-    loadCategories(m_db, this);
+    return loadCategories(m_db, this, errorText, firstRootId);
 }
 
 void CategoryTreeWidget::clearCategories()
@@ -169,15 +175,13 @@ bool CategoryTreeWidget::runDialog(QDialog &dialog)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool CategoryTreeWidget::runCommand(const QString &failureText, const std::function<void()> &body)
+bool CategoryTreeWidget::runCommand(const QString &failureText, const std::function<bool(QString &)> &body)
 {
-    try {
-        body();
+    QString errorText;
+    if (body(errorText))
         return true;
-    } catch (const StoreError &e) {
-        m_prompter.information(caption(), failureText + e.text());
-        return false;
-    }
+    m_prompter.information(caption(), failureText + errorText);
+    return false;
 }
 
 void CategoryTreeWidget::addCategoryUnder(QTreeWidgetItem *parent, const QString &dialogTitle,
@@ -188,13 +192,15 @@ void CategoryTreeWidget::addCategoryUnder(QTreeWidgetItem *parent, const QString
     if (!runDialog(dialog))
         return;
     const QString name = dialog.categoryName();
-    runCommand(failureText, [&] {
+    runCommand(failureText, [&](QString &errorText) {
         UpdatePause pause(this);
         Category record;
         record.name = name;
-        record.viewCode = 1;
+        record.viewCode = ViewGeneral;
         const Category *parentRecord = CategoryOf(parent);
-        record.id = InsertCategory(m_db, name, QString(), parentRecord ? parentRecord->id : 0, 1, true);
+        if (!InsertCategory(m_db, name, QString(), parentRecord ? parentRecord->id : 0, ViewGeneral, true,
+                            record.id, errorText))
+            return false;
         if (parentRecord) {
             record.ancestorIds = parentRecord->ancestorIds;
             record.ancestorIds << parentRecord->id;
@@ -211,6 +217,7 @@ void CategoryTreeWidget::addCategoryUnder(QTreeWidgetItem *parent, const QString
             addTopLevelItem(node);
             setNodeIcon(node, true);
         }
+        return true;
     });
 }
 
@@ -244,10 +251,12 @@ void CategoryTreeWidget::renameCategory()
     if (!runDialog(dialog))
         return;
     const QString name = dialog.categoryName();
-    runCommand(QStringLiteral("修改数据分类失败，原因："), [&] {
+    runCommand(QStringLiteral("修改数据分类失败，原因："), [&](QString &errorText) {
         node->record.name = name;
-        UpdateCategory(m_db, node->record.id, name, node->record.importPath, 1);
+        if (!UpdateCategory(m_db, node->record.id, name, node->record.importPath, ViewGeneral, errorText))
+            return false;
         node->setText(0, FormatCategoryCaption(node->record.name, node->record.importPath));
+        return true;
     });
 }
 
@@ -256,20 +265,22 @@ void CategoryTreeWidget::copyCategory()
     const CategoryTreeItem *node = selectedItem();
     if (!node)
         return;
-    runCommand(QStringLiteral("复制数据分类失败，原因："), [&] {
+    runCommand(QStringLiteral("复制数据分类失败，原因："), [&](QString &errorText) {
         Category record;
         record.name = node->record.name;
         record.importPath = node->record.importPath;
         record.viewCode = node->record.viewCode;
         record.ancestorIds = {0};
-        record.id = CopyCategory(m_db, record.name, record.importPath, record.viewCode);
+        if (!CopyCategory(m_db, record.name, record.importPath, record.viewCode, record.id, errorText))
+            return false;
         auto *copy = new CategoryTreeItem(record);
         setNodeIcon(copy, true);
         addTopLevelItem(copy);
+        return true;
     });
 }
 
-bool CategoryTreeWidget::deleteCategory(const std::function<void()> &beforeDeleting)
+bool CategoryTreeWidget::deleteCategory(const std::function<bool(QString &errorText)> &beforeDeleting)
 {
     CategoryTreeItem *node = selectedItem();
     if (!node)
@@ -278,13 +289,17 @@ bool CategoryTreeWidget::deleteCategory(const std::function<void()> &beforeDelet
         != Prompter::Answer::Yes)
         return false;
     setUpdatesEnabled(false);
-    runCommand(QString(), [&] {
-        if (beforeDeleting)
-            beforeDeleting();
-        DeleteCategories(m_db, GetSubtreeIDs(m_db, node->record.id));
+    runCommand(QString(), [&](QString &errorText) {
+        if (beforeDeleting && !beforeDeleting(errorText))
+            return false;
+        QList<int> subtree;
+        if (!GetSubtreeIds(m_db, node->record.id, subtree, errorText)
+            || !DeleteCategories(m_db, subtree, errorText))
+            return false;
         deleteDescendants(node);
         // The tree moves the selection to a neighbour, which is announced.
         delete node;
+        return true;
     });
     setUpdatesEnabled(true);
     return true;
@@ -299,5 +314,7 @@ bool CategoryTreeWidget::clearCategoryListings()
                             QStringLiteral("是否清中选中的分类的所有数据？"))
         != Prompter::Answer::Yes)
         return false;
-    return runCommand(QString(), [&] { ClearCategoryListings(m_db, QString::number(node->record.id)); });
+    return runCommand(QString(), [&](QString &errorText) {
+        return ClearCategoryListings(m_db, {node->record.id}, errorText);
+    });
 }

@@ -43,9 +43,9 @@ public:
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
 
     // Empties the tree and loads every visible category, fully expanded; the
-    // ready flag is clear meanwhile (also when loading fails). Throws
-    // StoreError.
-    void reload();
+    // ready flag is clear meanwhile (also when loading fails). firstRootId
+    // receives the first top-level category (unchanged when there is none).
+    bool reload(QString &errorText, int *firstRootId = nullptr);
     // Empties the tree (after the connection to the store was lost).
     void clearCategories();
     bool isReady() const { return m_ready; }
@@ -61,8 +61,9 @@ public:
     void selectCategoryQuietly(int id);
 
     // Fills any tree widget with the nodes of every visible category, fully
-    // expanded (the tree is emptied first). Throws StoreError.
-    static void loadCategories(const Database &db, QTreeWidget *tree);
+    // expanded (the tree is emptied first; it stays empty when loading fails).
+    static bool loadCategories(const Database &db, QTreeWidget *tree, QString &errorText,
+                               int *firstRootId = nullptr);
 
     // The category commands. Each shows its own failure box.
     // A sibling of the selected node (a top-level category without one).
@@ -75,9 +76,9 @@ public:
     void copyCategory();
     // After a question: the selected category, its sub-tree and all their
     // listings. beforeDeleting runs first (the caller keeps what it needs of
-    // the selection); a StoreError from it stops the deletion. False when
+    // the selection); when it fails the deletion stops with its text. False when
     // nothing was tried (no selection, or the question answered No).
-    bool deleteCategory(const std::function<void()> &beforeDeleting = {});
+    bool deleteCategory(const std::function<bool(QString &errorText)> &beforeDeleting = {});
     // After a question: the listings of the selected category (not of its
     // sub-categories). True when they were deleted.
     bool clearCategoryListings();
@@ -92,9 +93,9 @@ private:
     bool runDialog(QDialog &dialog);
     // Adds a stored category under parent (top level without one).
     void addCategoryUnder(QTreeWidgetItem *parent, const QString &dialogTitle, const QString &failureText);
-    // Runs a command body; a StoreError becomes a box with failureText in
-    // front of the store's text.
-    bool runCommand(const QString &failureText, const std::function<void()> &body);
+    // Runs a command body; when it fails, a box shows failureText in front
+    // of the store's text.
+    bool runCommand(const QString &failureText, const std::function<bool(QString &errorText)> &body);
 
     const Database &m_db;
     Prompter &m_prompter;

@@ -2,6 +2,7 @@
 
 #include "core/settings/AppSettings.h"
 #include "core/store/Database.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Prompter.h"
@@ -151,8 +152,10 @@ void ConnectionDialog::chooseDatabaseFile()
 {
     // Here the "data link" is simply the database file: choosing one builds
     // the connection string around it.
-    QString ignored;
-    const QString current = DatabasePathOfConnectionString(m_connectionStringEdit->text(), ignored);
+    // A string that names no file yet starts the dialog in the data folder.
+    QString current;
+    QString noFileNamed;
+    DatabasePathOfConnectionString(m_connectionStringEdit->text(), current, noFileNamed);
     const QString chosen = m_prompter.openFileName(
         QStringLiteral("选择数据库文件"), startFolderOf(current),
         QStringLiteral("数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)"));
@@ -190,8 +193,8 @@ void ConnectionDialog::connectDatabase()
     QString errorText;
     if (TestConnection(m_db, connection, errorText)) {
         // A database made elsewhere gets the tables it lacks, as at start-up.
-        QStringList names;
-        if (ListStoreTables(names, errorText) && CreateMissingTables(m_db, names, errorText)) {
+        StoreFailure failure;
+        if (CreateMissingTables(m_db, StoreTableNames(), failure)) {
             m_prompter.information(m_caption, m_reconnect ? QStringLiteral("数据库连接成功，界面数据将重新打开！")
                                                           : QStringLiteral("数据库连接成功，欢迎使用！"));
             if (!storeSettings())
@@ -199,6 +202,7 @@ void ConnectionDialog::connectDatabase()
             accept();
             return;
         }
+        errorText = failure.text();
         m_db.close();
     }
     if (m_reconnect)

@@ -233,14 +233,14 @@ void ListingGrid::groupByColumn(int column)
 {
     if (column >= m_model.columns().size())
         column = -1;
-    try {
-        m_expandedGroups.clear();
-        m_groupedFocusKey = QVariant();
-        m_grouped->setGroupColumn(column);
-    } catch (const StoreError &e) {
-        m_grouped->setGroupColumn(-1);
+    m_expandedGroups.clear();
+    m_groupedFocusKey = QVariant();
+    QString errorText;
+    if (!m_grouped->setGroupColumn(column, errorText)) {
+        QString ungrouped;
+        m_grouped->setGroupColumn(-1, ungrouped);
         column = -1;
-        emit errorOccurred(e.text());
+        emit errorOccurred(errorText);
     }
     m_groupBox->setGroupCaption(column >= 0 ? m_model.columns().at(column) : QString());
     m_stack->setCurrentWidget(column >= 0 ? static_cast<QWidget *>(m_tree) : m_table);
@@ -253,13 +253,11 @@ void ListingGrid::groupByColumn(int column)
             m_tree->selectionModel()->setCurrentIndex(m_grouped->index(0, 0), QItemSelectionModel::NoUpdate);
     } else {
         // Edits made in the grouped view are in the store; show them here too.
-        try {
-            const QVariant key = focusedValue(m_model.keyColumn());
-            m_model.refresh();
-            m_model.locate(m_model.keyColumn(), key);
-        } catch (const StoreError &e) {
-            emit errorOccurred(e.text());
-        }
+        QVariant key;
+        int row = -1;
+        if (!focusedValue(m_model.keyColumn(), key, errorText) || !m_model.refresh(errorText)
+            || !m_model.locate(m_model.keyColumn(), key, row, errorText))
+            emit errorOccurred(errorText);
     }
     emit focusedRecordChanged();
 }
@@ -292,10 +290,9 @@ void ListingGrid::onFlatReset()
 
 void ListingGrid::reloadGroups()
 {
-    try {
-        m_grouped->reload();
-    } catch (const StoreError &e) {
-        emit errorOccurred(e.text());
+    QString errorText;
+    if (!m_grouped->reload(errorText)) {
+        emit errorOccurred(errorText);
         return;
     }
     spanGroupRows(0, m_grouped->rowCount() - 1);
@@ -314,11 +311,9 @@ void ListingGrid::reloadGroups()
 void ListingGrid::updateFooter()
 {
     qint64 count = 0;
-    try {
-        count = m_model.countRows();
-    } catch (const StoreError &e) {
-        emit errorOccurred(e.text());
-    }
+    QString errorText;
+    if (!m_model.countRows(count, errorText))
+        emit errorOccurred(errorText);
     m_countText = QString::number(count);
     const int checkColumn = m_model.columnIndex(m_model.checkColumn());
     const int titleColumn = m_model.columnIndex(m_viewCode == 2 ? QStringLiteral("宝贝名称") : QStringLiteral("商品名称"));
@@ -374,14 +369,24 @@ int ListingGrid::selectedRowCount() const
 {
     if (isGrouped())
         return int(m_tree->selectionModel()->selectedRows().size());
-    if (m_allSelected)
-        return int(m_model.countRows());
+    if (m_allSelected) {
+        // A count the store cannot give shows as no selection; the footer
+        // reports the store's text.
+        qint64 count = 0;
+        QString errorText;
+        return m_model.countRows(count, errorText) ? int(count) : 0;
+    }
     return int(m_table->selectionModel()->selectedRows().size());
 }
 
-QStringList ListingGrid::collectSelectedValues(const QString &column)
+bool ListingGrid::collectSelectedValues(const QString &column, QStringList &values, QString &errorText)
 {
-    QStringList values;
+    values.clear();
+    errorText.clear();
+    if (m_model.columnIndex(column) < 0) {
+        errorText = missingColumnText(column);
+        return false;
+    }
     auto text = [](const QVariant &value) { return value.isNull() ? QString() : value.toString(); };
     if (isGrouped()) {
         QModelIndexList rows = m_tree->selectionModel()->selectedRows();
@@ -399,21 +404,23 @@ QStringList ListingGrid::collectSelectedValues(const QString &column)
         }
         for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
             if (m_grouped->isGroupItem(*it)) {
-                const QVariantList group = m_grouped->groupColumnValues(it->row(), column);
+                QVariantList group;
+                if (!m_grouped->groupColumnValues(it->row(), column, group, errorText))
+                    return false;
                 for (auto v = group.crbegin(); v != group.crend(); ++v)
                     values << text(*v);
             } else if (!wholeGroups.contains(it->parent().row())) {
-                if (m_model.columnIndex(column) < 0)
-                    throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_model.table(), column));
                 values << text(m_grouped->rowValue(*it, column));
             }
         }
         if (!rows.isEmpty())
             m_tree->selectionModel()->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
-        return values;
+        return true;
     }
     if (m_allSelected) {
-        const QVariantList all = m_model.columnValues(column);
+        QVariantList all;
+        if (!m_model.columnValues(column, all, errorText))
+            return false;
         for (auto v = all.crbegin(); v != all.crend(); ++v)
             values << text(*v);
         m_syncing = true;
@@ -421,12 +428,16 @@ QStringList ListingGrid::collectSelectedValues(const QString &column)
         m_table->selectionModel()->setCurrentIndex(m_model.index(0, qMax(0, m_table->currentIndex().column())),
                                                    QItemSelectionModel::NoUpdate);
         m_syncing = false;
-        return values;
+        return true;
     }
     QModelIndexList rows = m_table->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        values << text(m_model.fieldValue(column, it->row()));
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        QVariant value;
+        if (!m_model.fieldValue(column, value, errorText, it->row()))
+            return false;
+        values << text(value);
+    }
     if (!rows.isEmpty()) {
         m_syncing = true;
         m_model.setCursorRow(rows.first().row());
@@ -435,16 +446,27 @@ QStringList ListingGrid::collectSelectedValues(const QString &column)
             QItemSelectionModel::NoUpdate);
         m_syncing = false;
     }
-    return values;
+    return true;
 }
 
-QVariant ListingGrid::focusedValue(const QString &column) const
+QString ListingGrid::missingColumnText(const QString &column) const
 {
-    if (m_model.columnIndex(column) < 0)
-        throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_model.table(), column));
-    if (isGrouped())
-        return m_grouped->rowValue(m_tree->currentIndex(), column);
-    return m_model.fieldValue(column);
+    return QStringLiteral("%1: Field '%2' not found").arg(m_model.table(), column);
+}
+
+bool ListingGrid::focusedValue(const QString &column, QVariant &value, QString &errorText) const
+{
+    value = QVariant();
+    errorText.clear();
+    if (m_model.columnIndex(column) < 0) {
+        errorText = missingColumnText(column);
+        return false;
+    }
+    if (isGrouped()) {
+        value = m_grouped->rowValue(m_tree->currentIndex(), column);
+        return true;
+    }
+    return m_model.fieldValue(column, value, errorText);
 }
 
 bool ListingGrid::hasFocusedRow() const

@@ -50,11 +50,12 @@ public:
     int selectedRowCount() const;
     // The values of a column in the selected rows, from the last selected row
     // to the first; afterwards the focused row is the first selected row.
-    // A selected group stands for all its rows. Throws StoreError.
-    QStringList collectSelectedValues(const QString &column);
-    // The value of a column in the focused row (invalid without one). Throws
-    // StoreError when the view's table has no such column.
-    QVariant focusedValue(const QString &column) const;
+    // A selected group stands for all its rows. False with the store's text
+    // when reading fails or the view's table has no such column.
+    bool collectSelectedValues(const QString &column, QStringList &values, QString &errorText);
+    // The value of a column in the focused row (invalid without one). False
+    // when the view's table has no such column.
+    bool focusedValue(const QString &column, QVariant &value, QString &errorText) const;
     bool hasFocusedRow() const;
 
     // The footer's texts: "合计:" and the number of rows the store counts.
@@ -68,6 +69,8 @@ signals:
     void errorOccurred(const QString &message);
 
 private:
+    // "TABLE: Field 'NAME' not found", the text of a column the view lacks.
+    QString missingColumnText(const QString &column) const;
     void followCursor(int row);
     void onCurrentRowChanged(int row);
     void onFlatReset();

@@ -13,10 +13,10 @@
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
+#include "core/store/IdList.h"
 #include "core/store/ListingViews.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
-#include "core/store/StoreError.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 
@@ -178,15 +178,18 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool MainWindow::openStore()
 {
-    // The store: DB2.MDB made when missing, opened, missing tables added. A
-    // failure that left no text lets the start continue, as it always has.
-    QString errorText;
-    if (!OpenStore(m_db, errorText) && !errorText.isEmpty()) {
+    // The store: DB2.MDB made when missing, opened, missing tables added.
+    // The box explains its Yes and No: Yes shows the help page.
+    StoreFailure failure;
+    if (!OpenStore(m_db, failure)) {
         m_startupFailed = true;
-        if (m_prompter.question(Prompter::Icon::Question, windowTitle(), errorText) == Prompter::Answer::Yes)
+        if (m_prompter.question(Prompter::Icon::Question, windowTitle(),
+                                FatalErrorText(failure.heading, failure.detail))
+            == Prompter::Answer::Yes)
             openHelpPage(QStringLiteral("/help/UnRegisterOLEDB.asp"));
         return false;
     }
+    QString errorText;
     if (!LoadSettings(SettingsAll, errorText)) {
         m_startupFailed = true;
         m_prompter.error(windowTitle(),
@@ -200,16 +203,15 @@ bool MainWindow::openStore()
 void MainWindow::loadMainData()
 {
     CategoryTreeWidget *tree = m_ui->categoryTree;
-    try {
-        tree->reload();
-        if (tree->topLevelItemCount() > 0) {
-            tree->selectCategoryQuietly(FirstRootCategoryID);
-            if (const int id = tree->selectedCategoryId())
-                m_listingModels->open(QString::number(id), 0, AllListingGrids);
-        }
-    } catch (const StoreError &e) {
-        m_prompter.information(windowTitle(), QStringLiteral("打开界面数据失败，原因：") + e.text());
+    QString errorText;
+    bool loaded = tree->reload(errorText, &m_firstRootId);
+    if (loaded && tree->topLevelItemCount() > 0) {
+        tree->selectCategoryQuietly(m_firstRootId);
+        if (const int id = tree->selectedCategoryId())
+            loaded = m_listingModels->open(QString::number(id), 0, AllListingGrids, errorText);
     }
+    if (!loaded)
+        m_prompter.information(windowTitle(), QStringLiteral("打开界面数据失败，原因：") + errorText);
 }
 
 // ---- building the window
@@ -289,9 +291,9 @@ void MainWindow::connectActions()
     connect(m_clearCategoryAction, &QAction::triggered, this, &MainWindow::clearCategoryListings);
 
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::openExportDialog);
-    connect(m_importTaobaoAction, &QAction::triggered, this, [this] { openImportDialog(1); });
-    connect(m_importPaipaiAction, &QAction::triggered, this, [this] { openImportDialog(3); });
-    connect(m_importYouaAction, &QAction::triggered, this, [this] { openImportDialog(4); });
+    connect(m_importTaobaoAction, &QAction::triggered, this, [this] { openImportDialog(KindTaobao4); });
+    connect(m_importPaipaiAction, &QAction::triggered, this, [this] { openImportDialog(KindPaipai); });
+    connect(m_importYouaAction, &QAction::triggered, this, [this] { openImportDialog(KindYoua); });
 
     connect(m_selectAllAction, &QAction::triggered, this, &MainWindow::selectAllRows);
     connect(m_checkAction, &QAction::triggered, this, [this] { setCheckOfSelectedRows(SelectCheck); });
@@ -299,9 +301,9 @@ void MainWindow::connectActions()
     connect(m_uncheckAction, &QAction::triggered, this, [this] { setCheckOfSelectedRows(SelectUncheck); });
     connect(m_uncheckAllAction, &QAction::triggered, this, &MainWindow::uncheckAllRows);
     connect(m_refreshAction, &QAction::triggered, this, &MainWindow::refreshListings);
-    connect(m_browseGeneralAction, &QAction::triggered, this, [this] { switchView(0, 1, m_ui->generalGrid); });
-    connect(m_browseTaobaoAction, &QAction::triggered, this, [this] { switchView(1, 2, m_ui->taobaoGrid); });
-    connect(m_browsePaipaiAction, &QAction::triggered, this, [this] { switchView(3, 3, m_ui->paipaiGrid); });
+    connect(m_browseGeneralAction, &QAction::triggered, this, [this] { switchView(KindGeneral, ViewGeneral, m_ui->generalGrid); });
+    connect(m_browseTaobaoAction, &QAction::triggered, this, [this] { switchView(KindTaobao4, ViewTaobao, m_ui->taobaoGrid); });
+    connect(m_browsePaipaiAction, &QAction::triggered, this, [this] { switchView(KindPaipai, ViewPaipai, m_ui->paipaiGrid); });
 
     connect(m_databaseSettingsAction, &QAction::triggered, this, &MainWindow::openConnectionDialog);
     connect(m_minimizeAction, &QAction::triggered, this, &MainWindow::minimizeToTray);
@@ -548,7 +550,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.first().isLocalFile() && DroppedImportKind(urls.first().toLocalFile()) != 0)
+    if (urls.size() == 1 && urls.first().isLocalFile() && DroppedImportKind(urls.first().toLocalFile()))
         event->acceptProposedAction();
 }
 
@@ -558,7 +560,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return;
     const QString path = urls.first().toLocalFile();
-    if (DroppedImportKind(path) == 0)
+    if (!DroppedImportKind(path))
         return;
     event->acceptProposedAction();
     // The window opens after the drop has finished, so the file manager the
@@ -599,12 +601,14 @@ bool MainWindow::runDialog(QDialog &dialog)
     return m_dialogRunner(dialog) == QDialog::Accepted;
 }
 
-void MainWindow::openImportDialog(int dataKind, const QString &droppedPath)
+void MainWindow::openImportDialog(DataKind dataKind, const QString &droppedPath)
 {
     // After an import the tree shows the imported category with its listings.
     ImportDialog dialog(m_db, m_prompter, dataKind, ImportWindowCaption(dataKind), this);
     connect(&dialog, &ImportDialog::categoryImported, this, [this](int categoryId) {
-        m_ui->categoryTree->reload();
+        QString errorText;
+        if (!m_ui->categoryTree->reload(errorText))
+            showError(errorText);
         m_ui->categoryTree->selectCategory(categoryId);
     });
     dialog.setMainCaption(windowTitle());
@@ -615,10 +619,10 @@ void MainWindow::openImportDialog(int dataKind, const QString &droppedPath)
 
 bool MainWindow::openDroppedPath(const QString &path)
 {
-    const int kind = DroppedImportKind(path);
-    if (kind == 0)
+    const std::optional<DataKind> kind = DroppedImportKind(path);
+    if (!kind)
         return false;
-    openImportDialog(kind, path);
+    openImportDialog(*kind, path);
     return true;
 }
 
@@ -647,15 +651,6 @@ void MainWindow::showError(const QString &text)
     m_prompter.information(windowTitle(), text);
 }
 
-void MainWindow::guarded(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const StoreError &e) {
-        showError(e.text());
-    }
-}
-
 // ---- listing browser
 
 ListingGrid *MainWindow::activeGrid() const
@@ -663,34 +658,70 @@ ListingGrid *MainWindow::activeGrid() const
     return qobject_cast<ListingGrid *>(m_ui->gridStack->currentWidget());
 }
 
-QVariant MainWindow::focusedKey() const
+bool MainWindow::focusedKey(QVariant &key, QString &errorText) const
 {
+    key = QVariant();
+    errorText.clear();
     const CategoryTreeItem *node = m_ui->categoryTree->selectedItem();
-    const int viewCode = node ? node->record.viewCode : 1;
+    const ViewCode viewCode = node ? node->record.viewCode : ViewGeneral;
     ListingGrid *view = activeGrid();
     if (!view)
-        return QVariant();
-    const QVariant key = view->focusedValue(KeyColumnOfKind(KindOfViewCode(viewCode)));
-    return key.isValid() ? QVariant(key.toLongLong()) : QVariant(0);
+        return true;
+    QVariant value;
+    if (!view->focusedValue(KeyColumnOfKind(KindOfViewCode(viewCode)), value, errorText))
+        return false;
+    key = value.isValid() ? QVariant(value.toLongLong()) : QVariant(0);
+    return true;
 }
 
-void MainWindow::refreshGrids()
+bool MainWindow::refreshGrids(QString &errorText)
 {
-    m_listingModels->refresh(focusedKey(), AllListingGrids);
+    QVariant key;
+    return focusedKey(key, errorText) && m_listingModels->refresh(key, AllListingGrids, errorText);
+}
+
+void MainWindow::refreshGridsOrReport()
+{
+    QString errorText;
+    if (!refreshGrids(errorText))
+        showError(errorText);
+}
+
+bool MainWindow::selectedListingIds(QList<int> &ids, QString &errorText)
+{
+    ids.clear();
+    ListingGrid *view = activeGrid();
+    if (!view)
+        return true;
+    QStringList values;
+    if (!view->collectSelectedValues(QStringLiteral("bID"), values, errorText))
+        return false;
+    if (values.isEmpty())
+        return true;
+    // Every selected row must carry its general key: the list is refused
+    // whole when one does not.
+    QString list;
+    if (!CheckedIdList(values.join(QLatin1Char(',')), list, errorText))
+        return false;
+    for (const QString &id : list.split(QLatin1Char(',')))
+        ids << id.toInt();
+    return true;
 }
 
 void MainWindow::runListingOperation(const std::function<bool(QString &)> &operation)
 {
     QString errorText;
     if (operation(errorText))
-        refreshGrids();
+        refreshGridsOrReport();
     else if (!errorText.isEmpty())
         showError(errorText);
 }
 
 void MainWindow::openCategoryListings(int categoryId)
 {
-    guarded([&] { m_listingModels->open(QString::number(categoryId), 0, AllListingGrids); });
+    QString errorText;
+    if (!m_listingModels->open(QString::number(categoryId), 0, AllListingGrids, errorText))
+        showError(errorText);
 }
 
 void MainWindow::showFocusedDescription(ListingGrid *grid)
@@ -698,15 +729,14 @@ void MainWindow::showFocusedDescription(ListingGrid *grid)
     const CategoryTreeItem *node = m_ui->categoryTree->selectedItem();
     if (!node || node->record.viewCode != grid->viewCode())
         return;
-    const QString column = grid->viewCode() == 1 ? QStringLiteral("商品描述")
-        : grid->viewCode() == 2                  ? QStringLiteral("宝贝描述")
-                                                 : QStringLiteral("商品详情");
+    const QString column = grid->viewCode() == ViewGeneral ? QStringLiteral("商品描述")
+        : grid->viewCode() == ViewTaobao                   ? QStringLiteral("宝贝描述")
+                                                           : QStringLiteral("商品详情");
+    // A view without a description column leaves the preview as it is.
     QVariant value;
-    try {
-        value = grid->focusedValue(column);
-    } catch (const StoreError &) {
+    QString noSuchColumn;
+    if (!grid->focusedValue(column, value, noSuchColumn))
         return;
-    }
     m_ui->preview->showDescription(value.isNull() ? QString() : value.toString());
 }
 
@@ -714,9 +744,8 @@ void MainWindow::applyQuickFilter()
 {
     m_ui->quickFilterTimer->stop();
     m_listingModels->setQuickFilter(m_ui->quickFilterEdit->text().trimmed());
-    if (!m_ui->categoryTree->selectedItem())
-        return;
-    guarded([&] { refreshGrids(); });
+    if (m_ui->categoryTree->selectedItem())
+        refreshGridsOrReport();
 }
 
 void MainWindow::selectAllRows()
@@ -725,28 +754,22 @@ void MainWindow::selectAllRows()
         view->selectAllRows();
 }
 
-void MainWindow::setCheckOfSelectedRows(int mode)
+void MainWindow::setCheckOfSelectedRows(SelectionMode mode)
 {
-    guarded([&] {
-        ListingGrid *view = activeGrid();
-        if (!view)
-            return;
-        const QStringList ids = view->collectSelectedValues(QStringLiteral("bID"));
-        if (ids.isEmpty() || !m_ui->categoryTree->selectedItem())
-            return;
-        runListingOperation(
-            [&](QString &errorText) { return SetSelection(m_db, ids.join(QLatin1Char(',')), mode, errorText); });
+    runListingOperation([&](QString &errorText) {
+        QList<int> ids;
+        if (!selectedListingIds(ids, errorText) || ids.isEmpty() || !m_ui->categoryTree->selectedItem())
+            return false;
+        return SetSelection(m_db, ids, mode, errorText);
     });
 }
 
 void MainWindow::uncheckAllRows()
 {
-    guarded([&] {
-        const int id = m_ui->categoryTree->selectedCategoryId();
-        if (id == 0)
-            return;
-        runListingOperation([&](QString &errorText) { return ClearSelection(m_db, id, errorText); });
-    });
+    const int id = m_ui->categoryTree->selectedCategoryId();
+    if (id == 0)
+        return;
+    runListingOperation([&](QString &errorText) { return ClearSelection(m_db, id, errorText); });
 }
 
 void MainWindow::deleteSelectedRows()
@@ -754,40 +777,39 @@ void MainWindow::deleteSelectedRows()
     if (m_prompter.question(Prompter::Icon::Information, windowTitle(), QStringLiteral("您确定要删除选中的数据吗？"))
         == Prompter::Answer::No)
         return;
-    guarded([&] {
-        ListingGrid *view = activeGrid();
-        if (!view)
-            return;
-        const QStringList ids = view->collectSelectedValues(QStringLiteral("bID"));
-        if (ids.isEmpty() || !m_ui->categoryTree->selectedItem())
-            return;
-        runListingOperation(
-            [&](QString &errorText) { return DeleteListings(m_db, ids.join(QLatin1Char(',')), errorText); });
+    runListingOperation([&](QString &errorText) {
+        QList<int> ids;
+        if (!selectedListingIds(ids, errorText) || ids.isEmpty() || !m_ui->categoryTree->selectedItem())
+            return false;
+        return DeleteListings(m_db, ids, errorText);
     });
 }
 
 void MainWindow::refreshListings()
 {
-    guarded([&] {
-        if (m_ui->categoryTree->selectedItem())
-            refreshGrids();
-    });
+    if (m_ui->categoryTree->selectedItem())
+        refreshGridsOrReport();
 }
 
-void MainWindow::switchView(int dataKind, int viewCode, ListingGrid *grid)
+void MainWindow::switchView(DataKind dataKind, ViewCode viewCode, ListingGrid *grid)
 {
     CategoryTreeItem *node = m_ui->categoryTree->selectedItem();
     if (!node)
         return;
-    guarded([&] {
-        if (!HasListings(m_db, dataKind, node->record.id)) {
-            QString ignored;
-            ConvertFromGeneral(m_db, dataKind, node->record.id, ignored);
-            refreshGrids();
-        }
-        node->record.viewCode = viewCode;
-        m_ui->gridStack->setCurrentWidget(grid);
-    });
+    QString errorText;
+    bool hasRows = true;
+    if (!HasListings(m_db, dataKind, node->record.id, hasRows, errorText)) {
+        showError(errorText);
+        return;
+    }
+    if (!hasRows) {
+        // The first view of a layout builds its rows from the general rows.
+        if (!ConvertFromGeneral(m_db, dataKind, node->record.id, errorText))
+            showError(errorText);
+        refreshGridsOrReport();
+    }
+    node->record.viewCode = viewCode;
+    m_ui->gridStack->setCurrentWidget(grid);
 }
 
 // ---- category commands that reach the grids
@@ -796,12 +818,15 @@ void MainWindow::deleteCategory()
 {
     QVariant key = 0;
     // The key is taken while the category is still selected.
-    if (m_ui->categoryTree->deleteCategory([&] { key = focusedKey(); }))
-        guarded([&] { m_listingModels->refresh(key, AllListingGrids); });
+    if (m_ui->categoryTree->deleteCategory([&](QString &errorText) { return focusedKey(key, errorText); })) {
+        QString errorText;
+        if (!m_listingModels->refresh(key, AllListingGrids, errorText))
+            showError(errorText);
+    }
 }
 
 void MainWindow::clearCategoryListings()
 {
     if (m_ui->categoryTree->clearCategoryListings())
-        guarded([&] { refreshGrids(); });
+        refreshGridsOrReport();
 }

@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QVariant>
 
+#include "core/store/Listings.h"
+#include "core/util/DataKind.h"
+
 #include <functional>
 #include <memory>
 
@@ -41,7 +44,7 @@ public:
 
     // The import window for a data kind (1 Taobao, 3 Paipai, 4 Youa), with a
     // dropped file or folder filled in when given.
-    void openImportDialog(int dataKind, const QString &droppedPath = QString());
+    void openImportDialog(DataKind dataKind, const QString &droppedPath = QString());
     // The export window, with the selected category preselected.
     void openExportDialog();
     // A file or folder dropped on the window: a .csv file or a folder opens
@@ -77,13 +80,13 @@ private:
 
     // Listing commands.
     void selectAllRows();
-    void setCheckOfSelectedRows(int mode);
+    void setCheckOfSelectedRows(SelectionMode mode);
     void uncheckAllRows();
     void deleteSelectedRows();
     void refreshListings();
     // Shows the listings of a category as a data kind (converting the
     // general rows the first time).
-    void switchView(int dataKind, int viewCode, ListingGrid *grid);
+    void switchView(DataKind dataKind, ViewCode viewCode, ListingGrid *grid);
     void applyQuickFilter();
     // Category commands that touch the listing grids too.
     void deleteCategory();
@@ -99,14 +102,16 @@ private:
     void showFocusedDescription(ListingGrid *grid);
     ListingGrid *activeGrid() const;
     // The key of the visible view's focused row, by the column the selected
-    // category's view code names. Throws StoreError when the view lacks it.
-    QVariant focusedKey() const;
+    // category's view code names; false when the view lacks that column.
+    bool focusedKey(QVariant &key, QString &errorText) const;
     // Re-reads the three grids, keeping the focused row.
-    void refreshGrids();
+    bool refreshGrids(QString &errorText);
+    void refreshGridsOrReport();
+    // The general keys (bID) of the selected rows; refused whole when a row
+    // has none.
+    bool selectedListingIds(QList<int> &ids, QString &errorText);
     QAction *actionOfKey(const QKeySequence &key) const;
     void showError(const QString &text);
-    // Runs a command body, showing any store error in a box.
-    void guarded(const std::function<void()> &body);
     // Runs a store operation that reports failure by its text; a failure
     // shows that text, a success refreshes the grids.
     void runListingOperation(const std::function<bool(QString &errorText)> &operation);
@@ -118,6 +123,8 @@ private:
     DialogRunner m_dialogRunner;
     bool m_startupFailed = false;
     bool m_shownOnce = false;
+    // The first top-level category of the last load that found one.
+    int m_firstRootId = 0;
 
     // Category commands.
     QAction *m_addCategoryAction = nullptr;

@@ -9,11 +9,13 @@
 #include "gui/JobListView.h"
 #include "gui/export/ExistingFileDialog.h"
 #include "gui/FormControls.h"
+#include "gui/CategoryTreeWidget.h"
 #include "gui/MainWindow.h"
 #include "core/store/Category.h"
-#include "gui/CategoryTree.h"
+#include "gui/CategoryCombo.h"
 #include "core/store/SqlGridModel.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,7 +72,10 @@ class TestExportWindow : public QObject
 
         int category(const QString &name, int parent = 0, int rows = 1, const QString &path = QString())
         {
-            const int id = InsertCategory(f.dm(), name, path, parent, 1, true);
+            int id = 0;
+            QString error;
+            if (!InsertCategory(f.dm(), name, path, parent, ViewGeneral, true, id, error))
+                qFatal("category: %s", qPrintable(error));
             for (int i = 0; i < rows; ++i)
                 f.insert(QStringLiteral("BaseData"),
                          {{QStringLiteral("商品名称"), QString(name + QString::number(i))},

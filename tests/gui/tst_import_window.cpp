@@ -7,11 +7,13 @@
 #include "gui/JobListView.h"
 #include "gui/FormControls.h"
 #include "core/store/ListingViews.h"
+#include "gui/CategoryTreeWidget.h"
 #include "gui/MainWindow.h"
-#include "gui/CategoryTree.h"
+#include "gui/CategoryCombo.h"
 #include "core/store/SqlGridModel.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
+#include "core/store/JobList.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
@@ -50,13 +52,13 @@ public:
     {
         DataFolder::setOverride(dir.path());
         appSettings() = AppSettings();
-        QString error;
-        if (!OpenStore(dm, error))
-            qFatal("store: %s", qPrintable(error));
+        StoreFailure failure;
+        if (!OpenStore(dm, failure))
+            qFatal("store: %s", qPrintable(failure.text()));
     }
     ~Env() { DataFolder::clearOverride(); }
 
-    std::unique_ptr<ImportDialog> window(int kind = 1)
+    std::unique_ptr<ImportDialog> window(DataKind kind = KindTaobao4)
     {
         auto frm = std::make_unique<ImportDialog>(dm, prompter, kind, kTaobaoCaption);
         frm->setMainCaption(kMainCaption);
@@ -150,7 +152,7 @@ public:
             play(window);
             return window.result();
         });
-        frm->openImportDialog(kind == 3 ? 3 : 1);
+        frm->openImportDialog(kind == 3 ? KindPaipai : KindTaobao4);
     }
     QString path(const QString &relative) const { return dir.filePath(relative); }
     int count(const QString &sql, const QVariantList &params = {}) const { return dm.scalar(sql, params).toInt(); }
@@ -496,10 +498,12 @@ private slots:
     {
         Env env;
         QString error;
-        QVERIFY(AddImportJob(env.dm, QStringLiteral("/d/a.csv"), QStringLiteral("/d/a"), QStringLiteral("a"),
-                             QStringLiteral("d"), 7, true, error));
-        QVERIFY(AddImportJob(env.dm, QStringLiteral("/d/s/b.csv"), QStringLiteral("/d/s/b"), QStringLiteral("b"),
-                             QStringLiteral("s"), 8, true, error));
+        QVERIFY(AddImportJob(env.dm, {QStringLiteral("/d/a.csv"), QStringLiteral("/d/a"), true, QStringLiteral("a"),
+                                      QStringLiteral("d"), 7},
+                             error));
+        QVERIFY(AddImportJob(env.dm, {QStringLiteral("/d/s/b.csv"), QStringLiteral("/d/s/b"), true,
+                                      QStringLiteral("b"), QStringLiteral("s"), 8},
+                             error));
         auto frm = env.window();
         QAbstractItemModel *model = frm->m_ui->jobList->model();
         QVERIFY(model);
@@ -819,7 +823,8 @@ private slots:
         fixture::writeCsv(env.path(QStringLiteral("in/PP2.CSV")), paipaiFile({QStringLiteral("丙")}));
         fixture::writeBytes(env.path(QStringLiteral("in/raw.csv")), fixture::utf16le(paipaiFile({}), false));
         fixture::writeBytes(env.path(QStringLiteral("in/notes.txt")), "x");
-        QCOMPARE(DroppedImportKind(env.path(dropped)), kind);
+        const std::optional<DataKind> found = DroppedImportKind(env.path(dropped));
+        QCOMPARE(found ? int(*found) : 0, kind);
 
         QStringList seen;
         env.frm->setDialogRunner([&seen](QDialog &dialog) {
@@ -842,7 +847,7 @@ private slots:
         }
         QCOMPARE(seen.size(), 5);
         QCOMPARE(seen[0].toInt(), kind);
-        QCOMPARE(seen[1], ImportWindowCaption(kind));
+        QCOMPARE(seen[1], ImportWindowCaption(DataKind(kind)));
         QCOMPARE(seen[2], page);
         QCOMPARE(page == QStringLiteral("singleFilePage") ? seen[3] : seen[4], env.path(dropped));
     }

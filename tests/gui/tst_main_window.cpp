@@ -12,7 +12,7 @@
 #include "gui/Application.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
-#include "gui/CategoryTree.h"
+#include "gui/CategoryCombo.h"
 #include "core/store/Database.h"
 #include "core/store/SqlGridModel.h"
 #include "core/store/GroupedGridModel.h"
@@ -45,9 +45,9 @@ class Seed
 public:
     Seed()
     {
-        QString error;
-        if (!OpenStore(dm, error))
-            qFatal("store: %s", qPrintable(error));
+        StoreFailure failure;
+        if (!OpenStore(dm, failure))
+            qFatal("store: %s", qPrintable(failure.text()));
     }
     void category(int id, const QString &name, int parent = 0, const QString &path = QString(), int view = 1)
     {
@@ -400,7 +400,8 @@ private slots:
         Window w;
         QComboBox combo;
         combo.addItem(QStringLiteral("kept"));
-        FillCategoryCombo(w.dm, &combo, true, false);
+        QString error;
+        QVERIFY2(FillCategoryCombo(w.dm, &combo, true, false, error), qPrintable(error));
         QCOMPARE(combo.count(), 4);
         QCOMPARE(combo.itemText(0), QStringLiteral("kept"));
         QCOMPARE(combo.itemText(1), QStringLiteral("Shop | /in/a.csv"));
@@ -408,7 +409,7 @@ private slots:
         QCOMPARE(combo.itemData(2).value<CategoryComboItem>().id, 2);
         QCOMPARE(combo.itemData(3).value<CategoryComboItem>().id, 0);
         QComboBox tops;
-        FillCategoryCombo(w.dm, &tops, false, true);
+        QVERIFY2(FillCategoryCombo(w.dm, &tops, false, true, error), qPrintable(error));
         QCOMPARE(tops.count(), 1);
         QVERIFY(!w.frm->categoryTree()->selectCategory(99));
         w.frm->categoryTree()->clearCategories();
@@ -522,7 +523,10 @@ private slots:
             QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
         QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 1);
         QCOMPARE(w.frm->m_ui->generalGrid->footerCountText(), QStringLiteral("1"));
-        QCOMPARE(w.frm->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID")).toInt(), ids.at(2));
+        QVariant focused;
+        QString error;
+        QVERIFY(w.frm->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID"), focused, error));
+        QCOMPARE(focused.toInt(), ids.at(2));
     }
 
     // A listing command the store refuses shows the store's text.

@@ -29,8 +29,8 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         DataFolder::setOverride(m_dir->path());
         appSettings() = AppSettings();
-        QString error;
-        QVERIFY2(OpenStore(m_dm, error), qPrintable(error));
+        StoreFailure failure;
+        QVERIFY2(OpenStore(m_dm, failure), qPrintable(failure.text()));
     }
     void cleanup()
     {
@@ -88,8 +88,8 @@ private slots:
     void reconnectMovesConnection()
     {
         const QString other = m_dir->path() + QStringLiteral("/other.db");
-        QString error;
-        QVERIFY(CreateDatabaseFile(other, error));
+        StoreFailure failure;
+        QVERIFY2(CreateDatabaseFile(other, failure), qPrintable(failure.text()));
         FakePrompter prompter;
         ConnectionDialog dialog(m_dm, prompter, true, QStringLiteral("Ferrymark"));
         dialog.m_useConnectionStringButton->setChecked(true);

@@ -14,7 +14,6 @@
 #include <QSqlRecord>
 #include <QtEndian>
 
-#include <exception>
 #include <limits>
 #include <vector>
 
@@ -66,21 +65,21 @@ bool isPaipaiPictureColumn(const QString &name)
 
 CellRule ruleOf(const QString &name, const ColumnDef *def, const ExportFileJob &job)
 {
-    const int kind = job.dataKind;
-    const bool taobao = kind == 1 || kind == 2;
+    const DataKind kind = job.dataKind;
+    const bool taobao = kind == KindTaobao4 || kind == KindTaobao5;
     if (name == QStringLiteral("库存计数"))
         return CellRule::StockCount;
     if (job.pictures && taobao && name == QStringLiteral("新图片"))
         return CellRule::TaobaoPictures;
-    if (job.pictures && kind == 3 && isPaipaiPictureColumn(name))
+    if (job.pictures && kind == KindPaipai && isPaipaiPictureColumn(name))
         return CellRule::PaipaiPicture;
     if ((taobao && name == QStringLiteral("宝贝描述"))
-        || (kind == 0 && !job.descriptionFiles && name == QStringLiteral("商品描述")))
+        || (kind == KindGeneral && !job.descriptionFiles && name == QStringLiteral("商品描述")))
         return CellRule::EmbeddedDescription;
-    if ((kind == 3 && name == QStringLiteral("商品详情"))
-        || (kind == 0 && job.descriptionFiles && name == QStringLiteral("商品描述")))
+    if ((kind == KindPaipai && name == QStringLiteral("商品详情"))
+        || (kind == KindGeneral && job.descriptionFiles && name == QStringLiteral("商品描述")))
         return CellRule::DescriptionFile;
-    if ((kind == 0 || kind == 3) && name == QStringLiteral("版本"))
+    if ((kind == KindGeneral || kind == KindPaipai) && name == QStringLiteral("版本"))
         return CellRule::PaipaiVersion;
     const bool text = def && (def->type == ColumnType::Text || def->type == ColumnType::Memo);
     if (!text)
@@ -201,40 +200,6 @@ private:
     QString m_text; // reused for description texts
 };
 
-// Empties the 5.x staging table when a job that filled it ends without doing
-// so itself, so a later job never exports those rows twice.
-class StagingGuard
-{
-public:
-    explicit StagingGuard(const Database &dm) : m_dm(dm) {}
-    ~StagingGuard()
-    {
-        if (!m_armed)
-            return;
-        QString ignored;
-        try {
-            ClearTaobao5Staging(m_dm, ignored);
-        } catch (...) {
-        }
-    }
-    void arm() { m_armed = true; }
-    void disarm() { m_armed = false; }
-
-private:
-    const Database &m_dm;
-    bool m_armed = false;
-};
-
-QString whereClause(const ExportFileJob &job)
-{
-    QString where = QStringLiteral("  where 1= 1");
-    if (job.categoryId != 0)
-        where += QStringLiteral(" and cID= ") + QString::number(job.categoryId);
-    if (job.rowRange == 1)
-        where += QStringLiteral(" and 选择= -1");
-    return where;
-}
-
 // Opens the target for this job alone: no other program may write it while
 // the job runs. New mode empties it once the lock is held; merge mode moves
 // to its end.
@@ -274,7 +239,7 @@ bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
     bool first = true;
     while (query.next()) {
         if (first && !merge) {
-            if (job.dataKind == 2) {
+            if (job.dataKind == KindTaobao5) {
                 line += Taobao5VersionLine();
                 line += Taobao5EnglishNamesLine();
             }
@@ -308,10 +273,8 @@ bool stageTaobao5Rows(const Database &dm, int categoryId, QString &errorText)
     if (categoryId != 0)
         return ConvertTaobao4To5(dm, categoryId, errorText);
     QList<int> categories;
-    QSqlQuery query = dm.exec(QStringLiteral("select distinct cID from BabyData order by cID"));
-    while (query.next())
-        categories << query.value(0).toInt();
-    query.finish();
+    if (!CategoriesWithTaobaoRows(dm, categories, errorText))
+        return false;
     for (const int id : categories) {
         if (!ConvertTaobao4To5(dm, id, errorText))
             return false;
@@ -397,23 +360,20 @@ bool CsvLineWriter::flush(QString &errorText)
     return true;
 }
 
-bool WriteExportFile(const Database &dm, const ExportFileJob &job, ProgressSink &progress,
-                     QString &errorText)
-{
-    errorText.clear();
-    const int kind = job.dataKind;
+namespace {
 
+// Everything of a job but emptying the staging table.
+bool writeJob(const Database &dm, const ExportFileJob &job, ProgressSink &progress, QString &errorText)
+{
+    const DataKind kind = job.dataKind;
     // Preparing the rows: nothing on disk changes before the rows are known.
-    if (!HasListings(dm, kind, job.categoryId)) {
-        if (!ConvertFromGeneral(dm, kind, job.categoryId, errorText))
-            return false;
-    }
-    StagingGuard staging(dm);
-    if (kind == 2) {
-        staging.arm();
-        if (!stageTaobao5Rows(dm, job.categoryId, errorText))
-            return false;
-    }
+    bool hasRows = false;
+    if (!HasListings(dm, kind, job.categoryId, hasRows, errorText))
+        return false;
+    if (!hasRows && !ConvertFromGeneral(dm, kind, job.categoryId, errorText))
+        return false;
+    if (kind == KindTaobao5 && !stageTaobao5Rows(dm, job.categoryId, errorText))
+        return false;
 
     const QString folder = QFileInfo(job.filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -421,31 +381,35 @@ bool WriteExportFile(const Database &dm, const ExportFileJob &job, ProgressSink 
         return false;
     }
 
-    const QString table = TableNameOfKind(kind);
-    const QString where = whereClause(job);
-    const int rowCount =
-        dm.scalar(QStringLiteral("select count(*) from ") + table + where).toInt();
+    int rowCount = 0;
+    if (!CountExportRows(dm, kind, job.categoryId, job.rowRange, rowCount, errorText))
+        return false;
     if (rowCount <= 0) {
         errorText = kNoRows;
         return false;
     }
-    QSqlQuery query =
-        dm.exec(ColumnListOfKind(kind, true) + QStringLiteral(" from ") + table + where);
-
-    bool ok = false;
-    try {
-        ok = writeRows(job, table, rowCount, query, progress, errorText);
-    } catch (const StoreError &error) {
-        errorText = error.text();
-    } catch (const std::exception &error) {
-        errorText = QString::fromLocal8Bit(error.what());
-    }
+    QSqlQuery query;
+    if (!OpenExportRows(dm, kind, job.categoryId, job.rowRange, query, errorText))
+        return false;
+    const bool ok = writeRows(job, TableNameOfKind(kind), rowCount, query, progress, errorText);
     query.finish();
-    if (kind == 2) {
-        staging.disarm();
+    return ok;
+}
+
+} // namespace
+
+bool WriteExportFile(const Database &dm, const ExportFileJob &job, ProgressSink &progress,
+                     QString &errorText)
+{
+    errorText.clear();
+    bool ok = writeJob(dm, job, progress, errorText);
+    if (job.dataKind == KindTaobao5) {
+        // The staging table is emptied however the job ended, so a later job
+        // never exports those rows twice. When the job failed already, its
+        // own reason comes first.
         QString clearError;
-        if (!ClearTaobao5Staging(dm, clearError) && ok) {
-            errorText = clearError;
+        if (!ClearTaobao5Staging(dm, clearError)) {
+            errorText = ok ? clearError : errorText + QStringLiteral("\r\n") + clearError;
             ok = false;
         }
     }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/export/ExistingFileChoice.h"
+#include "core/store/Listings.h"
 
 class QIODevice;
 class ProgressSink;
@@ -13,14 +14,14 @@ class Database;
 struct ExportFileJob
 {
     QString filePath;          // the CSV file to write
-    int dataKind = 0;          // 0 general, 1 Taobao 4.x, 2 Taobao 5.x, 3 Paipai
+    DataKind dataKind = KindGeneral; // general, Taobao 4.x, Taobao 5.x or Paipai
     int existingChoice = ChoiceOverwrite; // answer given for an existing file
     bool fileExisted = false;  // the file existed when the job started
     QString sourcePictureFolder; // the picture store
     QString destPictureFolder;   // where pictures and description files go
     bool pictures = false;       // copy pictures
     bool descriptionFiles = false; // general format: descriptions as separate files
-    int rowRange = 0;            // 0 all rows of the category, 1 checked rows only
+    RowRange rowRange = AllRows;  // all rows of the category, or the checked ones only
     int categoryId = 0;          // 0: every category
 };
 
@@ -28,8 +29,8 @@ struct ExportFileJob
 // category has none there yet, refuses with "没有数据可以导出，请重新选择！"
 // before any file is touched, writes the header lines (new file) or appends
 // rows only (merge), one write per line, and copies pictures and description
-// files beside it. On failure errorText holds the reason. A failing row count
-// or row query throws StoreError.
+// files beside it. A 5.x job empties the staging table however it ends. On
+// failure errorText holds the reason.
 bool WriteExportFile(const Database &dm, const ExportFileJob &job, ProgressSink &progress,
                      QString &errorText);
 

@@ -1,42 +1,19 @@
 #include "core/export/ExportFlows.h"
 
-#include "core/export/ExportJobs.h"
+#include "core/export/ExportJobWalk.h"
 #include "core/store/Database.h"
+#include "core/store/JobList.h"
 #include "core/store/Listings.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace {
 
 const QString kRetryAdvice = QStringLiteral("请重试该功能，如果仍然出现该问题，请联系我们协助解决！");
-
-struct JobRow
-{
-    QString filePath;
-    bool pictures = false;
-    QString pictureFolder;
-    int categoryId = 0;
-};
-
-QList<JobRow> readJobRows(const Database &dm)
-{
-    QList<JobRow> rows;
-    QSqlQuery query = dm.exec(
-        QStringLiteral("Select 文件路径,导出图片,图片路径,cID from Exfile order by id"));
-    while (query.next()) {
-        JobRow row;
-        row.filePath = query.value(0).toString();
-        row.pictures = query.value(1).toInt() != 0;
-        row.pictureFolder = query.value(2).toString();
-        row.categoryId = query.value(3).toInt();
-        rows << row;
-    }
-    return rows;
-}
 
 } // namespace
 
@@ -112,12 +89,12 @@ ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &req
 
     ExportFileJob job;
     job.filePath = file;
-    job.dataKind = KindOfExportFormat(request.formatIndex);
+    job.dataKind = KindOfExportFormat(request.format);
     job.existingChoice = choice;
     job.fileExisted = existed;
     job.sourcePictureFolder = PictureStoreFolder();
     // Paipai files always keep their pictures in the folder named like the file.
-    const int mode = job.dataKind == 3 ? 0 : request.pictureFolder;
+    const PictureFolderMode mode = job.dataKind == KindPaipai ? PictureFolderSameName : request.pictureFolder;
     // With pictures off the folder is not made, but description files still
     // go there, so the names in the file resolve.
     if (request.pictures) {
@@ -149,25 +126,36 @@ ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &req
 bool QueryExportJobs(const Database &dm, const ExportJobQuery &query, QString &errorText)
 {
     errorText.clear();
+    ExportWalkRequest walk;
+    walk.prefix = query.prefix.trimmed();
+    walk.suffix = query.suffix.trimmed();
+    walk.jobRange = query.jobRange;
+    walk.pictures = query.pictures;
+    walk.pictureMode = query.pictureMode;
+    walk.givenFolder = query.givenFolder.trimmed();
+    const QString folder = query.outputFolder.trimmed();
     QString reason;
     bool ok = ClearExportJobs(dm, reason);
     for (int i = 0; ok && i < query.categories.size(); ++i) {
         const Category &category = query.categories.at(i);
-        ok = BuildExportJobs(dm, query.outputFolder.trimmed(), category.name, QString(), reason,
-                             query.givenFolder.trimmed(), query.pictureMode, query.pictures, 0,
-                             query.jobRange, category.id, QStringLiteral(".csv"),
-                             query.suffix.trimmed(), query.prefix.trimmed());
+        ok = BuildExportJobs(dm, walk, folder, category.name, QString(), category.id, 0, reason);
     }
     if (!ok)
         errorText = QStringLiteral("查询导出文件失败，原因：") + reason;
     return ok;
 }
 
-ExportResult ExportJobList(const Database &dm, int formatIndex, bool descriptionFiles,
+ExportResult ExportJobList(const Database &dm, ExportFormat format, bool descriptionFiles,
                            ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows)
 {
     ExportResult result;
-    const QList<JobRow> jobRows = readJobRows(dm);
+    QList<TransferJob> jobRows;
+    QString readError;
+    if (!ReadExportJobs(dm, jobRows, readError)) {
+        result.outcome = ExportOutcome::Failed;
+        result.message = readError;
+        return result;
+    }
     if (jobRows.isEmpty()) {
         result.outcome = ExportOutcome::Refused;
         result.message = QStringLiteral(
@@ -180,12 +168,12 @@ ExportResult ExportJobList(const Database &dm, int formatIndex, bool description
     jobs.setPosition(0);
 
     const QString store = PictureStoreFolder();
-    const int kind = KindOfExportFormat(formatIndex);
+    const DataKind kind = KindOfExportFormat(format);
     ExistingFileAnswers answers;
     bool overall = true;
     result.firstFile = jobRows.first().filePath;
     for (int i = 0; i < total; ++i) {
-        const JobRow &row = jobRows.at(i);
+        const TransferJob &row = jobRows.at(i);
         const bool exists = QFileInfo::exists(row.filePath);
         if (exists) {
             const int choice = answers.choiceFor(row.filePath, questions);
@@ -209,7 +197,7 @@ ExportResult ExportJobList(const Database &dm, int formatIndex, bool description
         job.destPictureFolder = row.pictureFolder;
         job.pictures = row.pictures;
         job.descriptionFiles = descriptionFiles;
-        job.rowRange = 0;
+        job.rowRange = AllRows;
         job.categoryId = row.categoryId;
 
         QString reason;

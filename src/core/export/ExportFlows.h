@@ -5,6 +5,8 @@
 
 #include "core/export/CsvWriter.h"
 #include "core/store/Category.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 
 class ProgressSink;
 class Database;
@@ -69,12 +71,13 @@ private:
 struct SingleExportRequest
 {
     QString filePath;          // as typed; ".csv" is appended when missing
-    int formatIndex = 0;       // 0 4.x, 1 5.x, 2 Paipai, 3 general
+    ExportFormat format = FormatTaobao4;
     bool categoryChosen = true;
     int categoryId = 0;        // 0: all categories
-    int rowRange = 0;          // 0 all rows, 1 checked rows
+    RowRange rowRange = AllRows;
     bool pictures = true;
-    int pictureFolder = 0;     // 0 named like the file, 1 "images" (Paipai: always 0)
+    // Named like the file or "images" (Paipai: always named like the file).
+    PictureFolderMode pictureFolder = PictureFolderSameName;
     bool descriptionFiles = false;
 };
 ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &request,
@@ -87,15 +90,15 @@ struct ExportJobQuery
 {
     QString outputFolder;
     QList<Category> categories; // the export category list, in list order
-    int jobRange = 0;            // 0 all levels, 1 main only, 2 sub only
+    JobRange jobRange = JobRangeAll; // all levels, main only, sub only
     QString prefix;
     QString suffix;
-    int pictureMode = 0;         // 0 named like the file, 1 "images", 2 givenFolder
+    PictureFolderMode pictureMode = PictureFolderSameName; // or "images", or givenFolder
     QString givenFolder;
     bool pictures = true;
 };
 bool QueryExportJobs(const Database &dm, const ExportJobQuery &query, QString &errorText);
 
 // The multi-category page, step two: writes every job of the list.
-ExportResult ExportJobList(const Database &dm, int formatIndex, bool descriptionFiles,
+ExportResult ExportJobList(const Database &dm, ExportFormat format, bool descriptionFiles,
                            ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows);

@@ -1,6 +1,8 @@
 #include "core/export/ExportPictures.h"
 
-#include "core/util/FileUtils.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/TextUtils.h"
 
 void ExportTaobaoPictures(const QString &newPictures, const QString &storeFolder,
@@ -32,8 +34,7 @@ QString ExportDescriptionFile(const QString &storedPath, const QString &folder)
 
 bool EmbeddedDescriptionText(const QString &storedPath, QString &text, QString &errorText)
 {
-    text = ReadDescriptionForCsv(storedPath, errorText);
-    if (!errorText.isEmpty())
+    if (!ReadDescriptionForCsv(storedPath, text, errorText))
         return false;
     text.remove(QLatin1Char('\t'));
     return true;

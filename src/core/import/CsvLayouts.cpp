@@ -63,11 +63,11 @@ qsizetype FindLineBreak(QStringView text, qsizetype from, int &breakLength)
     return -1;
 }
 
-CsvHeaderInfo ReadCsvHeader(QStringView block, int expectedKind)
+CsvHeaderInfo ReadCsvHeader(QStringView block, DataKind expectedKind)
 {
     CsvHeaderInfo info;
-    const bool taobao = expectedKind == 1 || expectedKind == 2;
-    info.fileKind = taobao ? 1 : expectedKind;
+    const bool taobao = expectedKind == KindTaobao4 || expectedKind == KindTaobao5;
+    info.fileKind = taobao ? KindTaobao4 : expectedKind;
     info.terminator = DetectLineTerminator(block);
 
     QString header;
@@ -77,7 +77,7 @@ CsvHeaderInfo ReadCsvHeader(QStringView block, int expectedKind)
         info.bodyStart = p + info.terminator.size();
         if (taobao && header.contains(QStringLiteral("version"))) {
             // 5.x: a version line, the English names, then the Chinese names.
-            info.fileKind = 2;
+            info.fileKind = KindTaobao5;
             int breakLength = 0;
             const qsizetype end2 = FindLineBreak(block, info.bodyStart, breakLength);
             const qsizetype start3 = end2 + breakLength;
@@ -96,7 +96,7 @@ CsvHeaderInfo ReadCsvHeader(QStringView block, int expectedKind)
             info.status = CsvHeaderInfo::NotTaobao;
             return info;
         }
-        if (info.fileKind == 2)
+        if (info.fileKind == KindTaobao5)
             header = cutBefore(header, kTaobao5Cut);
         else
             header.replace(QStringLiteral("发布时间"), QStringLiteral("开始时间"));
@@ -146,7 +146,7 @@ QStringList ColumnNamesOfSelectList(const QString &selectList)
     return names;
 }
 
-ReaderLayout BuildReaderLayout(int fileKind, const QString &headerLine)
+ReaderLayout BuildReaderLayout(DataKind fileKind, const QString &headerLine)
 {
     ReaderLayout layout;
     layout.fileKind = fileKind;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "core/util/DataKind.h"
+
 // The assistant CSV layouts as the reader sees them: line terminators, the
 // header lines of each layout, how a header is matched against the store's
 // columns and what each column's text becomes in the store.
@@ -28,17 +30,17 @@ struct CsvHeaderInfo
         NotPaipai, // Paipai expected, no 商品名称 in the header (or no header)
     };
     Status status = Ok;
-    int fileKind = 0;       // 1 Taobao 4.x, 2 Taobao 5.x, 3 Paipai
+    DataKind fileKind = KindGeneral; // Taobao 4.x, Taobao 5.x or Paipai
     QString terminator;     // separates the rows
     QString headerLine;     // the column-name line, normalised for matching
     qsizetype bodyStart = 0; // index of the first row in the block
 };
 
 // Reads the header lines at the start of block (the text after the byte-order
-// mark). expectedKind 1 or 2 reads a Taobao file (5.x when its first line
-// holds "version"), 3 a Paipai file. Each 5.x header line ends with its own
+// mark). expectedKind KindTaobao4 or KindTaobao5 reads a Taobao file (5.x when
+// its first line holds "version"), KindPaipai a Paipai file. Each 5.x header line ends with its own
 // line break, so a line 2 ended by a lone LF is read too.
-CsvHeaderInfo ReadCsvHeader(QStringView block, int expectedKind);
+CsvHeaderInfo ReadCsvHeader(QStringView block, DataKind expectedKind);
 
 // The names of a header line: split at TABs (and line breaks), a trailing
 // empty name dropped.
@@ -62,7 +64,7 @@ enum class ReaderRule {
 // the same position.
 struct ReaderLayout
 {
-    int fileKind = 0;
+    DataKind fileKind = KindGeneral;
     QString table;
     QStringList columns;
     QList<ReaderRule> rules;
@@ -77,9 +79,9 @@ struct ReaderLayout
     QList<int> pictureColumns;   // 图片1..图片5 (Taobao) or 图片, 图片2..图片5 (Paipai)
 };
 
-// The layout for a file of fileKind (1, 2 or 3) whose header line (as
-// ReadCsvHeader normalised it) is headerLine.
-ReaderLayout BuildReaderLayout(int fileKind, const QString &headerLine);
+// The layout for a file of fileKind (Taobao 4.x, 5.x or Paipai) whose header
+// line (as ReadCsvHeader normalised it) is headerLine.
+ReaderLayout BuildReaderLayout(DataKind fileKind, const QString &headerLine);
 
 // The column names of a select list ("select a,b, [c]" gives a, b, c).
 QStringList ColumnNamesOfSelectList(const QString &selectList);

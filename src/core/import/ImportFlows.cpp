@@ -1,14 +1,15 @@
 #include "core/import/ImportFlows.h"
 
-#include "core/import/CsvReader.h"
-#include "core/import/ImportJobs.h"
+#include "core/import/CsvImport.h"
+#include "core/import/FolderScan.h"
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
-#include "core/store/IdList.h"
+#include "core/store/JobList.h"
 #include "core/store/Listings.h"
 #include "core/util/DataFolder.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
 #include <QFileInfo>
@@ -18,29 +19,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-struct ImportJob
-{
-    QString filePath;
-    bool pictures = false;
-    QString pictureFolder;
-    int categoryId = 0;
-};
-
-QList<ImportJob> readImportJobs(const Database &dm)
-{
-    QList<ImportJob> jobs;
-    QSqlQuery q = dm.exec(QStringLiteral("Select 文件路径,导入图片,图片路径,cID from ImFile order by id"));
-    while (q.next()) {
-        ImportJob job;
-        job.filePath = q.value(0).toString();
-        job.pictures = q.value(1).toInt() != 0;
-        job.pictureFolder = q.value(2).toString();
-        job.categoryId = q.value(3).toInt();
-        jobs << job;
-    }
-    return jobs;
-}
-
 // The last part of a folder path, trailing separators ignored.
 QString lastPathPart(QString folder)
 {
@@ -49,10 +27,9 @@ QString lastPathPart(QString folder)
     return FileNamePart(folder);
 }
 
-void addIds(const QString &list, QList<int> &ids, QSet<int> &seen)
+void addIds(const QList<int> &list, QList<int> &ids, QSet<int> &seen)
 {
-    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int id = part.trimmed().toInt();
+    for (const int id : list) {
         if (!seen.contains(id)) {
             seen.insert(id);
             ids << id;
@@ -63,30 +40,33 @@ void addIds(const QString &list, QList<int> &ids, QSet<int> &seen)
 // The categories the post-import sequence covers when no target category is
 // known: the jobs' categories with their subtrees. ancestors receives the
 // categories above them, which must be visible for them to show.
-QList<int> jobCategories(const Database &dm, QList<int> &ancestors)
+bool jobCategories(const Database &dm, QList<int> &ids, QList<int> &ancestors, QString &errorText)
 {
-    QList<int> ids;
     QSet<int> seen;
-    QSqlQuery q = dm.exec(QStringLiteral("Select cID from ImFile group by cID order by min(id)"));
     QList<int> jobIds;
-    while (q.next())
-        jobIds << q.value(0).toInt();
-    for (const int id : jobIds)
-        addIds(GetSubtreeIDs(dm, id), ids, seen);
+    if (!ImportJobCategoryIds(dm, jobIds, errorText))
+        return false;
+    for (const int id : jobIds) {
+        QList<int> subtree;
+        if (!GetSubtreeIds(dm, id, subtree, errorText))
+            return false;
+        addIds(subtree, ids, seen);
+    }
     QSet<int> above;
     for (const int id : jobIds) {
         int current = id;
         for (int guard = 0; guard < 1000; ++guard) {
-            const QVariant parent = dm.scalar(QStringLiteral("Select pID from Category where cID=?"), {current});
-            const int parentId = parent.toInt();
-            if (!parent.isValid() || parentId <= 0 || seen.contains(parentId) || above.contains(parentId))
+            int parentId = -1;
+            if (!ParentCategoryId(dm, current, parentId, errorText))
+                return false;
+            if (parentId <= 0 || seen.contains(parentId) || above.contains(parentId))
                 break;
             above.insert(parentId);
             ancestors << parentId;
             current = parentId;
         }
     }
-    return ids;
+    return true;
 }
 
 } // namespace
@@ -149,7 +129,7 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
     return text;
 }
 
-bool ImportSingleFile(const Database &dm, const SingleFileImport &request, int &dataKind,
+bool ImportSingleFile(const Database &dm, const SingleFileImport &request, DataKind &dataKind,
                       int &targetCategoryId, ProgressSink &progress, QString &errorText, int *rowsPosted)
 {
     errorText.clear();
@@ -157,18 +137,14 @@ bool ImportSingleFile(const Database &dm, const SingleFileImport &request, int &
         *rowsPosted = 0;
     const QString file = request.filePath.trimmed();
     const QString fileName = StripFileExt(FileNamePart(file));
-    try {
-        if (request.newCategory) {
-            targetCategoryId = InsertCategory(dm, fileName, file, 0, ViewGeneral, false);
-        } else {
-            targetCategoryId = request.existingCategoryId;
-            UpdateCategory(dm, targetCategoryId,
-                           request.renameCategory ? fileName : request.existingCategoryName, file,
-                           ViewGeneral);
-        }
-    } catch (const StoreError &e) {
-        errorText = e.text();
-        return false;
+    if (request.newCategory) {
+        if (!InsertCategory(dm, fileName, file, 0, ViewGeneral, false, targetCategoryId, errorText))
+            return false;
+    } else {
+        targetCategoryId = request.existingCategoryId;
+        if (!UpdateCategory(dm, targetCategoryId, request.renameCategory ? fileName : request.existingCategoryName,
+                            file, ViewGeneral, errorText))
+            return false;
     }
     const QString pictureStore = request.importPictures ? PictureStoreFolder() : DataFolder::pictureStorePath();
     return ImportCsvFile(dm, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
@@ -185,51 +161,51 @@ bool QueryImportFolder(const Database &dm, const ImportFolderQuery &query, int &
     }
     const QString folder = query.folder.trimmed();
     QString name = lastPathPart(folder);
-    try {
-        if (query.newCategory) {
-            targetCategoryId = InsertCategory(dm, name, folder, 0, ViewGeneral, false);
-        } else {
-            targetCategoryId = query.existingCategoryId;
-            if (!query.renameCategory)
-                name = query.existingCategoryName;
-            UpdateCategory(dm, targetCategoryId, name, folder, ViewGeneral);
-        }
-    } catch (const StoreError &e) {
-        errorText = e.text();
-        return false;
+    if (query.newCategory) {
+        if (!InsertCategory(dm, name, folder, 0, ViewGeneral, false, targetCategoryId, errorText))
+            return false;
+    } else {
+        targetCategoryId = query.existingCategoryId;
+        if (!query.renameCategory)
+            name = query.existingCategoryName;
+        if (!UpdateCategory(dm, targetCategoryId, name, folder, ViewGeneral, errorText))
+            return false;
     }
     if (!ClearImportJobs(dm, errorText))
         return false;
-    return ScanImportFolder(dm, folder, name, query.prefix.trimmed(), errorText,
-                            query.givenPictureFolder.trimmed(), query.pictureMode, query.importPictures, 0,
-                            query.jobRange, targetCategoryId, QStringLiteral(".csv"), query.suffix.trimmed());
+    FolderScanRequest scan;
+    scan.prefix = query.prefix.trimmed();
+    scan.suffix = query.suffix.trimmed();
+    scan.jobRange = query.jobRange;
+    scan.importPictures = query.importPictures;
+    scan.pictureMode = query.pictureMode;
+    scan.givenPictureFolder = query.givenPictureFolder.trimmed();
+    return ScanImportFolder(dm, scan, folder, name, targetCategoryId, 0, errorText);
 }
 
-bool CheckImportJobsNotEmpty(const Database &dm)
+bool CheckImportJobsNotEmpty(const Database &dm, bool &notEmpty, QString &errorText)
 {
-    return dm.scalar(QStringLiteral("Select count(*) from ImFile")).toInt() > 0;
+    int count = 0;
+    const bool ok = CountImportJobs(dm, count, errorText);
+    notEmpty = count > 0;
+    return ok;
 }
 
-bool ImportJobList(const Database &dm, int &dataKind, ProgressSink &jobs, ProgressSink &rows,
+bool ImportJobList(const Database &dm, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
                    QString &errorText, int *rowsPosted)
 {
-    errorText.clear();
     if (rowsPosted)
         *rowsPosted = 0;
-    QList<ImportJob> list;
-    try {
-        list = readImportJobs(dm);
-    } catch (const StoreError &e) {
-        errorText = e.text();
+    QList<TransferJob> list;
+    if (!ReadImportJobs(dm, list, errorText))
         return false;
-    }
     const int count = int(list.size());
     jobs.setMaximum(count);
     jobs.setPosition(0);
     const QString pictureStore = PictureStoreFolder();
     QString pictureFolder;
     for (int i = 0; i < count; ++i) {
-        const ImportJob &job = list[i];
+        const TransferJob &job = list[i];
         if (job.pictures)
             pictureFolder = job.pictureFolder.trimmed();
         int posted = 0;
@@ -246,32 +222,29 @@ bool ImportJobList(const Database &dm, int &dataKind, ProgressSink &jobs, Progre
     return true;
 }
 
-bool RunPostImport(const Database &dm, int targetCategoryId, int &dataKind, QString &errorText)
+bool RunPostImport(const Database &dm, int targetCategoryId, DataKind &dataKind, QString &errorText)
 {
     errorText.clear();
-    try {
-        QString list;
-        QString visible;
-        if (targetCategoryId > 0) {
-            list = GetSubtreeIDs(dm, targetCategoryId);
-            visible = list;
-        } else {
-            QList<int> ancestors;
-            const QList<int> ids = jobCategories(dm, ancestors);
-            list = JoinIds(ids);
-            visible = JoinIds(ids + ancestors);
-        }
-        if (list.isEmpty())
-            return true;
-        ShowCategories(dm, visible);
-        if (dataKind == KindTaobao5) {
-            if (!ConvertTaobao5To4(dm, list, errorText))
-                return false;
-            dataKind = KindTaobao4;
-        }
-        return ConvertToGeneral(dm, dataKind, list, errorText);
-    } catch (const StoreError &e) {
-        errorText = e.text();
-        return false;
+    QList<int> list;
+    QList<int> visible;
+    if (targetCategoryId > 0) {
+        if (!GetSubtreeIds(dm, targetCategoryId, list, errorText))
+            return false;
+        visible = list;
+    } else {
+        QList<int> ancestors;
+        if (!jobCategories(dm, list, ancestors, errorText))
+            return false;
+        visible = list + ancestors;
     }
+    if (list.isEmpty())
+        return true;
+    if (!ShowCategories(dm, visible, errorText))
+        return false;
+    if (dataKind == KindTaobao5) {
+        if (!ConvertTaobao5To4(dm, list, errorText))
+            return false;
+        dataKind = KindTaobao4;
+    }
+    return ConvertToGeneral(dm, dataKind, list, errorText);
 }

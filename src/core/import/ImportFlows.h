@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include "core/store/Listings.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
+
 class ProgressSink;
 class Database;
 
@@ -45,10 +49,10 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
 
 // Imports one file: a new hidden category named after the file (or the chosen
 // category, renamed after the file when asked), then the reader. dataKind is
-// the window's data kind (1 Taobao, 3 Paipai, 4 Youa) and becomes 2 after a
-// 5.x file; targetCategoryId receives the category. False with errorText (the
+// the window's data kind (Taobao 4.x, Paipai or Youa) and becomes KindTaobao5
+// after a 5.x file; targetCategoryId receives the category. False with errorText (the
 // reason, without heading) on failure.
-bool ImportSingleFile(const Database &dm, const SingleFileImport &request, int &dataKind,
+bool ImportSingleFile(const Database &dm, const SingleFileImport &request, DataKind &dataKind,
                       int &targetCategoryId, ProgressSink &progress, QString &errorText,
                       int *rowsPosted = nullptr);
 
@@ -59,9 +63,9 @@ struct ImportFolderQuery
     QString folder;
     QString prefix;                // sub-folder names start with it
     QString suffix;                // and end with it
-    int jobRange = 0;              // 0 all, 1 the folder's own files, 2 sub-folders only
+    JobRange jobRange = JobRangeAll; // all, the folder's own files, sub-folders only
     bool importPictures = true;
-    int pictureMode = 0;           // 0 named like the file, 1 "images", 2 givenPictureFolder
+    PictureFolderMode pictureMode = PictureFolderSameName; // or "images", or givenPictureFolder
     QString givenPictureFolder;
     bool newCategory = true;
     int existingCategoryId = 0;    // the chosen top-level category (0: none chosen)
@@ -76,18 +80,19 @@ struct ImportFolderQuery
 bool QueryImportFolder(const Database &dm, const ImportFolderQuery &query, int &targetCategoryId,
                        QString &errorText);
 
-// Whether the job list holds at least one job.
-bool CheckImportJobsNotEmpty(const Database &dm);
+// Whether the job list holds at least one job; false with errorText when
+// the list cannot be read.
+bool CheckImportJobsNotEmpty(const Database &dm, bool &notEmpty, QString &errorText);
 
 // Imports every job of the list in order, stopping at the first failure.
 // jobs shows the job bar (maximum = the number of jobs), rows the current
 // file's rows.
-bool ImportJobList(const Database &dm, int &dataKind, ProgressSink &jobs, ProgressSink &rows,
+bool ImportJobList(const Database &dm, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
                    QString &errorText, int *rowsPosted = nullptr);
 
 // After every job succeeded: shows the imported categories, moves 5.x staging
-// rows into the 4.x table (dataKind 2 becomes 1), and rebuilds the general
+// rows into the 4.x table (KindTaobao5 becomes KindTaobao4), and rebuilds the general
 // rows of those categories. The categories are the subtree of
 // targetCategoryId; with 0 (a job list left from an earlier query) the
 // subtrees of the jobs' own categories. False with errorText on failure.
-bool RunPostImport(const Database &dm, int targetCategoryId, int &dataKind, QString &errorText);
+bool RunPostImport(const Database &dm, int targetCategoryId, DataKind &dataKind, QString &errorText);

@@ -372,7 +372,7 @@ QString SettingsFilePath(bool createFolder)
     return DataFolder::settingsFilePath();
 }
 
-bool LoadSettings(int group, QString &errorText)
+bool LoadSettings(SettingsGroup group, QString &errorText)
 {
     errorText.clear();
     if (group != SettingsAll && !isKnownGroup(group))
@@ -390,13 +390,13 @@ bool LoadSettings(int group, QString &errorText)
     return true;
 }
 
-bool LoadSettings(int group)
+bool LoadSettings(SettingsGroup group)
 {
     QString errorText;
     return LoadSettings(group, errorText);
 }
 
-bool SaveSettings(int group, QString &errorText)
+bool SaveSettings(SettingsGroup group, QString &errorText)
 {
     errorText.clear();
     if (!isKnownGroup(group))
@@ -442,7 +442,7 @@ bool SaveSettings(int group, QString &errorText)
     return true;
 }
 
-bool SaveSettings(int group)
+bool SaveSettings(SettingsGroup group)
 {
     QString errorText;
     return SaveSettings(group, errorText);

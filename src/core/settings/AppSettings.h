@@ -64,7 +64,7 @@ struct AppSettings
 
 // The settings groups, the argument of LoadSettings and SaveSettings. Any
 // other number does nothing and reports success.
-enum SettingsGroup {
+enum SettingsGroup : int {
     SettingsAll = 0,        // reading only: connection, export, import in this order
     SettingsConnection = 3,
     SettingsExport = 4,
@@ -82,13 +82,13 @@ QString SettingsFilePath(bool createFolder = false);
 // unreadable file, section or key gives that key's default; a value that is
 // not a number gives the default of a numeric key; "0x10" reads as 16; text
 // is cut to 2047 characters. Never creates the folder or the file.
-bool LoadSettings(int group);
-bool LoadSettings(int group, QString &errorText);
+bool LoadSettings(SettingsGroup group);
+bool LoadSettings(SettingsGroup group, QString &errorText);
 
 // Writes the group's fields of the shared record to the file (group 3, 4 or
 // 5; 0 writes nothing), creating the folder and the file when missing.
 // Integers are written in decimal, booleans as 1 and 0. The file is replaced
 // in one step, so a failed write leaves the old file whole; on failure the
 // record keeps its values and errorText says "Unable to write to <path>".
-bool SaveSettings(int group);
-bool SaveSettings(int group, QString &errorText);
+bool SaveSettings(SettingsGroup group);
+bool SaveSettings(SettingsGroup group, QString &errorText);

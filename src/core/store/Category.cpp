@@ -8,8 +8,6 @@
 #include <QSet>
 #include <QSqlQuery>
 
-int FirstRootCategoryID = 0;
-
 namespace {
 
 // Children of every category (hidden ones too), in id order.
@@ -55,6 +53,15 @@ void appendSubtree(const QHash<int, QList<Category>> &byParent, int parentID,
     }
 }
 
+QList<int> descendantsOf(const Database &dm, int categoryId)
+{
+    const QHash<int, QList<int>> children = childrenByParent(dm);
+    QSet<int> seen{categoryId};
+    QList<int> result;
+    appendDescendants(children, categoryId, seen, result);
+    return result;
+}
+
 } // namespace
 
 QString FormatCategoryCaption(const QString &name, const QString &importPath)
@@ -64,119 +71,169 @@ QString FormatCategoryCaption(const QString &name, const QString &importPath)
     return name + QStringLiteral(" | ") + importPath;
 }
 
-int InsertCategory(const Database &dm, const QString &name, const QString &importPath, int parentID,
-                   int viewCode, bool visible)
+bool InsertCategory(const Database &dm, const QString &name, const QString &importPath, int parentId,
+                    ViewCode viewCode, bool visible, int &newId, QString &errorText)
 {
-    QSqlQuery q = dm.exec(
-        QStringLiteral("Insert into Category(cName,cImPath,pID,tID,isVisible) values(?,?,?,?,?)"),
-        {name, importPath, parentID, viewCode, visible ? -1 : 0});
-    return q.lastInsertId().toInt();
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q = dm.exec(
+            QStringLiteral("Insert into Category(cName,cImPath,pID,tID,isVisible) values(?,?,?,?,?)"),
+            {name, importPath, parentId, int(viewCode), visible ? -1 : 0});
+        newId = q.lastInsertId().toInt();
+    });
 }
 
-void UpdateCategory(const Database &dm, int categoryID, const QString &name, const QString &importPath,
-                    int viewCode)
+bool UpdateCategory(const Database &dm, int categoryId, const QString &name, const QString &importPath,
+                    ViewCode viewCode, QString &errorText)
 {
-    dm.exec(QStringLiteral("Update Category Set cName=?,cImPath=?,tID=? Where cID=?"),
-               {name, importPath, viewCode, categoryID});
+    return RunStoreCall(errorText, [&] {
+        dm.exec(QStringLiteral("Update Category Set cName=?,cImPath=?,tID=? Where cID=?"),
+                {name, importPath, int(viewCode), categoryId});
+    });
 }
 
-void ShowCategories(const Database &dm, const QString &cidList)
+bool ShowCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText)
 {
-    dm.exec(QStringLiteral("Update Category Set isVisible = -1 Where cID in (")
-               + CheckedIdList(cidList) + QLatin1Char(')'));
+    QString list;
+    if (!CheckedIdList(categoryIds, list, errorText))
+        return false;
+    return RunStoreCall(errorText, [&] {
+        dm.exec(QStringLiteral("Update Category Set isVisible = -1 Where cID in (") + list + QLatin1Char(')'));
+    });
 }
 
-int CopyCategory(const Database &dm, const QString &name, const QString &importPath, int viewCode)
+bool CopyCategory(const Database &dm, const QString &name, const QString &importPath, ViewCode viewCode,
+                  int &newId, QString &errorText)
 {
-    return InsertCategory(dm, name, importPath, 0, viewCode, true);
+    return InsertCategory(dm, name, importPath, 0, viewCode, true, newId, errorText);
 }
 
-void ClearCategoryListings(const Database &dm, const QString &cidList)
+bool ClearCategoryListings(const Database &dm, const QList<int> &categoryIds, QString &errorText)
 {
-    const QString list = CheckedIdList(cidList);
-    for (const QString &table : ListingTables())
-        dm.exec(QStringLiteral("Delete From ") + table + QStringLiteral(" Where cID in (") + list
-                   + QLatin1Char(')'));
+    QString list;
+    if (!CheckedIdList(categoryIds, list, errorText))
+        return false;
+    return RunStoreCall(errorText, [&] {
+        for (const QString &table : ListingTables())
+            dm.exec(QStringLiteral("Delete From ") + table + QStringLiteral(" Where cID in (") + list
+                    + QLatin1Char(')'));
+    });
 }
 
-void DeleteCategories(const Database &dm, const QString &cidList)
+bool DeleteCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText)
 {
-    ClearCategoryListings(dm, cidList);
-    dm.exec(QStringLiteral("Delete From Category Where cID in (") + CheckedIdList(cidList)
-               + QLatin1Char(')'));
+    if (!ClearCategoryListings(dm, categoryIds, errorText))
+        return false;
+    const QString list = JoinIds(categoryIds); // checked by ClearCategoryListings
+    return RunStoreCall(errorText, [&] {
+        dm.exec(QStringLiteral("Delete From Category Where cID in (") + list + QLatin1Char(')'));
+    });
 }
 
-int FindCategoryByPath(const Database &dm, const QString &path)
+bool FindCategoryName(const Database &dm, int categoryId, QString &name, bool &found, QString &errorText)
 {
-    const QVariant id = dm.scalar(QStringLiteral("Select cID from Category where cImPath = ?"), {path});
-    return id.isValid() ? id.toInt() : -1;
+    name.clear();
+    found = false;
+    return RunStoreCall(errorText, [&] {
+        const QVariant value = dm.scalar(QStringLiteral("Select cName from Category where cID=?"), {categoryId});
+        name = value.toString();
+        found = value.isValid();
+    });
 }
 
-QString GetDescendantIDs(const Database &dm, int categoryID)
+bool FindCategoryByPath(const Database &dm, const QString &path, int &categoryId, QString &errorText)
 {
-    const QHash<int, QList<int>> children = childrenByParent(dm);
-    QSet<int> seen{categoryID};
-    QList<int> result;
-    appendDescendants(children, categoryID, seen, result);
-    return JoinIds(result);
+    return RunStoreCall(errorText, [&] {
+        const QVariant id = dm.scalar(QStringLiteral("Select cID from Category where cImPath = ?"), {path});
+        categoryId = id.isValid() ? id.toInt() : -1;
+    });
 }
 
-QString GetSubtreeIDs(const Database &dm, int categoryID)
+bool FindChildCategoryByPath(const Database &dm, int parentId, const QString &path, int &categoryId,
+                             QString &errorText)
 {
-    const bool exists = dm.scalar(QStringLiteral("Select cID from Category where cID=?"), {categoryID}).isValid();
-    const QString descendants = GetDescendantIDs(dm, categoryID);
-    if (!exists)
-        return descendants;
-    if (descendants.isEmpty())
-        return QString::number(categoryID);
-    return QString::number(categoryID) + QLatin1Char(',') + descendants;
+    return RunStoreCall(errorText, [&] {
+        const QVariant id = dm.scalar(
+            QStringLiteral("Select cID from Category where pID=? and cImPath=? order by cID"), {parentId, path});
+        categoryId = id.isValid() ? id.toInt() : -1;
+    });
 }
 
-void ListChildCategories(const Database &dm, QList<Category> &list, int parentID)
+bool ParentCategoryId(const Database &dm, int categoryId, int &parentId, QString &errorText)
 {
-    QSqlQuery q = dm.exec(QStringLiteral("Select cID,cName from Category where pID=? order by cID"),
-                             {parentID});
-    while (q.next()) {
-        Category c;
-        c.id = q.value(0).toInt();
-        c.name = q.value(1).toString();
-        list.append(c);
-    }
+    return RunStoreCall(errorText, [&] {
+        const QVariant parent = dm.scalar(QStringLiteral("Select pID from Category where cID=?"), {categoryId});
+        parentId = parent.isValid() ? parent.toInt() : -1;
+    });
 }
 
-QList<Category> LoadCategoryTree(const Database &dm, const Category *parent)
+bool GetDescendantIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText)
 {
-    QSqlQuery q = dm.exec(QStringLiteral(
-        "select cID,cName,cImPath,tID,pID from Category where isVisible=-1 order by cID"));
-    QHash<int, QList<Category>> byParent;
-    while (q.next()) {
-        Category c;
-        c.id = q.value(0).toInt();
-        c.name = q.value(1).toString();
-        c.importPath = q.value(2).toString();
-        c.viewCode = q.value(3).toInt();
-        if (!q.value(4).isNull())
-            byParent[q.value(4).toInt()].append(c);
-    }
-    const int top = parent ? parent->id : 0;
-    QList<Category> result;
-    QSet<int> seen{top};
-    appendSubtree(byParent, top, parent ? parent->ancestorIds : QList<int>(), seen, result);
-    if (!parent && !result.isEmpty())
-        FirstRootCategoryID = result.first().id;
-    return result;
+    ids.clear();
+    return RunStoreCall(errorText, [&] { ids = descendantsOf(dm, categoryId); });
 }
 
-QList<CategoryComboItem> CategoryComboItems(const Database &dm, bool addAll, bool topLevelOnly)
+bool GetSubtreeIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText)
 {
-    QSqlQuery q = dm.exec(topLevelOnly ? QStringLiteral("select cID,cName,cImPath from Category "
-                                                           "Where pID =0 and isVisible=-1 order by cID")
-                                          : QStringLiteral("select cID,cName,cImPath from Category "
-                                                           "Where isVisible=-1 order by cID"));
-    QList<CategoryComboItem> items;
-    while (q.next())
-        items.append(CategoryComboItem{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    if (addAll)
-        items.append(CategoryComboItem{0, QStringLiteral("全部分类"), QString()});
-    return items;
+    ids.clear();
+    return RunStoreCall(errorText, [&] {
+        const bool exists =
+            dm.scalar(QStringLiteral("Select cID from Category where cID=?"), {categoryId}).isValid();
+        if (exists)
+            ids << categoryId;
+        ids << descendantsOf(dm, categoryId);
+    });
+}
+
+bool ListChildCategories(const Database &dm, int parentId, QList<Category> &list, QString &errorText)
+{
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q =
+            dm.exec(QStringLiteral("Select cID,cName from Category where pID=? order by cID"), {parentId});
+        while (q.next()) {
+            Category c;
+            c.id = q.value(0).toInt();
+            c.name = q.value(1).toString();
+            list.append(c);
+        }
+    });
+}
+
+bool LoadCategoryTree(const Database &dm, CategoryTree &tree, QString &errorText, const Category *parent)
+{
+    tree = CategoryTree();
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q = dm.exec(QStringLiteral(
+            "select cID,cName,cImPath,tID,pID from Category where isVisible=-1 order by cID"));
+        QHash<int, QList<Category>> byParent;
+        while (q.next()) {
+            Category c;
+            c.id = q.value(0).toInt();
+            c.name = q.value(1).toString();
+            c.importPath = q.value(2).toString();
+            c.viewCode = ViewCodeOfStored(q.value(3).toInt());
+            if (!q.value(4).isNull())
+                byParent[q.value(4).toInt()].append(c);
+        }
+        const int top = parent ? parent->id : 0;
+        QSet<int> seen{top};
+        appendSubtree(byParent, top, parent ? parent->ancestorIds : QList<int>(), seen, tree.categories);
+        if (!parent && !tree.categories.isEmpty())
+            tree.firstRootId = tree.categories.first().id;
+    });
+}
+
+bool CategoryComboItems(const Database &dm, bool addAll, bool topLevelOnly, QList<CategoryComboItem> &items,
+                        QString &errorText)
+{
+    items.clear();
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q = dm.exec(topLevelOnly ? QStringLiteral("select cID,cName,cImPath from Category "
+                                                            "Where pID =0 and isVisible=-1 order by cID")
+                                           : QStringLiteral("select cID,cName,cImPath from Category "
+                                                            "Where isVisible=-1 order by cID"));
+        while (q.next())
+            items.append(CategoryComboItem{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+        if (addAll)
+            items.append(CategoryComboItem{0, QStringLiteral("全部分类"), QString()});
+    });
 }

@@ -4,6 +4,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/store/Listings.h"
+
 class Database;
 
 // The record each node of the category tree carries.
@@ -12,7 +14,7 @@ struct Category
     int id = 0;
     QString name;
     QString importPath; // empty for categories made by hand
-    int viewCode = 1;   // 1 general, 2 Taobao, 3 Paipai
+    ViewCode viewCode = ViewGeneral;
     // Ids on the path from the root to the parent: 0 first, the parent last.
     // Filled by LoadCategoryTree only.
     QList<int> ancestorIds;
@@ -33,55 +35,72 @@ struct CategoryComboItem
 };
 Q_DECLARE_METATYPE(CategoryComboItem)
 
-// The id of the first visible top-level category LoadCategoryTree read
-// (smallest id); 0 until a load finds one, and kept when a load finds none.
-extern int FirstRootCategoryID;
-
 // The caption of a category: "name | path", or the name alone without path.
 QString FormatCategoryCaption(const QString &name, const QString &importPath);
 
-// Every operation below lets the engine's error reach the caller as
-// StoreError. Names and paths are bound as parameters; id lists must be
-// comma-separated integers (see IdList.h).
+// Every operation below clears errorText on entry and returns false with the
+// engine's message when a statement fails. Names and paths are bound as
+// parameters; id lists are spliced through CheckedIdList (see IdList.h), and
+// an empty id list is refused.
 
-// Inserts a category row and returns its new id.
-int InsertCategory(const Database &dm, const QString &name, const QString &importPath, int parentID,
-                   int viewCode, bool visible);
+// Inserts a category row; newId receives its id.
+bool InsertCategory(const Database &dm, const QString &name, const QString &importPath, int parentId,
+                    ViewCode viewCode, bool visible, int &newId, QString &errorText);
 // Rewrites name, import path and view code of a category.
-void UpdateCategory(const Database &dm, int categoryID, const QString &name, const QString &importPath,
-                    int viewCode);
+bool UpdateCategory(const Database &dm, int categoryId, const QString &name, const QString &importPath,
+                    ViewCode viewCode, QString &errorText);
 // Makes the listed categories visible.
-void ShowCategories(const Database &dm, const QString &cidList);
+bool ShowCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText);
 // A new visible top-level category with that name, path and view code.
-int CopyCategory(const Database &dm, const QString &name, const QString &importPath, int viewCode);
+bool CopyCategory(const Database &dm, const QString &name, const QString &importPath, ViewCode viewCode,
+                  int &newId, QString &errorText);
 // Deletes the listings of the listed categories from BaseData, BabyData,
 // PPData and YAData (in that order). BabyNewData is not touched.
-void ClearCategoryListings(const Database &dm, const QString &cidList);
+bool ClearCategoryListings(const Database &dm, const QList<int> &categoryIds, QString &errorText);
 // ClearCategoryListings, then the category rows themselves.
-void DeleteCategories(const Database &dm, const QString &cidList);
+bool DeleteCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText);
+// The name of a category (hidden ones too); found tells whether it exists.
+bool FindCategoryName(const Database &dm, int categoryId, QString &name, bool &found, QString &errorText);
 // The id of a category (hidden ones too) whose import path equals path, or -1.
-int FindCategoryByPath(const Database &dm, const QString &path);
+bool FindCategoryByPath(const Database &dm, const QString &path, int &categoryId, QString &errorText);
+// The id of a child of parentId (hidden ones too) whose import path equals
+// path, the smallest when several match, or -1.
+bool FindChildCategoryByPath(const Database &dm, int parentId, const QString &path, int &categoryId,
+                             QString &errorText);
+// The parent of a category (0 at top level); -1 when there is no such
+// category.
+bool ParentCategoryId(const Database &dm, int categoryId, int &parentId, QString &errorText);
 // All descendants of a category, hidden ones too: first its children, then
 // the descendants of the first child, then those of the second, ... Siblings
-// in id order. Empty text when it has none.
-QString GetDescendantIDs(const Database &dm, int categoryID);
+// in id order. Empty when it has none.
+bool GetDescendantIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText);
 // The category's own id (when such a row exists) followed by its descendants:
 // 5,7,9,12 for 5 with children 7 and 9 where 7 has the child 12. For 0 it
 // lists every category.
-QString GetSubtreeIDs(const Database &dm, int categoryID);
-// Appends a record (cID and cName only) per child of the parent, hidden ones
+bool GetSubtreeIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText);
+// Appends a record (id and name only) per child of the parent, hidden ones
 // too, in id order.
-void ListChildCategories(const Database &dm, QList<Category> &list, int parentID);
+bool ListChildCategories(const Database &dm, int parentId, QList<Category> &list, QString &errorText);
+
+// The visible categories in the order the tree shows them, and the first
+// visible top-level category (smallest id) of a whole-tree load; 0 when the
+// load found none, so a caller that keeps its own value keeps it then.
+struct CategoryTree
+{
+    QList<Category> categories;
+    int firstRootId = 0;
+};
 
 // The visible categories under parent (the whole tree without one), in the
 // order the tree shows them: a category, then its whole sub-tree; siblings in
 // id order. A category under a hidden one is not reached. Each record has
-// cID, cName, cImPath, tID and AncestorIDs (continuing the parent's).
-// Loading the whole tree sets FirstRootCategoryID when there is a top-level
-// category.
-QList<Category> LoadCategoryTree(const Database &dm, const Category *parent = nullptr);
+// id, name, import path, view code and ancestor ids (continuing the
+// parent's). Only a whole-tree load sets firstRootId.
+bool LoadCategoryTree(const Database &dm, CategoryTree &tree, QString &errorText,
+                      const Category *parent = nullptr);
 
 // The items of a category combo box: every visible category (top-level ones
 // only when topLevelOnly) in id order, then with addAll the item "全部分类"
-// (cID 0, empty path). The item text is FormatCategoryCaption.
-QList<CategoryComboItem> CategoryComboItems(const Database &dm, bool addAll, bool topLevelOnly);
+// (id 0, empty path). The item text is FormatCategoryCaption.
+bool CategoryComboItems(const Database &dm, bool addAll, bool topLevelOnly, QList<CategoryComboItem> &items,
+                        QString &errorText);

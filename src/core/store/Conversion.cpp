@@ -307,13 +307,15 @@ QString PictureTypesTo5(const QString &pictures)
     return RegexReplaceAll(once, QStringLiteral("([^;:]*?:)0(:\\d:)"), QStringLiteral("$1\\1$2"));
 }
 
-bool ConvertToGeneral(const Database &dm, int kind, const QString &cidList, QString &errorText)
+bool ConvertToGeneral(const Database &dm, DataKind kind, const QList<int> &categoryIds, QString &errorText)
 {
     errorText.clear();
     if (kind != KindTaobao4 && kind != KindPaipai)
         return true;
+    QString list;
+    if (!CheckedIdList(categoryIds, list, errorText))
+        return false;
     try {
-        const QString list = CheckedIdList(cidList);
         const QString in = QStringLiteral("cID in (") + list + QLatin1Char(')');
         const bool taobao = kind == KindTaobao4;
         const QString table = taobao ? QStringLiteral("BabyData") : QStringLiteral("PPData");
@@ -339,10 +341,10 @@ bool ConvertToGeneral(const Database &dm, int kind, const QString &cidList, QStr
     return true;
 }
 
-bool ConvertFromGeneral(const Database &dm, int kind, int categoryID, QString &errorText)
+bool ConvertFromGeneral(const Database &dm, DataKind kind, int categoryId, QString &errorText)
 {
     errorText.clear();
-    const QString in = QStringLiteral("cID in (") + QString::number(categoryID) + QLatin1Char(')');
+    const QString in = QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')');
     try {
         if (kind == KindTaobao4 || kind == KindTaobao5)
             dm.exec(insertSelect(u"BabyData", kBaseToBaby, u"BaseData", in));
@@ -355,21 +357,17 @@ bool ConvertFromGeneral(const Database &dm, int kind, int categoryID, QString &e
     return true;
 }
 
-bool ConvertTaobao5To4(const Database &dm, const QString &cidList, QString &errorText)
+bool ConvertTaobao5To4(const Database &dm, const QList<int> &categoryIds, QString &errorText)
 {
-    errorText.clear();
-    try {
-        CheckedIdList(cidList);
-    } catch (const StoreError &e) {
-        errorText = e.text();
+    QString list;
+    if (!CheckedIdList(categoryIds, list, errorText))
         return false;
-    }
     // A failure here is reported by the statement that failed.
     QString sqlText = QStringLiteral("select coalesce(max(ID),0) from BabyData");
     try {
         const qint64 lastBefore = dm.scalar(sqlText).toLongLong();
         sqlText = taobaoInsert(QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
-                               QStringLiteral("cID in (") + CheckedIdList(cidList) + QLatin1Char(')'));
+                               QStringLiteral("cID in (") + list + QLatin1Char(')'));
         dm.exec(sqlText);
         sqlText = QStringLiteral("delete from BabyNewData");
         dm.exec(sqlText);
@@ -381,14 +379,14 @@ bool ConvertTaobao5To4(const Database &dm, const QString &cidList, QString &erro
     return true;
 }
 
-bool ConvertTaobao4To5(const Database &dm, int categoryID, QString &errorText)
+bool ConvertTaobao4To5(const Database &dm, int categoryId, QString &errorText)
 {
     errorText.clear();
     QString sqlText;
     try {
         const qint64 lastBefore = largestKey(dm, QStringLiteral("BabyNewData"), QStringLiteral("ID"));
         dm.exec(taobaoInsert(QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
-                                QStringLiteral("cID in (") + QString::number(categoryID) + QLatin1Char(')')));
+                                QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
         rewritePictureTypes(dm, QStringLiteral("BabyNewData"), lastBefore, PictureTypesTo5, sqlText);
     } catch (const StoreError &e) {
         errorText = e.text();
@@ -407,4 +405,14 @@ bool ClearTaobao5Staging(const Database &dm, QString &errorText)
         return false;
     }
     return true;
+}
+
+bool CategoriesWithTaobaoRows(const Database &dm, QList<int> &categoryIds, QString &errorText)
+{
+    categoryIds.clear();
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery query = dm.exec(QStringLiteral("select distinct cID from BabyData order by cID"));
+        while (query.next())
+            categoryIds << query.value(0).toInt();
+    });
 }

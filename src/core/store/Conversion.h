@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include "core/store/Listings.h"
 
 class Database;
 
@@ -8,29 +11,30 @@ class Database;
 // BaseData, by set-based statements. Every operation clears errorText on
 // entry, sets it on failure and returns whether it succeeded. Nothing runs in
 // a transaction unless said: a failure stops at the failing statement and the
-// statements before it stay in force. Category id lists are comma-separated
-// integers (see IdList.h).
+// statements before it stay in force. An empty category list is refused.
 
 // Rebuilds the general rows of the listed categories from the table of the
-// data kind (1 BabyData, 3 PPData) and links every row of that table in those
+// data kind (KindTaobao4 BabyData, KindPaipai PPData) and links every row of that table in those
 // categories (its bID) to the general row built from it. General rows that are
 // linked to a row of that table are replaced; general rows built from another
 // table are kept. Any other kind changes nothing.
-bool ConvertToGeneral(const Database &dm, int kind, const QString &cidList, QString &errorText);
+bool ConvertToGeneral(const Database &dm, DataKind kind, const QList<int> &categoryIds, QString &errorText);
 
-// Adds to BabyData (kinds 1 and 2) or PPData (kind 3) one row per general row
+// Adds to BabyData (the two Taobao kinds) or PPData (Paipai) one row per general row
 // of the category, carrying the general row's bID. Any other kind does nothing
 // and succeeds.
-bool ConvertFromGeneral(const Database &dm, int kind, int categoryID, QString &errorText);
+bool ConvertFromGeneral(const Database &dm, DataKind kind, int categoryId, QString &errorText);
 
 // Moves the staging rows (BabyNewData) of the listed categories into BabyData
 // with 4.x codes and picture types, then empties the staging table. On
 // failure errorText is the text of the statement that failed.
-bool ConvertTaobao5To4(const Database &dm, const QString &cidList, QString &errorText);
+bool ConvertTaobao5To4(const Database &dm, const QList<int> &categoryIds, QString &errorText);
 
 // Copies the BabyData rows of the category into the staging table with 5.x
 // codes and picture types. The staging table is not emptied first.
-bool ConvertTaobao4To5(const Database &dm, int categoryID, QString &errorText);
+bool ConvertTaobao4To5(const Database &dm, int categoryId, QString &errorText);
+// The categories that hold BabyData rows, in id order.
+bool CategoriesWithTaobaoRows(const Database &dm, QList<int> &categoryIds, QString &errorText);
 
 // Deletes every row of the staging table.
 bool ClearTaobao5Staging(const Database &dm, QString &errorText);

@@ -12,17 +12,18 @@ QString nextConnectionName()
     return QStringLiteral("ferrymark-store-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-QString engineMessage(const QSqlError &error)
+} // namespace
+
+QString EngineMessage(const QSqlError &error, bool driverContext)
 {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    if (!error.driverText().isEmpty() && error.driverText() != text && !text.contains(error.driverText()))
+    if (driverContext && !error.driverText().isEmpty() && error.driverText() != text
+        && !text.contains(error.driverText()))
         text = error.driverText() + QStringLiteral(": ") + text;
     return text.trimmed();
 }
-
-} // namespace
 
 Database::Database(QObject *parent)
     : QObject(parent), m_connectionName(nextConnectionName())
@@ -63,7 +64,7 @@ bool Database::open(const QString &path, QString &errorText)
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
         if (!db.open()) {
-            errorText = engineMessage(db.lastError());
+            errorText = EngineMessage(db.lastError());
         } else {
             QSqlQuery q(db);
             const char *const pragmas[] = {
@@ -74,7 +75,7 @@ bool Database::open(const QString &path, QString &errorText)
             };
             for (const char *pragma : pragmas) {
                 if (!q.exec(QString::fromLatin1(pragma))) {
-                    errorText = engineMessage(q.lastError());
+                    errorText = EngineMessage(q.lastError());
                     break;
                 }
             }
@@ -114,11 +115,11 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw StoreError(engineMessage(q.lastError()));
+        throw StoreError(EngineMessage(q.lastError()));
     for (const QVariant &value : params)
         q.addBindValue(value);
     if (!q.exec())
-        throw StoreError(engineMessage(q.lastError()));
+        throw StoreError(EngineMessage(q.lastError()));
     return q;
 }
 

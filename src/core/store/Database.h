@@ -9,6 +9,13 @@
 
 #include "core/store/StoreError.h"
 
+class QSqlError;
+
+// The engine's text of a failure: its database text (or its whole text when
+// that is empty), trimmed. With driverContext the driver's own words ("Unable
+// to fetch row") come first when they add something.
+QString EngineMessage(const QSqlError &error, bool driverContext = true);
+
 // The store's database: owns the program's one connection and runs every
 // statement of the store through it. Models that hold queries on the
 // connection listen to aboutToClose() and let go of them.
@@ -37,9 +44,11 @@ public:
     // Emits aboutToClose(), then closes the connection.
     void close();
 
-    // The statement runner. Prepares sql, binds params in order, executes.
-    // Throws StoreError with the engine's message when any step fails. The
-    // returned query is positioned before the first row.
+    // The statement runner of the store's own code: only files under
+    // core/store call it, and each public store function catches the
+    // StoreError and reports its text instead. Prepares sql, binds params in
+    // order, executes; throws StoreError with the engine's message when any
+    // step fails. The returned query is positioned before the first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {}) const;
     // Convenience: the first column of the first row (invalid QVariant when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;

@@ -15,19 +15,25 @@ GroupedGridModel::GroupedGridModel(const Database &dm, SqlGridModel &rows, QObje
 {
 }
 
-void GroupedGridModel::setGroupColumn(int column)
+bool GroupedGridModel::setGroupColumn(int column, QString &errorText)
 {
     m_groupColumn = column;
-    reload();
+    return reload(errorText);
 }
 
-void GroupedGridModel::reload()
+bool GroupedGridModel::reload(QString &errorText)
 {
+    errorText.clear();
     beginResetModel();
     m_groups.clear();
     endResetModel();
     if (m_groupColumn < 0 || m_groupColumn >= m_rows.columns().size() || !m_rows.isOpenQuery())
-        return;
+        return true;
+    return RunStoreCall(errorText, [this] { loadGroups(); });
+}
+
+void GroupedGridModel::loadGroups()
+{
     const QString column = SqlGridModel::quoteName(m_rows.columns().at(m_groupColumn));
     QString direction = QStringLiteral(" ASC");
     if (m_rows.sortColumn() == m_groupColumn && m_rows.sortOrder() == Qt::DescendingOrder)
@@ -82,20 +88,23 @@ QVariant GroupedGridModel::rowValue(const QModelIndex &item, const QString &colu
     return group.rows.at(item.row()).value(c);
 }
 
-QVariantList GroupedGridModel::groupColumnValues(int group, const QString &column) const
+bool GroupedGridModel::groupColumnValues(int group, const QString &column, QVariantList &values,
+                                         QString &errorText) const
 {
-    QVariantList values;
+    values.clear();
+    errorText.clear();
     if (group < 0 || group >= m_groups.size())
-        return values;
+        return true;
     QString sql = QStringLiteral("SELECT ") + SqlGridModel::quoteName(column) + m_rows.fromWhereClause()
         + groupCondition();
     const QString order = m_rows.orderClause();
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    QSqlQuery q = m_dm.exec(sql, m_rows.whereValues() << m_groups.at(group).value);
-    while (q.next())
-        values << q.value(0);
-    return values;
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q = m_dm.exec(sql, m_rows.whereValues() << m_groups.at(group).value);
+        while (q.next())
+            values << q.value(0);
+    });
 }
 
 QModelIndex GroupedGridModel::findLoadedRow(const QString &column, const QVariant &value) const
@@ -172,13 +181,14 @@ void GroupedGridModel::fetchMore(const QModelIndex &parent)
         sql += QStringLiteral(" ORDER BY ") + order;
     sql += QStringLiteral(" LIMIT ? OFFSET ?");
     QVector<QSqlRecord> batch;
-    try {
-        QSqlQuery q = m_dm.exec(sql, m_rows.whereValues() << group.value << kFetchBatch
-                                            << qlonglong(group.rows.size()));
-        while (q.next())
-            batch << q.record();
-    } catch (const StoreError &e) {
-        emit const_cast<GroupedGridModel *>(this)->editFailed(e.text());
+    QString errorText;
+    if (!RunStoreCall(errorText, [&] {
+            QSqlQuery q = m_dm.exec(sql, m_rows.whereValues() << group.value << kFetchBatch
+                                             << qlonglong(group.rows.size()));
+            while (q.next())
+                batch << q.record();
+        })) {
+        emit editFailed(errorText);
         return;
     }
     if (batch.isEmpty()) {
@@ -234,15 +244,14 @@ bool GroupedGridModel::setData(const QModelIndex &item, const QVariant &value, i
         return false;
     Group &group = m_groups[int(item.internalId() - 1)];
     const int keyColumn = m_rows.columnIndex(m_rows.keyColumn());
-    try {
-        const QSqlRecord record =
-            m_rows.writeCell(group.rows.at(item.row()).value(keyColumn), item.column(), stored);
-        if (!record.isEmpty())
-            group.rows[item.row()] = record;
-    } catch (const StoreError &e) {
-        emit editFailed(e.text());
+    QSqlRecord record;
+    QString errorText;
+    if (!m_rows.writeCell(group.rows.at(item.row()).value(keyColumn), item.column(), stored, record, errorText)) {
+        emit editFailed(errorText);
         return false;
     }
+    if (!record.isEmpty())
+        group.rows[item.row()] = record;
     emit dataChanged(index(item.row(), 0, item.parent()), index(item.row(), columnCount() - 1, item.parent()));
     return true;
 }

@@ -19,12 +19,13 @@ class GroupedGridModel : public QAbstractItemModel
 public:
     GroupedGridModel(const Database &dm, SqlGridModel &rows, QObject *parent = nullptr);
 
-    // -1 ungroups (the model is then empty).
-    void setGroupColumn(int column);
+    // -1 ungroups (the model is then empty). Reloads; false with errorText
+    // when that fails (the model is then empty).
+    bool setGroupColumn(int column, QString &errorText);
     int groupColumn() const { return m_groupColumn; }
-    // Re-reads the groups (children are fetched again on demand). Throws
-    // StoreError.
-    void reload();
+    // Re-reads the groups (children are fetched again on demand). False with
+    // errorText when the store fails (the model is then empty).
+    bool reload(QString &errorText);
 
     bool isGroupItem(const QModelIndex &item) const;
     int groupCount() const { return int(m_groups.size()); }
@@ -33,7 +34,7 @@ public:
     // The value of a column in a row item (invalid for a group item).
     QVariant rowValue(const QModelIndex &item, const QString &column) const;
     // The values of a column over every row of a group, by the store.
-    QVariantList groupColumnValues(int group, const QString &column) const;
+    bool groupColumnValues(int group, const QString &column, QVariantList &values, QString &errorText) const;
     // The item of the first loaded row whose column equals value.
     QModelIndex findLoadedRow(const QString &column, const QVariant &value) const;
 
@@ -60,6 +61,8 @@ private:
         QVector<QSqlRecord> rows;
     };
     QString groupCondition() const;
+    // Reads the groups; throws StoreError.
+    void loadGroups();
 
     const Database &m_dm;
     SqlGridModel &m_rows;

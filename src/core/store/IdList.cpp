@@ -1,7 +1,5 @@
 #include "core/store/IdList.h"
 
-#include "core/store/StoreError.h"
-
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -38,15 +36,23 @@ bool IsIdList(const QString &text)
     return state == InDigits || state == AfterId;
 }
 
-QString CheckedIdList(const QString &text)
+bool CheckedIdList(const QString &text, QString &list, QString &errorText)
 {
-    if (!IsIdList(text))
-        throw StoreError(QStringLiteral("Invalid id list: (")
-                         + (text.size() > 200 ? text.left(200) + QStringLiteral("...") : text)
-                         + QLatin1Char(')'));
-    QString list = text;
+    errorText.clear();
+    list.clear();
+    if (!IsIdList(text)) {
+        errorText = QStringLiteral("Invalid id list: (")
+            + (text.size() > 200 ? text.left(200) + QStringLiteral("...") : text) + QLatin1Char(')');
+        return false;
+    }
+    list = text;
     list.remove(QRegularExpression(QStringLiteral("\\s")));
-    return list;
+    return true;
+}
+
+bool CheckedIdList(const QList<int> &ids, QString &list, QString &errorText)
+{
+    return CheckedIdList(JoinIds(ids), list, errorText);
 }
 
 QString JoinIds(const QList<int> &ids)

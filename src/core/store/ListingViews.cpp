@@ -19,7 +19,7 @@ QVariant idValue(const QString &text)
 
 struct GridSpec
 {
-    int viewCode;
+    ViewCode viewCode;
     const char16_t *table;
     const char16_t *key;
     const char16_t *openKey;
@@ -28,26 +28,26 @@ struct GridSpec
 };
 
 const GridSpec kGrids[] = {
-    {1, u"BaseData", u"bID", u"bID", u"bID", u"[bID]"},
-    {2, u"BabyData", u"ID", u"ID", u"ID", u"[ID]"},
-    {3, u"PPData", u"pID", u"ID", u"PID", u"[ID]"},
+    {ViewGeneral, u"BaseData", u"bID", u"bID", u"bID", u"[bID]"},
+    {ViewTaobao, u"BabyData", u"ID", u"ID", u"ID", u"[ID]"},
+    {ViewPaipai, u"PPData", u"pID", u"ID", u"PID", u"[ID]"},
 };
 
-bool selected(int selector, int viewCode)
+bool selected(ListingGridSelector selector, ViewCode viewCode)
 {
-    return selector == AllListingGrids || selector == viewCode;
+    return selector == AllListingGrids || int(selector) == int(viewCode);
 }
 
 } // namespace
 
-QStringList ListingViewColumns(int viewCode)
+QStringList ListingViewColumns(ViewCode viewCode)
 {
     switch (viewCode) {
-    case 1:
+    case ViewGeneral:
         return splitNames(u"选择,商品名称,商品数量,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述,新旧程度,出售方式,"
                           u"加价幅度,省,市,有效期,运费承担,平邮,EMS,快递,付款方式,发票,保修,自动重发,橱窗,上架选项,"
                           u"上架时间,商家编码,bID,cID");
-    case 2:
+    case ViewTaobao:
         return splitNames(u"选择,宝贝名称,宝贝类目,店铺类目,新旧程度,省,城市,出售方式,宝贝价格,加价幅度,宝贝数量,有效期,"
                           u"运费承担,平邮,EMS,快递,付款方式,支付宝,发票,保修,自动重发,放入仓库,橱窗推荐,发布时间,心情故事,"
                           u"宝贝描述,宝贝图片,宝贝属性,团购价,最小团购件数,邮费模版ID,会员打折,修改时间,上传状态,图片状态,"
@@ -55,7 +55,7 @@ QStringList ListingViewColumns(int viewCode)
                           u"宝贝编号,数字ID,宝贝链接,ID,闪电发货,开始时间,本地ID,宝贝分类,账户名称,宝贝状态,新品,食品专项,"
                           u"尺码库,采购地,库存类型,国家地区,库存计数,物流体积,物流重量,退换货承诺,定制工具,无线详情,"
                           u"商品条形码,sku条形码,七天退货,宝贝卖点,属性值备注,自定义属性值,商品资质,增加商品资质,关联线下服务");
-    case 3:
+    case ViewPaipai:
         return splitNames(u"选择,id,商品名称,出售方式,商品类目,店铺类目,商品数量,商品重量,有效期,定时上架,新旧程度,价格,"
                           u"加价幅度,省,市,运费承担,平邮,快递,EMS,购买限制,付款方式,有发票,有保修,支持财付通,自动重发,"
                           u"错误原因,图片,图片2,图片3,图片4,图片5,商品详情,上架选项,皮肤风格,属性,诚保,假一陪三,橱窗,"
@@ -65,17 +65,17 @@ QStringList ListingViewColumns(int viewCode)
     }
 }
 
-QStringList EditableListingColumns(int viewCode)
+QStringList EditableListingColumns(ViewCode viewCode)
 {
-    if (viewCode != 2)
+    if (viewCode != ViewTaobao)
         return {};
-    const QStringList columns = ListingViewColumns(2);
+    const QStringList columns = ListingViewColumns(ViewTaobao);
     return columns.mid(columns.indexOf(QStringLiteral("闪电发货")));
 }
 
-QString ListingTitleColumn(int viewCode)
+QString ListingTitleColumn(ViewCode viewCode)
 {
-    return viewCode == 2 ? QStringLiteral("宝贝名称") : QStringLiteral("商品名称");
+    return viewCode == ViewTaobao ? QStringLiteral("宝贝名称") : QStringLiteral("商品名称");
 }
 
 ListingModels::ListingModels(const Database &db, QObject *parent)
@@ -94,7 +94,7 @@ ListingModels::ListingModels(const Database &db, QObject *parent)
 
 ListingModels::~ListingModels() = default;
 
-SqlGridModel *ListingModels::ofView(int viewCode) const
+SqlGridModel *ListingModels::ofView(ViewCode viewCode) const
 {
     for (int i = 0; i < 3; ++i) {
         if (kGrids[i].viewCode == viewCode)
@@ -103,28 +103,37 @@ SqlGridModel *ListingModels::ofView(int viewCode) const
     return nullptr;
 }
 
-void ListingModels::open(const QString &categoryId, const QVariant &locateValue, int selector)
+bool ListingModels::open(const QString &categoryId, const QVariant &locateValue, ListingGridSelector selector,
+                         QString &errorText)
 {
+    errorText.clear();
     for (int i = 0; i < 3; ++i) {
         const GridSpec &grid = kGrids[i];
         if (!selected(selector, grid.viewCode))
             continue;
         SqlGridModel &model = *m_models[i];
-        model.open(QStringLiteral("[cID] = ?"), {idValue(categoryId)}, QString::fromUtf16(grid.order));
-        model.locate(QString::fromUtf16(grid.openKey), locateValue);
+        int row = -1;
+        if (!model.open(QStringLiteral("[cID] = ?"), {idValue(categoryId)}, QString::fromUtf16(grid.order),
+                        errorText)
+            || !model.locate(QString::fromUtf16(grid.openKey), locateValue, row, errorText))
+            return false;
     }
+    return true;
 }
 
-void ListingModels::refresh(const QVariant &locateValue, int selector)
+bool ListingModels::refresh(const QVariant &locateValue, ListingGridSelector selector, QString &errorText)
 {
+    errorText.clear();
     for (int i = 0; i < 3; ++i) {
         const GridSpec &grid = kGrids[i];
         if (!selected(selector, grid.viewCode))
             continue;
         SqlGridModel &model = *m_models[i];
-        model.refresh();
-        model.locate(QString::fromUtf16(grid.refreshKey), locateValue);
+        int row = -1;
+        if (!model.refresh(errorText) || !model.locate(QString::fromUtf16(grid.refreshKey), locateValue, row, errorText))
+            return false;
     }
+    return true;
 }
 
 void ListingModels::setQuickFilter(const QString &text)

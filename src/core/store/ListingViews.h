@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "core/store/Listings.h"
+
 class Database;
 class SqlGridModel;
 
@@ -15,13 +17,12 @@ class SqlGridModel;
 // Which grids a call works on.
 enum ListingGridSelector { AllListingGrids = 0, GeneralGrid = 1, TaobaoGrid = 2, PaipaiGrid = 3 };
 
-// View codes (Category.viewCode): 1 general, 2 Taobao, 3 Paipai.
-// The columns a view shows, in order.
-QStringList ListingViewColumns(int viewCode);
+// The columns a view shows, in order (none for an unknown view).
+QStringList ListingViewColumns(ViewCode viewCode);
 // The columns of a view the user may edit besides the check column 选择.
-QStringList EditableListingColumns(int viewCode);
+QStringList EditableListingColumns(ViewCode viewCode);
 // The name column of a view (its footer shows the row count under it).
-QString ListingTitleColumn(int viewCode);
+QString ListingTitleColumn(ViewCode viewCode);
 // The three listing grid models of the main window: general (BaseData),
 // Taobao 4.x (BabyData) and Paipai (PPData), each with its table, column
 // order, key and editable columns. They close with the database connection.
@@ -36,14 +37,17 @@ public:
     SqlGridModel &taobao() const { return *m_models[1]; }
     SqlGridModel &paipai() const { return *m_models[2]; }
     // The model of a view code's grid (nullptr for any other code).
-    SqlGridModel *ofView(int viewCode) const;
+    SqlGridModel *ofView(ViewCode viewCode) const;
 
     // Reopens the selected grids on a category (id as text) and moves each to
-    // the first row whose key equals locateValue. Throws StoreError.
-    void open(const QString &categoryId, const QVariant &locateValue, int selector);
+    // the first row whose key equals locateValue. False with errorText at the
+    // first grid that fails.
+    bool open(const QString &categoryId, const QVariant &locateValue, ListingGridSelector selector,
+              QString &errorText);
     // Runs the selected grids' statements again (opens those that are closed)
-    // and moves each to the row whose key equals locateValue. Throws StoreError.
-    void refresh(const QVariant &locateValue, int selector);
+    // and moves each to the row whose key equals locateValue. False with
+    // errorText at the first grid that fails.
+    bool refresh(const QVariant &locateValue, ListingGridSelector selector, QString &errorText);
     // Filters all three grids to rows whose title or 商家编码 contains text
     // (empty: every row); takes effect with the next open or refresh.
     void setQuickFilter(const QString &text);

@@ -3,6 +3,7 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 
+#include <QSqlQuery>
 #include <QVariantList>
 
 #include <iterator>
@@ -26,42 +27,20 @@ const QString kGeneralColumns = QStringLiteral(
 bool runPerListingTable(const Database &dm, const QString &head, const QString &tail,
                         QString &errorText)
 {
-    errorText.clear();
-    try {
+    return RunStoreCall(errorText, [&] {
         for (const QString &table : ListingTables())
             dm.exec(head + table + tail);
-    } catch (const StoreError &e) {
-        errorText = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
-bool addJob(const Database &dm, const QString &sql, const QString &filePath,
-            const QString &pictureFolder, const QString &categoryName, const QString &parentName,
-            int categoryId, bool withPictures, QString &errorText)
+QString exportWhereClause(int categoryId, RowRange range)
 {
-    errorText.clear();
-    try {
-        dm.exec(sql, {filePath, pictureFolder, withPictures ? -1 : 0, categoryName, parentName,
-                         categoryId});
-    } catch (const StoreError &e) {
-        errorText = e.text();
-        return false;
-    }
-    return true;
-}
-
-bool runOne(const Database &dm, const QString &sql, QString &errorText)
-{
-    errorText.clear();
-    try {
-        dm.exec(sql);
-    } catch (const StoreError &e) {
-        errorText = e.text();
-        return false;
-    }
-    return true;
+    QString where = QStringLiteral("  where 1= 1");
+    if (categoryId != 0)
+        where += QStringLiteral(" and cID= ") + QString::number(categoryId);
+    if (range == CheckedRows)
+        where += QStringLiteral(" and 选择= -1");
+    return where;
 }
 
 } // namespace
@@ -93,7 +72,7 @@ const KindNames kKindNames[] = {
     {u"YaData", u"bID", u"商品名称"},
 };
 
-const KindNames &namesOfKind(int kind)
+const KindNames &namesOfKind(DataKind kind)
 {
     const int last = int(std::size(kKindNames)) - 1;
     return kKindNames[kind >= 0 && kind < last ? kind : last];
@@ -101,22 +80,34 @@ const KindNames &namesOfKind(int kind)
 
 } // namespace
 
-QString TableNameOfKind(int kind)
+ViewCode ViewCodeOfStored(int stored)
+{
+    // The enum has a fixed underlying type, so an unknown code survives the
+    // round trip to the tree and back unchanged.
+    return static_cast<ViewCode>(stored);
+}
+
+ExportFormat ExportFormatOfStored(int stored, ExportFormat fallback)
+{
+    return stored >= FormatTaobao4 && stored <= FormatGeneral ? static_cast<ExportFormat>(stored) : fallback;
+}
+
+QString TableNameOfKind(DataKind kind)
 {
     return QString::fromUtf16(namesOfKind(kind).table);
 }
 
-QString KeyColumnOfKind(int kind)
+QString KeyColumnOfKind(DataKind kind)
 {
     return QString::fromUtf16(namesOfKind(kind).key);
 }
 
-QString NameColumnOfKind(int kind)
+QString NameColumnOfKind(DataKind kind)
 {
     return QString::fromUtf16(namesOfKind(kind).name);
 }
 
-int KindOfViewCode(int viewCode)
+DataKind KindOfViewCode(ViewCode viewCode)
 {
     switch (viewCode) {
     case ViewGeneral:
@@ -130,21 +121,21 @@ int KindOfViewCode(int viewCode)
     }
 }
 
-int KindOfExportFormat(int formatIndex)
+DataKind KindOfExportFormat(ExportFormat format)
 {
-    switch (formatIndex) {
-    case 0:
+    switch (format) {
+    case FormatTaobao4:
         return KindTaobao4;
-    case 1:
+    case FormatTaobao5:
         return KindTaobao5;
-    case 2:
+    case FormatPaipai:
         return KindPaipai;
     default:
         return KindGeneral;
     }
 }
 
-QString ColumnListOfKind(int kind, bool forExport)
+QString ColumnListOfKind(DataKind kind, bool forExport)
 {
     switch (kind) {
     case KindTaobao4:
@@ -165,13 +156,16 @@ QString ColumnListOfKind(int kind, bool forExport)
     }
 }
 
-bool HasListings(const Database &dm, int kind, int categoryId)
+bool HasListings(const Database &dm, DataKind kind, int categoryId, bool &hasRows, QString &errorText)
 {
+    hasRows = false;
     const QString table = TableNameOfKind(kind == KindTaobao5 ? KindTaobao4 : kind);
-    return dm.scalar(QStringLiteral("Select Count(0) from ") + table
-                     + QStringLiteral(" where cID=") + QString::number(categoryId))
-               .toLongLong()
-        > 0;
+    return RunStoreCall(errorText, [&] {
+        hasRows = dm.scalar(QStringLiteral("Select Count(0) from ") + table + QStringLiteral(" where cID=")
+                            + QString::number(categoryId))
+                      .toLongLong()
+            > 0;
+    });
 }
 
 bool ClearSelection(const Database &dm, int categoryId, QString &errorText)
@@ -184,16 +178,11 @@ bool ClearSelection(const Database &dm, int categoryId, QString &errorText)
                               errorText);
 }
 
-bool SetSelection(const Database &dm, const QString &listingIds, int mode, QString &errorText)
+bool SetSelection(const Database &dm, const QList<int> &listingIds, SelectionMode mode, QString &errorText)
 {
-    errorText.clear();
     QString list;
-    try {
-        list = CheckedIdList(listingIds);
-    } catch (const StoreError &e) {
-        errorText = e.text();
+    if (!CheckedIdList(listingIds, list, errorText))
         return false;
-    }
     // Inverting stores 1 for an unchecked row; the bit column keeps it as -1.
     // Checking and unchecking skip the rows that already hold the value.
     const QString set = mode == SelectCheck    ? QStringLiteral(" Set 选择=-1 where 选择<>-1 and bID in (")
@@ -202,48 +191,31 @@ bool SetSelection(const Database &dm, const QString &listingIds, int mode, QStri
     return runPerListingTable(dm, QStringLiteral("Update "), set + list + QLatin1Char(')'), errorText);
 }
 
-bool DeleteListings(const Database &dm, const QString &listingIds, QString &errorText)
+bool DeleteListings(const Database &dm, const QList<int> &listingIds, QString &errorText)
 {
-    errorText.clear();
     QString list;
-    try {
-        list = CheckedIdList(listingIds);
-    } catch (const StoreError &e) {
-        errorText = e.text();
+    if (!CheckedIdList(listingIds, list, errorText))
         return false;
-    }
     return runPerListingTable(dm, QStringLiteral("Delete From "),
                               QStringLiteral(" Where bID in (") + list + QLatin1Char(')'), errorText);
 }
 
-bool AddImportJob(const Database &dm, const QString &filePath, const QString &pictureFolder,
-                  const QString &categoryName, const QString &parentName, int categoryId,
-                  bool withPictures, QString &errorText)
+bool CountExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, int &count,
+                     QString &errorText)
 {
-    return addJob(dm,
-                  QStringLiteral("Insert Into ImFile(文件路径,图片路径,导入图片,分类,上层分类,cID) "
-                                 "Values(?,?,?,?,?,?)"),
-                  filePath, pictureFolder, categoryName, parentName, categoryId, withPictures,
-                  errorText);
+    count = 0;
+    return RunStoreCall(errorText, [&] {
+        count = dm.scalar(QStringLiteral("select count(*) from ") + TableNameOfKind(kind)
+                          + exportWhereClause(categoryId, range))
+                    .toInt();
+    });
 }
 
-bool AddExportJob(const Database &dm, const QString &filePath, const QString &pictureFolder,
-                  const QString &categoryName, const QString &parentName, int categoryId,
-                  bool withPictures, QString &errorText)
+bool OpenExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
+                    QString &errorText)
 {
-    return addJob(dm,
-                  QStringLiteral("Insert Into ExFile(文件路径,图片路径,导出图片,分类,上层分类,cID) "
-                                 "Values(?,?,?,?,?,?)"),
-                  filePath, pictureFolder, categoryName, parentName, categoryId, withPictures,
-                  errorText);
-}
-
-bool ClearImportJobs(const Database &dm, QString &errorText)
-{
-    return runOne(dm, QStringLiteral("Delete From ImFile"), errorText);
-}
-
-bool ClearExportJobs(const Database &dm, QString &errorText)
-{
-    return runOne(dm, QStringLiteral("Delete From ExFile"), errorText);
+    return RunStoreCall(errorText, [&] {
+        query = dm.exec(ColumnListOfKind(kind, true) + QStringLiteral(" from ") + TableNameOfKind(kind)
+                        + exportWhereClause(categoryId, range));
+    });
 }

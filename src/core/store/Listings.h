@@ -1,24 +1,32 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "core/util/DataKind.h"
+
+class QSqlQuery;
+
 class Database;
 
-// Data kinds: the code of a listing layout and its table.
-enum DataKind {
-    KindGeneral = 0, // BaseData
-    KindTaobao4 = 1, // BabyData
-    KindTaobao5 = 2, // BabyNewData (staging; 5.x rows are kept in BabyData)
-    KindPaipai = 3,  // PPData
-    KindYoua = 4,    // YAData
-};
+// View codes held in Category.viewCode (the tID column).
+enum ViewCode : int { ViewGeneral = 1, ViewTaobao = 2, ViewPaipai = 3 };
 
-// View codes held in Category.viewCode.
-enum ViewCode { ViewGeneral = 1, ViewTaobao = 2, ViewPaipai = 3 };
+// The items of the export format box, in its order (its index is saved).
+enum ExportFormat : int { FormatTaobao4 = 0, FormatTaobao5 = 1, FormatPaipai = 2, FormatGeneral = 3 };
+
+// Which rows of a category an export takes.
+enum RowRange : int { AllRows = 0, CheckedRows = 1 };
 
 // Modes of SetSelection.
-enum SelectionMode { SelectCheck = 0, SelectInvert = 1, SelectUncheck = 2 };
+enum SelectionMode : int { SelectCheck = 0, SelectInvert = 1, SelectUncheck = 2 };
+
+// A stored number as an enumerator: the known values as they are, anything
+// else as the fallback.
+// A tID value keeps its number, known or not: the tree shows what is stored.
+ViewCode ViewCodeOfStored(int stored);
+ExportFormat ExportFormatOfStored(int stored, ExportFormat fallback = FormatTaobao4);
 
 // The listing tables that selection and deletion act on, in the order they
 // are changed: BaseData, BabyData, PPData, YAData. The staging table
@@ -27,41 +35,40 @@ const QStringList &ListingTables();
 
 // Table, key column and title column of a data kind. Unknown kinds answer
 // for the Youa table.
-QString TableNameOfKind(int kind);
-QString KeyColumnOfKind(int kind);
-QString NameColumnOfKind(int kind);
+QString TableNameOfKind(DataKind kind);
+QString KeyColumnOfKind(DataKind kind);
+QString NameColumnOfKind(DataKind kind);
 
-// Data kind of a category's view code: 1 -> 0, 2 -> 1, 3 -> 3, other -> 4.
-int KindOfViewCode(int viewCode);
-// Data kind of an item of the export format box: 0 -> 1, 1 -> 2, 2 -> 3,
-// other -> 0.
-int KindOfExportFormat(int formatIndex);
+// Data kind of a category's view code: general -> general, Taobao -> 4.x,
+// Paipai -> Paipai, other -> Youa.
+DataKind KindOfViewCode(ViewCode viewCode);
+// Data kind of an item of the export format box: 4.x, 5.x, Paipai, and the
+// general kind for the general format or any other value.
+DataKind KindOfExportFormat(ExportFormat format);
 
 // The select list ("select col,col,...") of a data kind, in the column order
 // of its file layout. The import list (forExport false) of the two Taobao
 // kinds ends with the store's picture columns 图片1..图片5; the export list
 // drops them, and for 4.x also drops 闪电发货.
-QString ColumnListOfKind(int kind, bool forExport);
+QString ColumnListOfKind(DataKind kind, bool forExport);
 
-// Whether the table of the kind holds rows of the category (kind 2 is asked
-// of BabyData). Throws StoreError.
-bool HasListings(const Database &dm, int kind, int categoryId);
+// Whether the table of the kind holds rows of the category (the 5.x kind is
+// asked of BabyData).
+bool HasListings(const Database &dm, DataKind kind, int categoryId, bool &hasRows, QString &errorText);
 
 // Unchecks every row of the category in the four listing tables.
 bool ClearSelection(const Database &dm, int categoryId, QString &errorText);
-// Checks (mode 0), inverts (1) or unchecks (2) the listings with those ids
-// (a comma-separated list of BaseData.bID values) in all four listing tables.
-bool SetSelection(const Database &dm, const QString &listingIds, int mode, QString &errorText);
+// Checks, inverts or unchecks the listings with those ids (BaseData.bID
+// values) in all four listing tables.
+bool SetSelection(const Database &dm, const QList<int> &listingIds, SelectionMode mode, QString &errorText);
 // Deletes the listings with those ids from all four listing tables.
-bool DeleteListings(const Database &dm, const QString &listingIds, QString &errorText);
+bool DeleteListings(const Database &dm, const QList<int> &listingIds, QString &errorText);
 
-// Appends a row to the import job list (ImFile) or export job list (ExFile).
-bool AddImportJob(const Database &dm, const QString &filePath, const QString &pictureFolder,
-                  const QString &categoryName, const QString &parentName, int categoryId,
-                  bool withPictures, QString &errorText);
-bool AddExportJob(const Database &dm, const QString &filePath, const QString &pictureFolder,
-                  const QString &categoryName, const QString &parentName, int categoryId,
-                  bool withPictures, QString &errorText);
-// Empties the import or export job list.
-bool ClearImportJobs(const Database &dm, QString &errorText);
-bool ClearExportJobs(const Database &dm, QString &errorText);
+// The rows an export of the kind writes: those of the category (every
+// category for 0), only the checked ones with CheckedRows. The count, and the
+// query positioned before the first row, its columns ColumnListOfKind's
+// export list.
+bool CountExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, int &count,
+                     QString &errorText);
+bool OpenExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
+                    QString &errorText);

@@ -146,20 +146,22 @@ QString SqlGridModel::orderClause() const
     return parts.join(QLatin1Char(','));
 }
 
-void SqlGridModel::open(const QString &where, const QVariantList &params, const QString &order)
+bool SqlGridModel::open(const QString &where, const QVariantList &params, const QString &order,
+                        QString &errorText)
 {
     m_where = where;
     m_params = params;
     m_order = order;
     m_hasStatement = true;
-    runSelect();
+    return RunStoreCall(errorText, [this] { runSelect(); });
 }
 
-void SqlGridModel::refresh()
+bool SqlGridModel::refresh(QString &errorText)
 {
+    errorText.clear();
     if (!m_hasStatement)
-        return;
-    runSelect();
+        return true;
+    return RunStoreCall(errorText, [this] { runSelect(); });
 }
 
 void SqlGridModel::runSelect()
@@ -211,48 +213,61 @@ void SqlGridModel::setQuickFilter(const QStringList &columns, const QString &tex
     m_filterText = text;
 }
 
-qint64 SqlGridModel::countRows() const
+bool SqlGridModel::countRows(qint64 &count, QString &errorText) const
 {
+    count = 0;
+    errorText.clear();
     if (!m_opened)
-        return 0;
-    return m_dm.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
+        return true;
+    return RunStoreCall(errorText, [&] {
+        count = m_dm.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
+    });
 }
 
-QVariantList SqlGridModel::columnValues(const QString &column) const
+bool SqlGridModel::columnValues(const QString &column, QVariantList &values, QString &errorText) const
 {
-    QVariantList values;
+    values.clear();
+    errorText.clear();
     if (!m_opened)
-        return values;
+        return true;
     QString sql = QStringLiteral("SELECT ") + quoteName(column) + fromWhereClause();
     const QString order = orderClause();
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    QSqlQuery q = m_dm.exec(sql, whereValues());
-    while (q.next())
-        values << q.value(0);
-    return values;
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q = m_dm.exec(sql, whereValues());
+        while (q.next())
+            values << q.value(0);
+    });
 }
 
-int SqlGridModel::locate(const QString &column, const QVariant &value)
+bool SqlGridModel::locate(const QString &column, const QVariant &value, int &row, QString &errorText)
 {
+    row = -1;
+    errorText.clear();
     const int c = columnIndex(column);
     if (c < 0 || !m_opened || value.isNull())
-        return -1;
+        return true;
     // Ask the store first, so that looking for a key that is not there never
     // fetches the whole table into the model.
-    const QVariant found = m_dm.scalar(QStringLiteral("SELECT 1") + fromWhereClause() + QStringLiteral(" AND ")
-                                           + quoteName(m_columns.at(c)) + QStringLiteral(" = ? LIMIT 1"),
-                                       whereValues() << value);
+    QVariant found;
+    if (!RunStoreCall(errorText, [&] {
+            found = m_dm.scalar(QStringLiteral("SELECT 1") + fromWhereClause() + QStringLiteral(" AND ")
+                                    + quoteName(m_columns.at(c)) + QStringLiteral(" = ? LIMIT 1"),
+                                whereValues() << value);
+        }))
+        return false;
     if (!found.isValid())
-        return -1;
-    for (int row = 0;; ++row) {
-        while (row >= rowCount() && canFetchMore())
+        return true;
+    for (int candidate = 0;; ++candidate) {
+        while (candidate >= rowCount() && canFetchMore())
             fetchMore();
-        if (row >= rowCount())
-            return -1;
-        if (sameValue(data(index(row, c), Qt::EditRole), value)) {
-            setCursorRow(row);
-            return row;
+        if (candidate >= rowCount())
+            return true;
+        if (sameValue(data(index(candidate, c), Qt::EditRole), value)) {
+            setCursorRow(candidate);
+            row = candidate;
+            return true;
         }
     }
 }
@@ -269,16 +284,20 @@ void SqlGridModel::setCursorRow(int row)
     emit cursorRowChanged(row);
 }
 
-QVariant SqlGridModel::fieldValue(const QString &column, int row) const
+bool SqlGridModel::fieldValue(const QString &column, QVariant &value, QString &errorText, int row) const
 {
+    value = QVariant();
+    errorText.clear();
     const int c = columnIndex(column);
-    if (c < 0)
-        throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_table, column));
+    if (c < 0) {
+        errorText = QStringLiteral("%1: Field '%2' not found").arg(m_table, column);
+        return false;
+    }
     if (row < 0)
         row = m_cursorRow;
-    if (row < 0 || row >= rowCount())
-        return QVariant();
-    return data(index(row, c), Qt::EditRole);
+    if (row >= 0 && row < rowCount())
+        value = data(index(row, c), Qt::EditRole);
+    return true;
 }
 
 void SqlGridModel::fetchAll()
@@ -287,7 +306,14 @@ void SqlGridModel::fetchAll()
         fetchMore();
 }
 
-QSqlRecord SqlGridModel::writeCell(const QVariant &key, int column, const QVariant &value) const
+bool SqlGridModel::writeCell(const QVariant &key, int column, const QVariant &value, QSqlRecord &record,
+                             QString &errorText) const
+{
+    record = QSqlRecord();
+    return RunStoreCall(errorText, [&] { record = writeCellOrThrow(key, column, value); });
+}
+
+QSqlRecord SqlGridModel::writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const
 {
     if (column < 0 || column >= m_columns.size() || m_unbound.contains(m_columns.at(column)))
         throw StoreError(QStringLiteral("No such column."));
@@ -302,14 +328,21 @@ QSqlRecord SqlGridModel::writeCell(const QVariant &key, int column, const QVaria
     return q.next() ? q.record() : QSqlRecord();
 }
 
-void SqlGridModel::postCell(int row, int column, const QVariant &value)
+bool SqlGridModel::postCell(int row, int column, const QVariant &value, QString &errorText)
 {
-    if (row < 0 || row >= rowCount())
-        throw StoreError(QStringLiteral("No such row."));
-    const QSqlRecord record = writeCell(fieldValue(m_keyColumn, row), column, value);
+    errorText.clear();
+    if (row < 0 || row >= rowCount()) {
+        errorText = QStringLiteral("No such row.");
+        return false;
+    }
+    QVariant key;
+    QSqlRecord record;
+    if (!fieldValue(m_keyColumn, key, errorText, row) || !writeCell(key, column, value, record, errorText))
+        return false;
     if (!record.isEmpty())
         m_posted.insert(row, record);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
 }
 
 QVariant SqlGridModel::data(const QModelIndex &item, int role) const
@@ -343,10 +376,9 @@ bool SqlGridModel::setData(const QModelIndex &item, const QVariant &value, int r
         return false;
     if (sameValue(stored, data(item, Qt::EditRole)) && stored.isNull() == data(item, Qt::EditRole).isNull())
         return true;
-    try {
-        postCell(item.row(), item.column(), stored);
-    } catch (const StoreError &e) {
-        emit editFailed(e.text());
+    QString errorText;
+    if (!postCell(item.row(), item.column(), stored, errorText)) {
+        emit editFailed(errorText);
         return false;
     }
     return true;
@@ -388,9 +420,7 @@ void SqlGridModel::sort(int column, Qt::SortOrder order)
         return;
     // The cursor goes to the first row: finding the old row in the new order
     // could mean fetching most of a big table.
-    try {
-        runSelect();
-    } catch (const StoreError &e) {
-        emit editFailed(e.text());
-    }
+    QString errorText;
+    if (!RunStoreCall(errorText, [this] { runSelect(); }))
+        emit editFailed(errorText);
 }

@@ -42,10 +42,14 @@ public:
     void setEditableColumns(const QStringList &columns);
     bool isEditableColumn(int column) const { return m_editable.contains(column); }
 
-    // Sets the statement and runs it. Throws StoreError when it fails.
-    void open(const QString &where, const QVariantList &params, const QString &order);
-    // Runs the current statement again (opens it when it never ran).
-    void refresh();
+    // Every function below that reaches the store clears errorText on entry
+    // and returns false with the engine's message when it fails.
+
+    // Sets the statement and runs it.
+    bool open(const QString &where, const QVariantList &params, const QString &order, QString &errorText);
+    // Runs the current statement again (opens it when it never ran); true
+    // without a statement.
+    bool refresh(QString &errorText);
     bool isOpenQuery() const { return m_opened; }
     // True once open() gave the model a statement (close() keeps it).
     bool hasStatement() const { return m_hasStatement; }
@@ -65,30 +69,33 @@ public:
     QString orderClause() const;
     QString quotedColumnList() const;
 
-    // The number of rows of the statement, counted by the store.
-    qint64 countRows() const;
+    // The number of rows of the statement, counted by the store (0 while
+    // closed).
+    bool countRows(qint64 &count, QString &errorText) const;
     // The values of one column over every row of the statement, in its order;
-    // nothing is fetched into the model.
-    QVariantList columnValues(const QString &column) const;
+    // nothing is fetched into the model (none while closed).
+    bool columnValues(const QString &column, QVariantList &values, QString &errorText) const;
 
     // Moves the cursor to the first row whose column equals value; fetches
-    // rows as needed, but only when such a row exists. Returns the row or -1
-    // (the cursor then stays where it is).
-    int locate(const QString &column, const QVariant &value);
+    // rows as needed, but only when such a row exists. row receives the row
+    // or -1 (the cursor then stays where it is).
+    bool locate(const QString &column, const QVariant &value, int &row, QString &errorText);
     int cursorRow() const { return m_cursorRow; }
     void setCursorRow(int row);
     // The value of a column in a row (the cursor row when row < 0); invalid
-    // when there is no such row. Throws StoreError when the column is absent.
-    QVariant fieldValue(const QString &column, int row = -1) const;
+    // when there is no such row. False with errorText when the column is
+    // absent.
+    bool fieldValue(const QString &column, QVariant &value, QString &errorText, int row = -1) const;
     // Fetches every remaining row (used before walking all rows).
     void fetchAll();
 
-    // Writes one cell to the table at once and re-reads the row. Throws
-    // StoreError on failure.
-    void postCell(int row, int column, const QVariant &value);
-    // The same by key, for views that show these rows otherwise: returns the
-    // row as re-read (columns in query order). Throws StoreError.
-    QSqlRecord writeCell(const QVariant &key, int column, const QVariant &value) const;
+    // Writes one cell to the table at once and re-reads the row.
+    bool postCell(int row, int column, const QVariant &value, QString &errorText);
+    // The same by key, for views that show these rows otherwise: record
+    // receives the row as re-read (columns in query order; empty when the
+    // row went away).
+    bool writeCell(const QVariant &key, int column, const QVariant &value, QSqlRecord &record,
+                   QString &errorText) const;
 
     // Header sorting: column -1 restores the statement's own order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -113,7 +120,9 @@ protected:
     void queryChange() override;
 
 private:
+    // Throw StoreError; the public functions catch it.
     void runSelect();
+    QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
 
     const Database &m_dm;

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-// A database failure that the store lets reach the calling command, which
-// shows text() in its message box.
+// A database failure inside the store. Only store code throws and catches it:
+// every public store function reports it through its errorText instead.
 class StoreError : public std::runtime_error
 {
 public:
@@ -18,3 +18,18 @@ public:
 private:
     QString m_text;
 };
+
+// Runs body, which may throw StoreError; false with the error's text then.
+// errorText is cleared first.
+template <typename Body>
+bool RunStoreCall(QString &errorText, Body body)
+{
+    errorText.clear();
+    try {
+        body();
+    } catch (const StoreError &e) {
+        errorText = e.text();
+        return false;
+    }
+    return true;
+}

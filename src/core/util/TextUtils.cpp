@@ -301,3 +301,60 @@ qsizetype FindTextIgnoreCaseFrom(const QString &needle, const QString &haystack,
 {
     return FindTextIgnoreCaseFrom(QStringView(needle), QStringView(haystack), start, limit);
 }
+
+QString BuildProgressCaption(bool import)
+{
+    QString caption = QStringLiteral("正在");
+    caption += import ? QStringLiteral("导入") : QStringLiteral("导出");
+    caption += QStringLiteral("数据...");
+    return caption;
+}
+
+QStringView UnquoteField(QStringView field)
+{
+    if (!field.isEmpty() && field.front() == QLatin1Char('"'))
+        field = field.mid(1);
+    if (!field.isEmpty() && field.back() == QLatin1Char('"'))
+        field.chop(1);
+    return field;
+}
+
+qsizetype FindFieldEndTab(QStringView text)
+{
+    bool inQuotes = false;
+    const QChar *data = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'"')
+            inQuotes = !inQuotes;
+        else if (c == u'\t' && !inQuotes)
+            return i + 1;
+    }
+    return 0;
+}
+
+qsizetype FindSeparatorOutsideQuotes(QStringView text, QStringView separator)
+{
+    if (separator.isEmpty())
+        return 0;
+    bool inQuotes = false;
+    const qsizetype n = text.size();
+    const qsizetype m = separator.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + m <= n && text.mid(i, m) == separator) {
+            if (!inQuotes)
+                return i + 1;
+            for (qsizetype k = 0; k < m; ++k) {
+                if (separator[k] == QLatin1Char('"'))
+                    inQuotes = !inQuotes;
+            }
+            i += m;
+            continue;
+        }
+        if (text[i] == QLatin1Char('"'))
+            inQuotes = !inQuotes;
+        ++i;
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 
 // Small text operations shared by the reader, the writer and the store.
 // Positions are 1-based; 0 means "not found". Letter case is folded for the
@@ -71,3 +72,24 @@ qsizetype FindTextIgnoreCaseFrom(QStringView needle, QStringView haystack, qsize
 
 // ASCII letters A-Z lower-cased, every other character unchanged.
 QString AsciiLower(const QString &text);
+
+// "正在导入数据..." or "正在导出数据...".
+QString BuildProgressCaption(bool import);
+
+// The fields of the assistants' CSV rows.
+
+// The field text without one leading and one trailing double quote.
+QStringView UnquoteField(QStringView field);
+inline QString UnquoteField(const QString &field)
+{
+    return UnquoteField(QStringView(field)).toString();
+}
+
+// 1-based position of the TAB that ends the field text starts with: the first
+// TAB preceded by an even number of double quotes; 0 when there is none yet.
+qsizetype FindFieldEndTab(QStringView text);
+
+// 1-based position of the first occurrence of separator (occurrences taken
+// left to right, not overlapping) preceded by an even number of double
+// quotes; 0 when none.
+qsizetype FindSeparatorOutsideQuotes(QStringView text, QStringView separator);

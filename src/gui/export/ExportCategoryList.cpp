@@ -1,7 +1,7 @@
 #include "gui/export/ExportCategoryList.h"
 
-#include "core/export/ExportJobs.h"
-#include "gui/CategoryTree.h"
+#include "core/export/ExportJobWalk.h"
+#include "gui/CategoryTreeWidget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -77,9 +77,9 @@ ExportCategoryList::ExportCategoryList(QWidget *parent)
     connect(m_chosen, &QTreeWidget::itemDoubleClicked, this, &ExportCategoryList::removeSelectedCategories);
 }
 
-void ExportCategoryList::reloadTree(const Database &dm)
+bool ExportCategoryList::reloadTree(const Database &db, QString &errorText)
 {
-    ReloadCategoryTree(dm, m_tree, m_treeReady);
+    return CategoryTreeWidget::loadCategories(db, m_tree, errorText);
 }
 
 QList<Category> ExportCategoryList::categories() const

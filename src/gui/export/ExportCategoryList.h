@@ -20,8 +20,9 @@ class ExportCategoryList : public QWidget
 public:
     explicit ExportCategoryList(QWidget *parent = nullptr);
 
-    // Fills the tree from the store. Throws StoreError when reading fails.
-    void reloadTree(const Database &dm);
+    // Fills the tree from the store; false with the store's text when
+    // reading fails.
+    bool reloadTree(const Database &db, QString &errorText);
 
     // The chosen categories, in list order.
     QList<Category> categories() const;
@@ -46,5 +47,4 @@ private:
     QTreeWidget *m_chosen;
     QPushButton *m_addButton;
     QPushButton *m_removeButton;
-    bool m_treeReady = false;
 };

@@ -3,21 +3,24 @@
 
 #include "core/settings/AppSettings.h"
 #include "core/export/ExportFlows.h"
-#include "core/export/ExportJobs.h"
+#include "core/export/ExportJobWalk.h"
 #include "gui/export/ExistingFileDialog.h"
 #include "gui/export/ExportCategoryList.h"
 #include "core/store/Category.h"
-#include "gui/CategoryTree.h"
+#include "gui/CategoryCombo.h"
 #include "core/store/Database.h"
+#include "core/store/JobList.h"
 #include "core/store/SqlGridModel.h"
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/TransferProgressDialog.h"
 #include "gui/TransferTexts.h"
 #include "core/store/Listings.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
+#include "core/util/TextUtils.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -401,15 +404,14 @@ void ExportDialog::loadChoices()
         palette.setColor(QPalette::Window, parentWidget()->palette().color(QPalette::Window));
         m_ui->buttonPanel->setPalette(palette);
     }
-    try {
-        FillCategoryCombo(m_dm, m_ui->categoryCombo, true, false);
-        preselectCategory();
-        m_ui->categoryList->reloadTree(m_dm);
-    } catch (const StoreError &error) {
-        m_prompter.information(caption(), error.text());
-    }
-
     QString errorText;
+    if (FillCategoryCombo(m_dm, m_ui->categoryCombo, true, false, errorText)) {
+        preselectCategory();
+        m_ui->categoryList->reloadTree(m_dm, errorText);
+    }
+    if (!errorText.isEmpty())
+        m_prompter.information(caption(), errorText);
+
     bool ok = LoadSettings(SettingsExport, errorText);
     if (ok)
         ok = applySettings();
@@ -430,11 +432,9 @@ void ExportDialog::preselectCategory()
 void ExportDialog::openJobList()
 {
     JobListView::setUpModel(*m_jobs, ExportJobColumns());
-    try {
-        m_jobs->open(QString(), {}, QStringLiteral("id"));
-    } catch (const StoreError &error) {
-        m_prompter.information(caption(), error.text());
-    }
+    QString errorText;
+    if (!m_jobs->open(QString(), {}, QStringLiteral("id"), errorText))
+        m_prompter.information(caption(), errorText);
     m_ui->jobList->showJobs(*m_jobs, ExportJobColumns());
     connect(m_ui->jobList, &JobListView::editFailed, this,
             [this](const QString &message) { m_prompter.information(caption(), message); });
@@ -442,11 +442,9 @@ void ExportDialog::openJobList()
 
 void ExportDialog::refreshJobList()
 {
-    try {
-        m_jobs->refresh();
-    } catch (const StoreError &error) {
-        m_prompter.information(caption(), error.text());
-    }
+    QString errorText;
+    if (!m_jobs->refresh(errorText))
+        m_prompter.information(caption(), errorText);
 }
 
 // ---- settings
@@ -631,7 +629,7 @@ void ExportDialog::buildJobList()
                                                                 : PictureFolderGiven;
     query.givenFolder = m_ui->givenPictureFolderEdit->text().trimmed();
     query.pictures = m_ui->jobPicturesCheck->isChecked();
-    query.jobRange = qMax(0, m_ui->jobRangeGroup->itemIndex());
+    query.jobRange = JobRange(qMax(0, m_ui->jobRangeGroup->itemIndex()));
     query.categories = m_ui->categoryList->categories();
 
     QString errorText;
@@ -677,10 +675,10 @@ void ExportDialog::exportSingleCategory()
 {
     SingleExportRequest request;
     request.filePath = m_ui->exportFileEdit->text();
-    request.formatIndex = m_ui->formatCombo->currentIndex();
+    request.format = ExportFormat(m_ui->formatCombo->currentIndex());
     request.categoryChosen = m_ui->categoryCombo->currentIndex() >= 0;
     request.categoryId = m_ui->categoryCombo->currentData().value<CategoryComboItem>().id;
-    request.rowRange = qMax(0, m_ui->rangeCombo->currentIndex());
+    request.rowRange = RowRange(qMax(0, m_ui->rangeCombo->currentIndex()));
     request.pictures = m_ui->exportPicturesCheck->isChecked();
     request.pictureFolder = m_ui->pictureFolderCombo->currentIndex() == PictureFolderImages ? PictureFolderImages
                                                                                             : PictureFolderSameName;
@@ -698,13 +696,7 @@ void ExportDialog::exportSingleCategory()
 
     Questions questions(*this);
     setExporting(true);
-    ExportResult result;
-    try {
-        result = ::ExportSingleFile(m_dm, request, questions, rows);
-    } catch (const StoreError &error) {
-        result.outcome = ExportOutcome::Failed;
-        result.message = error.text();
-    }
+    const ExportResult result = ::ExportSingleFile(m_dm, request, questions, rows);
     if (progress) {
         progress->close();
         progress.reset();
@@ -748,15 +740,8 @@ void ExportDialog::exportJobList()
 
     Questions questions(*this);
     setExporting(true);
-    ExportResult result;
-    try {
-        result = ::ExportJobList(m_dm, m_ui->jobFormatCombo->currentIndex(),
-                                 m_ui->jobDescriptionFilesCheck->isChecked(), questions, jobs, rows);
-    } catch (const StoreError &error) {
-        result.outcome = ExportOutcome::Failed;
-        result.message = error.text();
-        m_prompter.error(caption(), ExportFailedMessage(result.message) + MakerContactLines());
-    }
+    const ExportResult result = ::ExportJobList(m_dm, ExportFormat(m_ui->jobFormatCombo->currentIndex()),
+                                                m_ui->jobDescriptionFilesCheck->isChecked(), questions, jobs, rows);
     if (progress) {
         progress->close();
         progress.reset();
@@ -770,8 +755,12 @@ void ExportDialog::exportJobList()
     case ExportOutcome::Succeeded:
         askToOpenFolder(result.firstFile);
         break;
-    case ExportOutcome::Cancelled:
     case ExportOutcome::Failed:
+        // The job list could not be read: no job ran, no question was asked.
+        if (result.jobsFailed == 0)
+            m_prompter.error(caption(), ExportFailedMessage(result.message) + MakerContactLines());
+        break;
+    case ExportOutcome::Cancelled:
         // A failed job asked whether to go on already; nothing more to say.
         break;
     }

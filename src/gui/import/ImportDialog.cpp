@@ -3,20 +3,23 @@
 
 #include "core/settings/AppSettings.h"
 #include "core/import/CsvLayouts.h"
-#include "core/import/CsvReader.h"
+#include "core/import/CsvImport.h"
 #include "core/import/ImportFlows.h"
-#include "gui/CategoryTree.h"
+#include "gui/CategoryCombo.h"
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/TransferProgressDialog.h"
 #include "gui/TransferTexts.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
+#include "core/store/JobList.h"
 #include "core/store/SqlGridModel.h"
 #include "core/store/Listings.h"
-#include "core/util/FileUtils.h"
+#include "core/util/Paths.h"
+#include "core/util/Pictures.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
+#include "core/util/TextUtils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,19 +92,19 @@ bool setPageIndex(QTabWidget *pages, int index)
 
 } // namespace
 
-QString ImportWindowCaption(int dataKind)
+QString ImportWindowCaption(DataKind dataKind)
 {
     return dataKind == KindPaipai ? QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入")
                                   : QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入");
 }
 
-int DroppedImportKind(const QString &path)
+std::optional<DataKind> DroppedImportKind(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir())
         return KindTaobao4;
     if (!info.isFile() || !HasFileExt(path, QStringLiteral(".csv")))
-        return 0;
+        return std::nullopt;
     // The header lies in the first block of a UTF-16LE file after its mark.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -117,7 +120,7 @@ int DroppedImportKind(const QString &path)
     return KindTaobao4;
 }
 
-ImportDialog::ImportDialog(Database &dm, Prompter &prompter, int dataKind, const QString &caption,
+ImportDialog::ImportDialog(Database &dm, Prompter &prompter, DataKind dataKind, const QString &caption,
                            QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui>()), m_dm(dm), m_jobs(new SqlGridModel(dm, this)),
       m_prompter(prompter), m_dataKind(dataKind)
@@ -366,12 +369,9 @@ void ImportDialog::loadChoices()
         m_prompter.error(windowTitle(), SettingsLoadFailedText() + MakerContactLines());
 
     // Neither combo has a choice made when the window opens.
-    try {
-        FillCategoryCombo(m_dm, m_ui->fileCategoryCombo, false, false);
-        FillCategoryCombo(m_dm, m_ui->folderCategoryCombo, false, true);
-    } catch (const StoreError &error) {
-        m_prompter.error(windowTitle(), error.text());
-    }
+    if (!FillCategoryCombo(m_dm, m_ui->fileCategoryCombo, false, false, errorText)
+        || !FillCategoryCombo(m_dm, m_ui->folderCategoryCombo, false, true, errorText))
+        m_prompter.error(windowTitle(), errorText);
     m_ui->fileCategoryCombo->setCurrentIndex(-1);
     m_ui->folderCategoryCombo->setCurrentIndex(-1);
     enableExistingCategoryChoice(m_ui->fileCategoryCombo->count() > 0);
@@ -563,10 +563,15 @@ bool ImportDialog::checkSingleFileInputs()
 
 bool ImportDialog::checkJobListNotEmpty()
 {
-    if (::CheckImportJobsNotEmpty(m_dm))
-        return true;
-    m_prompter.information(windowTitle(), NoImportJobsText());
-    return false;
+    bool notEmpty = false;
+    QString errorText;
+    if (!::CheckImportJobsNotEmpty(m_dm, notEmpty, errorText)) {
+        m_prompter.error(windowTitle(), errorText);
+        return false;
+    }
+    if (!notEmpty)
+        m_prompter.information(windowTitle(), NoImportJobsText());
+    return notEmpty;
 }
 
 SingleFileImport ImportDialog::singleFileRequest() const
@@ -591,7 +596,7 @@ ImportFolderQuery ImportDialog::folderQuery() const
     query.folder = m_ui->folderPathEdit->text();
     query.prefix = m_ui->subFolderPrefixEdit->text();
     query.suffix = m_ui->subFolderSuffixEdit->text();
-    query.jobRange = m_ui->folderRangeGroup->itemIndex();
+    query.jobRange = JobRange(qMax(0, m_ui->folderRangeGroup->itemIndex()));
     query.importPictures = m_ui->folderPicturesCheck->isChecked();
     query.pictureMode = m_ui->pictureSameNameRadio->isChecked() ? PictureFolderSameName
                         : m_ui->pictureImagesRadio->isChecked() ? PictureFolderImages
@@ -615,20 +620,14 @@ void ImportDialog::startImport()
         return;
     const bool folderPage = m_ui->pages->currentWidget() == m_ui->folderPage;
     QString errorText;
-    bool ok = false;
-    try {
-        if (folderPage ? !checkJobListNotEmpty() : !checkSingleFileInputs())
-            return;
-        setImporting(true);
-        ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
-        if (ok)
-            ok = RunPostImport(m_dm, m_targetCategoryId, m_dataKind, errorText);
-        if (ok)
-            emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
-    } catch (const StoreError &error) {
-        ok = false;
-        errorText = error.text();
-    }
+    if (folderPage ? !checkJobListNotEmpty() : !checkSingleFileInputs())
+        return;
+    setImporting(true);
+    bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
+    if (ok)
+        ok = RunPostImport(m_dm, m_targetCategoryId, m_dataKind, errorText);
+    if (ok)
+        emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     setImporting(false);
     if (!ok) {
         m_prompter.error(windowTitle(), ImportFailedMessage(errorText) + MakerContactLines());
@@ -653,19 +652,14 @@ bool ImportDialog::runJobList(QString &errorText)
 {
     // With a list left from an earlier opening of the window there is no
     // target category: the tree then selects the first job's category.
-    if (m_targetCategoryId == 0)
-        m_selectAfterImport = firstJobCategoryId();
+    if (m_targetCategoryId == 0 && !FirstImportJobCategoryId(m_dm, m_selectAfterImport, errorText))
+        return false;
     TransferProgressDialog progress(TransferProgressDialog::JobAndRowBars, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
     const bool ok = ImportJobList(m_dm, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
     progress.close();
     return ok;
-}
-
-int ImportDialog::firstJobCategoryId() const
-{
-    return m_dm.scalar(QStringLiteral("SELECT cID FROM ImFile ORDER BY ID LIMIT 1")).toInt();
 }
 
 void ImportDialog::findImportFiles()
@@ -675,16 +669,18 @@ void ImportDialog::findImportFiles()
         m_ui->folderCategoryCombo->setFocus();
         return;
     }
-    // A failed walk shows nothing: whatever it stored before stays.
+    // Whatever a failed walk stored before its failure stays listed.
     QString errorText;
-    if (QueryImportFolder(m_dm, folderQuery(), m_targetCategoryId, errorText))
-        reopenJobList();
+    if (!QueryImportFolder(m_dm, folderQuery(), m_targetCategoryId, errorText))
+        m_prompter.error(windowTitle(), QStringLiteral("查询导入文件失败，原因：") + errorText);
+    reopenJobList();
 }
 
 void ImportDialog::clearJobList()
 {
     QString errorText;
-    ClearImportJobs(m_dm, errorText);
+    if (!ClearImportJobs(m_dm, errorText))
+        m_prompter.error(windowTitle(), errorText);
     reopenJobList();
 }
 
@@ -699,11 +695,9 @@ void ImportDialog::openJobList()
 
 void ImportDialog::reopenJobList()
 {
-    try {
-        m_jobs->open(QString(), {}, QStringLiteral("ID"));
-    } catch (const StoreError &error) {
-        m_prompter.error(windowTitle(), error.text());
-    }
+    QString errorText;
+    if (!m_jobs->open(QString(), {}, QStringLiteral("ID"), errorText))
+        m_prompter.error(windowTitle(), errorText);
 }
 
 QString ImportDialog::mainCaption() const

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class Database;
 class PathEdit;
@@ -13,12 +14,12 @@ class SqlGridModel;
 
 // The import window's caption for a data kind: the Paipai one for 3, the
 // Taobao one otherwise.
-QString ImportWindowCaption(int dataKind);
+QString ImportWindowCaption(DataKind dataKind);
 
-// The data kind a dropped path is imported with: 3 for a file whose header is
-// Paipai Assistant's, 1 for any other .csv file (letter case ignored) and for
-// a folder, 0 for anything else.
-int DroppedImportKind(const QString &path);
+// The data kind a dropped path is imported with: Paipai for a file whose
+// header is Paipai Assistant's, Taobao 4.x for any other .csv file (letter
+// case ignored) and for a folder, none for anything else.
+std::optional<DataKind> DroppedImportKind(const QString &path);
 
 // The import window: one CSV file into a new or an existing category, or a
 // whole folder tree through the import job list ImFile. It is opened modally
@@ -30,13 +31,13 @@ class ImportDialog : public QDialog
     Q_OBJECT
 public:
     // caption: "导入数据选项—>请选择淘宝助理CSV文件(目录)导入" or the Paipai one.
-    ImportDialog(Database &dm, Prompter &prompter, int dataKind, const QString &caption,
+    ImportDialog(Database &dm, Prompter &prompter, DataKind dataKind, const QString &caption,
                  QWidget *parent = nullptr);
     ~ImportDialog() override;
 
     // The data kind the opener sets; the import may turn 1 into 2 (a Taobao
     // 5.x file) and the post-import sequence turns it back.
-    int dataKind() const { return m_dataKind; }
+    DataKind dataKind() const { return m_dataKind; }
     // The category the last import or folder query went into (0 before).
     int targetCategoryId() const { return m_targetCategoryId; }
 
@@ -112,7 +113,6 @@ private:
     bool runSingleFile(QString &errorText);
     bool runJobList(QString &errorText);
     // The category of the first job in the list, 0 for an empty list.
-    int firstJobCategoryId() const;
     QString mainCaption() const;
     void setImporting(bool importing);
     void openJobList();
@@ -123,7 +123,7 @@ private:
     SqlGridModel *m_jobs; // the import job list ImFile
     Prompter &m_prompter;
     QString m_mainCaption;
-    int m_dataKind = 1;
+    DataKind m_dataKind = KindTaobao4;
     int m_targetCategoryId = 0;
     int m_selectAfterImport = 0;
     bool m_importing = false;

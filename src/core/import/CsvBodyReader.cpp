@@ -1,21 +1,12 @@
-#include "core/import/CsvReader.h"
+#include "core/import/CsvBodyReader.h"
 
-#include "core/store/Database.h"
-#include "core/store/Listings.h"
-#include "core/store/StoreError.h"
-#include "core/util/FileUtils.h"
+#include "core/util/DataKind.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
 #include "core/util/ProgressSink.h"
 #include "core/util/TextUtils.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QtEndian>
-
 #include <charconv>
-#include <memory>
 #include <cmath>
 
 namespace {
@@ -24,14 +15,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // The engine's text for a field index beyond the row set's columns.
 const QString kNoSuchColumn = QStringLiteral("在对应所需名称或序数的集合中，未找到项目。");
-
-QString engineMessage(const QSqlError &error)
-{
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    return text.trimmed();
-}
 
 // A text value that is never NULL, so an empty field stores an empty text.
 QVariant textValue(QStringView text)
@@ -47,181 +30,7 @@ qint64 roundedDiv(qint64 value, qint64 divisor)
     return value >= 0 ? (value + divisor / 2) / divisor : -((-value + divisor / 2) / divisor);
 }
 
-// Appends up to CsvReadBlockBytes of the file to buffer as UTF-16LE text.
-void readBlock(QFile &file, QString &buffer)
-{
-    const qint64 remaining = file.size() - file.pos();
-    const qint64 bytes = qMin(CsvReadBlockBytes, remaining);
-    const qsizetype chars = qsizetype(bytes / 2);
-    const qsizetype old = buffer.size();
-    buffer.resize(old + chars);
-    char *target = reinterpret_cast<char *>(buffer.data() + old);
-    const qint64 got = file.read(target, chars * 2);
-    if (got != chars * 2) {
-        buffer.resize(old);
-        throw StoreError(file.errorString());
-    }
-    if (bytes % 2) {
-        // An odd last byte is not a character.
-        char skipped = 0;
-        file.read(&skipped, 1);
-    }
-#if Q_BYTE_ORDER == Q_BIG_ENDIAN
-    for (qsizetype i = old; i < buffer.size(); ++i)
-        buffer[i] = QChar(qFromLittleEndian<char16_t>(buffer[i].unicode()));
-#endif
-}
-
-// Writes the rows of one file into its table through one prepared INSERT,
-// committing every few thousand rows; copies pictures and descriptions.
-class DatabaseRowTarget final : public CsvRowTarget
-{
-public:
-    DatabaseRowTarget(const Database &dm, const ReaderLayout &layout, const QString &filePath,
-                      const QString &pictureStore, const QString &pictureFolder)
-        : m_db(dm.connection()), m_insert(m_db), m_filePath(filePath), m_pictureStore(pictureStore),
-          m_pictureFolder(pictureFolder)
-    {
-        if (!dm.isOpen())
-            throw StoreError(QStringLiteral("The database connection is closed."));
-        QString names;
-        QString marks;
-        for (const QString &column : layout.columns) {
-            if (!names.isEmpty()) {
-                names += QLatin1Char(',');
-                marks += QLatin1Char(',');
-            }
-            names += QLatin1Char('"') + column + QLatin1Char('"');
-            marks += QLatin1Char('?');
-        }
-        if (!m_insert.prepare(QStringLiteral("INSERT INTO ") + layout.table + QStringLiteral(" (") + names
-                              + QStringLiteral(") VALUES (") + marks + QLatin1Char(')')))
-            throw StoreError(engineMessage(m_insert.lastError()));
-        m_inTransaction = m_db.transaction();
-    }
-
-    ~DatabaseRowTarget() override { commit(); }
-
-    // Makes every row posted so far permanent.
-    bool commit()
-    {
-        if (!m_inTransaction)
-            return true;
-        m_inTransaction = false;
-        if (m_db.commit())
-            return true;
-        m_db.rollback();
-        return false;
-    }
-
-    QString commitError() const { return engineMessage(m_db.lastError()); }
-
-    void postRow(const QVector<QVariant> &values) override
-    {
-        for (int i = 0; i < values.size(); ++i)
-            m_insert.bindValue(i, values[i]);
-        if (!m_insert.exec())
-            throw StoreError(engineMessage(m_insert.lastError()));
-        if (m_inTransaction && ++m_sinceCommit >= kRowsPerCommit) {
-            m_sinceCommit = 0;
-            if (!commit())
-                throw StoreError(commitError());
-            m_inTransaction = m_db.transaction();
-        }
-    }
-
-    QString storeDescription(const QString &text) override
-    {
-        QString error;
-        const QString path = SaveDescriptionFile(text, error);
-        if (!error.isEmpty())
-            throw StoreError(error);
-        return path;
-    }
-
-    QString copyDescriptionFile(const QString &reference, int referenceClass) override
-    {
-        if (referenceClass == 1) {
-            // Opening the file the cell names is the point; a drive-letter
-            // path means nothing here and is not looked up relative to anything.
-            if (!QDir::isAbsolutePath(reference))
-                return QString();
-            return CopyFileReplacing(reference, MakeUniqueDescPath(FileNamePart(reference)));
-        }
-        if (!IsSafeFileName(reference))
-            return QString();
-        return CopyFileReplacing(JoinPath(StripFileExt(m_filePath), reference), MakeUniqueDescPath(reference));
-    }
-
-    void copyTaobaoPictures(const QString &names) override
-    {
-        CopyPictureList(names, m_pictureFolder, m_pictureStore, PicturesToStore);
-    }
-
-    void copyPaipaiPicture(const QString &fileName) override
-    {
-        if (IsSafeFileName(fileName))
-            CopyFileReplacing(JoinPath(m_pictureFolder, fileName), JoinPath(m_pictureStore, fileName));
-    }
-
-private:
-    static constexpr int kRowsPerCommit = 2000;
-    QSqlDatabase m_db;
-    QSqlQuery m_insert;
-    QString m_filePath;
-    QString m_pictureStore;
-    QString m_pictureFolder;
-    bool m_inTransaction = false;
-    int m_sinceCommit = 0;
-};
-
 } // namespace
-
-QString CsvOpenFailedText(const QString &filePath, const QString &systemMessage)
-{
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("错误信息：") + systemMessage;
-}
-
-QString CsvNoByteOrderMarkText(const QString &filePath, int dataKind)
-{
-    QString tool;
-    if (dataKind == KindTaobao4)
-        tool = QStringLiteral("“4.X系列的淘宝助理”");
-    else if (dataKind == KindTaobao5)
-        tool = QStringLiteral("“5.X系列的淘宝助理”");
-    else if (dataKind == KindPaipai)
-        tool = QStringLiteral("“最新版本的拍拍助理”");
-    return QStringLiteral("当前CSV文件：") + filePath + kCrLf + QStringLiteral("软件无法识别，可能不是标准格式。")
-        + kCrLf + kCrLf + QStringLiteral("请先导入") + tool
-        + QStringLiteral("转换为标准格式再使用本软件进行转换！");
-}
-
-QString CsvNotTaobaoText(const QString &filePath)
-{
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("不是淘宝助理格式，无法导入。") + kCrLf + kCrLf
-        + QStringLiteral("请偿试使用拍拍助理格式导入！");
-}
-
-QString CsvNotPaipaiText(const QString &filePath)
-{
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("不是拍拍助理格式，无法导入。") + kCrLf + kCrLf
-        + QStringLiteral("请偿试使用淘宝助理格式导入！");
-}
-
-QString CsvRowErrorText(const QString &filePath, int recordNumber, const QString &message)
-{
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("出错行号：") + QString::number(recordNumber) + kCrLf + QStringLiteral("错误信息：")
-        + message;
-}
-
-QString CsvYouaRefusedText()
-{
-    return QStringLiteral("暂不支持导入有啊助理格式的文件！");
-}
 
 bool ParseCsvNumber(QStringView text, qint64 &tenThousandths)
 {
@@ -379,7 +188,7 @@ void CsvBodyReader::field(const QChar *data, qsizetype length)
         return;
     const int index = m_fieldIndex;
     if (index >= m_row.size())
-        throw StoreError(kNoSuchColumn);
+        throw CsvReadError(kNoSuchColumn);
     m_row[index] = m_layout.matched[index] ? convert(index, QStringView(data, length)) : QVariant();
     if (index == m_layout.cutColumn)
         m_skipRest = true; // the rest of the record is dropped
@@ -522,83 +331,3 @@ QVariant CsvBodyReader::convert(int column, QStringView raw)
     return QVariant();
 }
 
-bool ImportCsvFile(const Database &dm, const QString &filePath, int categoryId, QString &errorText,
-                   const QString &pictureStore, const QString &pictureFolder, bool importPictures,
-                   ProgressSink &progress, int &dataKind, int *rowsPosted)
-{
-    errorText.clear();
-    if (rowsPosted)
-        *rowsPosted = 0;
-    if (dataKind != KindTaobao4 && dataKind != KindTaobao5 && dataKind != KindPaipai) {
-        errorText = CsvYouaRefusedText();
-        return false;
-    }
-    QFile file(filePath);
-    if (QFileInfo(filePath).isDir() || !file.open(QIODevice::ReadOnly)) {
-        errorText = CsvOpenFailedText(filePath, QFileInfo(filePath).isDir()
-                                                    ? QStringLiteral("Is a directory")
-                                                    : file.errorString());
-        return false;
-    }
-    progress.setMaximum(1000);
-    progress.setPosition(0);
-
-    const QByteArray mark = file.read(2);
-    if (mark != QByteArray("\xFF\xFE", 2)) {
-        errorText = CsvNoByteOrderMarkText(filePath, dataKind);
-        return false;
-    }
-
-    QString buffer;
-    int records = 0;
-    try {
-        readBlock(file, buffer);
-    } catch (const StoreError &e) {
-        errorText = CsvOpenFailedText(filePath, e.text());
-        return false;
-    }
-    const CsvHeaderInfo header = ReadCsvHeader(buffer, dataKind);
-    if (header.status == CsvHeaderInfo::NotTaobao) {
-        errorText = CsvNotTaobaoText(filePath);
-        return false;
-    }
-    if (header.status == CsvHeaderInfo::NotPaipai) {
-        errorText = CsvNotPaipaiText(filePath);
-        return false;
-    }
-    if (header.fileKind == KindTaobao5)
-        dataKind = KindTaobao5;
-    buffer.remove(0, header.bodyStart);
-
-    const ReaderLayout layout = BuildReaderLayout(header.fileKind, header.headerLine);
-    std::unique_ptr<DatabaseRowTarget> target;
-    std::unique_ptr<CsvBodyReader> reader;
-    try {
-        target = std::make_unique<DatabaseRowTarget>(dm, layout, filePath, pictureStore, pictureFolder);
-        reader = std::make_unique<CsvBodyReader>(layout, header.terminator, categoryId, importPictures,
-                                                 *target, progress);
-        for (;;) {
-            const bool atEnd = file.atEnd();
-            reader->consume(buffer, atEnd);
-            if (atEnd)
-                break;
-            readBlock(file, buffer);
-        }
-        reader->finish();
-        if (rowsPosted)
-            *rowsPosted = reader->rowsPosted();
-        if (!target->commit())
-            throw StoreError(target->commitError());
-    } catch (const StoreError &e) {
-        if (reader) {
-            records = reader->recordCount();
-            if (rowsPosted)
-                *rowsPosted = reader->rowsPosted();
-        }
-        if (target)
-            target->commit(); // rows posted before the failure stay
-        errorText = CsvRowErrorText(filePath, records, e.text());
-        return false;
-    }
-    return true;
-}

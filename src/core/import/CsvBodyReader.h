@@ -7,36 +7,19 @@
 #include <QVector>
 
 class ProgressSink;
-class Database;
 
-// Reads one Taobao Assistant (4.x or 5.x) or Paipai Assistant CSV file into
-// the table of its layout, as rows of the category categoryId: descriptions
-// become files of the description store, and with importPictures the pictures
-// are copied from pictureFolder into pictureStore.
-//
-// dataKind is the import's data kind: 1 (or 2) for Taobao files, 3 for Paipai.
-// A Taobao file is read as 5.x or 4.x by its own first line; dataKind becomes
-// 2 when it is a 5.x file and is otherwise left as it is, so that across a job
-// it tells whether any 5.x rows wait in the staging table.
-//
-// On failure returns false with errorText set; rows posted before the failure
-// stay in the table. rowsPosted, when given, receives the number of rows
-// written.
-bool ImportCsvFile(const Database &dm, const QString &filePath, int categoryId, QString &errorText,
-                   const QString &pictureStore, const QString &pictureFolder, bool importPictures,
-                   ProgressSink &progress, int &dataKind, int *rowsPosted = nullptr);
+// Why a row could not be read or written: the reader's one exception, thrown
+// by the body reader and by row targets and caught by the file import, which
+// reports it with the record number.
+class CsvReadError
+{
+public:
+    explicit CsvReadError(const QString &text) : m_text(text) {}
+    const QString &text() const { return m_text; }
 
-// The size of the blocks the file is read in, in bytes; the header lines must
-// lie within the first block.
-constexpr qint64 CsvReadBlockBytes = 50000;
-
-// The refusal texts of the reader.
-QString CsvOpenFailedText(const QString &filePath, const QString &systemMessage);
-QString CsvNoByteOrderMarkText(const QString &filePath, int dataKind);
-QString CsvNotTaobaoText(const QString &filePath);
-QString CsvNotPaipaiText(const QString &filePath);
-QString CsvRowErrorText(const QString &filePath, int recordNumber, const QString &message);
-QString CsvYouaRefusedText();
+private:
+    QString m_text;
+};
 
 // A field's text read as a number the way the assistants write them ("12.50",
 // "-3", " 1e2 "): the value in ten-thousandths (four decimals are kept, as
@@ -50,10 +33,10 @@ class CsvRowTarget
 public:
     virtual ~CsvRowTarget() = default;
     // Writes one complete row (values in the layout's column order). Throws
-    // StoreError when it cannot.
+    // CsvReadError when it cannot.
     virtual void postRow(const QVector<QVariant> &values) = 0;
     // Stores a description text in a new file; returns its path. Throws
-    // StoreError when it cannot.
+    // CsvReadError when it cannot.
     virtual QString storeDescription(const QString &text) = 0;
     // Copies a description file (an absolute path, or a bare name in the
     // folder named like the CSV file) into the description store; returns the
@@ -65,7 +48,8 @@ public:
     virtual void copyPaipaiPicture(const QString &fileName) = 0;
 };
 
-// The record and field loops over the text after the header. Rows are split
+// The record and field loops over the text after the header. consume() and
+// finish() throw CsvReadError when a row cannot be made or written. Rows are split
 // at the terminator outside quotes; fields at TABs outside quotes; a row with
 // fewer fields than the header is continued by the next line; everything
 // after the layout's cut column is dropped.

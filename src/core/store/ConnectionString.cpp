@@ -1,0 +1,118 @@
+#include "core/store/ConnectionString.h"
+
+#include "core/store/Database.h"
+#include "core/util/DataFolder.h"
+
+#include <QFile>
+#include <QPair>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+// The text of a data-link file: UTF-16 with its byte-order mark, else UTF-8.
+bool readLinkFile(const QString &path, QString &text, QString &errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorText = QStringLiteral("Cannot read the data link file '%1': %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    if (const auto detected = QStringConverter::encodingForData(bytes))
+        encoding = *detected;
+    QStringDecoder decoder(encoding);
+    text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        errorText = QStringLiteral("The data link file '%1' is not valid text.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// Splits "key=value;key=value" into pairs; keys lower-cased and trimmed,
+// values may be quoted with " or '.
+QList<QPair<QString, QString>> connectionStringPairs(const QString &text)
+{
+    QList<QPair<QString, QString>> pairs;
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        const int eq = text.indexOf(QLatin1Char('='), i);
+        if (eq < 0)
+            break;
+        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        int j = eq + 1;
+        while (j < n && text.at(j) == QLatin1Char(' '))
+            ++j;
+        QString value;
+        if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
+            const QChar quote = text.at(j);
+            const int close = text.indexOf(quote, j + 1);
+            const int end = close < 0 ? n : close;
+            value = text.mid(j + 1, end - j - 1);
+            const int semi = text.indexOf(QLatin1Char(';'), end);
+            i = semi < 0 ? n : semi + 1;
+        } else {
+            const int semi = text.indexOf(QLatin1Char(';'), j);
+            const int end = semi < 0 ? n : semi;
+            value = text.mid(j, end - j).trimmed();
+            i = end + 1;
+        }
+        pairs.append({key, value});
+    }
+    return pairs;
+}
+
+QString pairValue(const QList<QPair<QString, QString>> &pairs, const QString &key)
+{
+    for (const auto &pair : pairs) {
+        if (pair.first == key)
+            return pair.second;
+    }
+    return QString();
+}
+
+} // namespace
+
+bool DatabasePathOfConnectionString(const QString &connectionString, QString &path, QString &errorText)
+{
+    errorText.clear();
+    path.clear();
+    QString text = connectionString.trimmed();
+    auto pairs = connectionStringPairs(text);
+    const QString linkFile = pairValue(pairs, QStringLiteral("file name"));
+    if (!linkFile.isEmpty()) {
+        QString linkText;
+        if (!readLinkFile(DataFolder::resolve(linkFile), linkText, errorText))
+            return false;
+        text.clear();
+        const QStringList lines = linkText.split(QRegularExpression(QStringLiteral("[\r\n]+")));
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))
+                || trimmed.startsWith(QLatin1Char('[')))
+                continue;
+            text = trimmed;
+        }
+        pairs = connectionStringPairs(text);
+    }
+    const QString source = pairValue(pairs, QStringLiteral("data source"));
+    if (source.isEmpty()) {
+        errorText = QStringLiteral("The connection string names no Data Source.");
+        return false;
+    }
+    path = DataFolder::resolve(source);
+    return true;
+}
+
+bool TestConnection(Database &dm, const QString &connectionString, QString &errorText)
+{
+    errorText.clear();
+    dm.close();
+    QString path;
+    if (!DatabasePathOfConnectionString(connectionString, path, errorText))
+        return false;
+    return dm.open(path, errorText);
+}

@@ -1,0 +1,90 @@
+#include "core/store/JobList.h"
+
+#include "core/store/Database.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+void insertJob(const Database &dm, const QString &table, const QString &picturesColumn, const TransferJob &job)
+{
+    dm.exec(QStringLiteral("Insert Into ") + table + QStringLiteral("(文件路径,图片路径,") + picturesColumn
+                + QStringLiteral(",分类,上层分类,cID) Values(?,?,?,?,?,?)"),
+            {job.filePath, job.pictureFolder, job.pictures ? -1 : 0, job.categoryName, job.parentName,
+             job.categoryId});
+}
+
+void readJobs(const Database &dm, const QString &table, const QString &picturesColumn, QList<TransferJob> &jobs)
+{
+    QSqlQuery q = dm.exec(QStringLiteral("Select 文件路径,") + picturesColumn + QStringLiteral(",图片路径,cID from ")
+                          + table + QStringLiteral(" order by id"));
+    while (q.next()) {
+        TransferJob job;
+        job.filePath = q.value(0).toString();
+        job.pictures = q.value(1).toInt() != 0;
+        job.pictureFolder = q.value(2).toString();
+        job.categoryId = q.value(3).toInt();
+        jobs << job;
+    }
+}
+
+} // namespace
+
+bool AddImportJob(const Database &dm, const TransferJob &job, QString &errorText)
+{
+    return RunStoreCall(errorText, [&] { insertJob(dm, QStringLiteral("ImFile"), QStringLiteral("导入图片"), job); });
+}
+
+bool AddExportJob(const Database &dm, const TransferJob &job, QString &errorText)
+{
+    return RunStoreCall(errorText, [&] { insertJob(dm, QStringLiteral("ExFile"), QStringLiteral("导出图片"), job); });
+}
+
+bool ClearImportJobs(const Database &dm, QString &errorText)
+{
+    return RunStoreCall(errorText, [&] { dm.exec(QStringLiteral("Delete From ImFile")); });
+}
+
+bool ClearExportJobs(const Database &dm, QString &errorText)
+{
+    return RunStoreCall(errorText, [&] { dm.exec(QStringLiteral("Delete From ExFile")); });
+}
+
+bool ReadImportJobs(const Database &dm, QList<TransferJob> &jobs, QString &errorText)
+{
+    jobs.clear();
+    return RunStoreCall(errorText,
+                        [&] { readJobs(dm, QStringLiteral("ImFile"), QStringLiteral("导入图片"), jobs); });
+}
+
+bool ReadExportJobs(const Database &dm, QList<TransferJob> &jobs, QString &errorText)
+{
+    jobs.clear();
+    return RunStoreCall(errorText,
+                        [&] { readJobs(dm, QStringLiteral("Exfile"), QStringLiteral("导出图片"), jobs); });
+}
+
+bool CountImportJobs(const Database &dm, int &count, QString &errorText)
+{
+    count = 0;
+    return RunStoreCall(errorText,
+                        [&] { count = dm.scalar(QStringLiteral("Select count(*) from ImFile")).toInt(); });
+}
+
+bool ImportJobCategoryIds(const Database &dm, QList<int> &categoryIds, QString &errorText)
+{
+    categoryIds.clear();
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q = dm.exec(QStringLiteral("Select cID from ImFile group by cID order by min(id)"));
+        while (q.next())
+            categoryIds << q.value(0).toInt();
+    });
+}
+
+bool FirstImportJobCategoryId(const Database &dm, int &categoryId, QString &errorText)
+{
+    categoryId = 0;
+    return RunStoreCall(errorText, [&] {
+        categoryId = dm.scalar(QStringLiteral("SELECT cID FROM ImFile ORDER BY ID LIMIT 1")).toInt();
+    });
+}

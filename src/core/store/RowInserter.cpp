@@ -1,0 +1,79 @@
+#include "core/store/RowInserter.h"
+
+#include "core/store/Database.h"
+
+#include <QSqlError>
+
+RowInserter::RowInserter(const Database &dm)
+    : m_open(dm.isOpen()), m_db(dm.connection()), m_insert(m_db)
+{
+}
+
+RowInserter::~RowInserter()
+{
+    commitOpen();
+}
+
+bool RowInserter::prepare(const QString &table, const QStringList &columns, QString &errorText)
+{
+    errorText.clear();
+    if (!m_open) {
+        errorText = QStringLiteral("The database connection is closed.");
+        return false;
+    }
+    QString names;
+    QString marks;
+    for (const QString &column : columns) {
+        if (!names.isEmpty()) {
+            names += QLatin1Char(',');
+            marks += QLatin1Char(',');
+        }
+        names += QLatin1Char('"') + column + QLatin1Char('"');
+        marks += QLatin1Char('?');
+    }
+    if (!m_insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names
+                          + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'))) {
+        errorText = EngineMessage(m_insert.lastError(), false);
+        return false;
+    }
+    m_inTransaction = m_db.transaction();
+    return true;
+}
+
+bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
+{
+    errorText.clear();
+    for (int i = 0; i < values.size(); ++i)
+        m_insert.bindValue(i, values[i]);
+    if (!m_insert.exec()) {
+        errorText = EngineMessage(m_insert.lastError(), false);
+        return false;
+    }
+    if (m_inTransaction && ++m_sinceCommit >= kRowsPerCommit) {
+        m_sinceCommit = 0;
+        if (!commit(errorText))
+            return false;
+        m_inTransaction = m_db.transaction();
+    }
+    return true;
+}
+
+bool RowInserter::commit(QString &errorText)
+{
+    errorText.clear();
+    if (commitOpen())
+        return true;
+    errorText = EngineMessage(m_db.lastError(), false);
+    return false;
+}
+
+bool RowInserter::commitOpen()
+{
+    if (!m_inTransaction)
+        return true;
+    m_inTransaction = false;
+    if (m_db.commit())
+        return true;
+    m_db.rollback();
+    return false;
+}

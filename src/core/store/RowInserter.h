@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class Database;
+
+// Inserts many rows into one table through one prepared statement, in
+// transactions of a few thousand rows: the import's hot loop. Rows inserted
+// before a failure stay once commit() ran (the destructor commits too).
+class RowInserter
+{
+public:
+    explicit RowInserter(const Database &dm);
+    ~RowInserter();
+    RowInserter(const RowInserter &) = delete;
+    RowInserter &operator=(const RowInserter &) = delete;
+
+    // Prepares the INSERT of the columns (values in that order) and opens the
+    // first transaction. False with the engine's message.
+    bool prepare(const QString &table, const QStringList &columns, QString &errorText);
+    // Inserts one row; commits every few thousand rows.
+    bool insert(const QVector<QVariant> &values, QString &errorText);
+    // Makes every row inserted so far permanent.
+    bool commit(QString &errorText);
+
+private:
+    bool commitOpen();
+
+    static constexpr int kRowsPerCommit = 2000;
+    bool m_open = false;
+    QSqlDatabase m_db;
+    QSqlQuery m_insert;
+    bool m_inTransaction = false;
+    int m_sinceCommit = 0;
+};

@@ -1,0 +1,204 @@
+#include "core/util/DescriptionStore.h"
+
+#include "core/util/DataFolder.h"
+#include "core/util/Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QUuid>
+
+namespace {
+
+QChar asciiLower(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') ? QChar(char16_t(u + 32)) : c;
+}
+
+bool endsWithHtmlExt(QStringView text, qsizetype &stemLength)
+{
+    // ".htm" or ".html", letters without case.
+    static const char16_t html[] = u".html";
+    for (const qsizetype len : {qsizetype(5), qsizetype(4)}) {
+        if (text.size() < len)
+            continue;
+        const QStringView tail = text.right(len);
+        bool same = true;
+        for (qsizetype i = 0; i < len && same; ++i)
+            same = asciiLower(tail[i]) == QChar(html[i]);
+        if (same) {
+            stemLength = text.size() - len;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The characters a name inside a description reference may not hold.
+bool isForbiddenNameChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\': case u'/': case u'?': case u':': case u'*': case u'"': case u'<': case u'>': case u'|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Backslash- (or slash-) separated names, each at least one character long and
+// free of the forbidden characters; an empty run counts too.
+bool isPathRun(QStringView run, QChar separator)
+{
+    qsizetype i = 0;
+    while (i < run.size()) {
+        if (run[i] != separator)
+            return false;
+        ++i;
+        const qsizetype start = i;
+        while (i < run.size() && !isForbiddenNameChar(run[i]))
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return true;
+}
+
+QStringEncoder &gb18030Encoder()
+{
+    thread_local QStringEncoder encoder("GB18030");
+    return encoder;
+}
+
+QStringDecoder &gb18030Decoder()
+{
+    thread_local QStringDecoder decoder("GB18030");
+    return decoder;
+}
+
+} // namespace
+
+QString DescriptionStoreFolder()
+{
+    const QString folder = DataFolder::descriptionStorePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString MakeUniqueDescPath(const QString &fileName)
+{
+    const QString store = DescriptionStoreFolder();
+    QString name = fileName;
+    QString candidate = JoinPath(store, name);
+    for (int i = 0; QFileInfo::exists(candidate); ++i) {
+        name = StripFileExt(name) + QString::number(i) + FileExtOf(name);
+        candidate = JoinPath(store, name);
+    }
+    return candidate;
+}
+
+bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText)
+{
+    errorText.clear();
+    path.clear();
+    const QString store = DataFolder::descriptionStorePath();
+    const QUuid uuid = QUuid::createUuid();
+    QString base = uuid.isNull()
+        ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))
+        : uuid.toString(QUuid::WithBraces).toUpper();
+
+    QString body = text;
+    body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    body += QStringLiteral("\r\n");
+    // GB18030 holds every character; a broken one (a lone surrogate from a
+    // damaged file) is written as a replacement character, not refused.
+    QStringEncoder &encoder = gb18030Encoder();
+    const QByteArray bytes = encoder.encode(body);
+    encoder.resetState();
+
+    // NewOnly makes taking a free name and creating the file one step. The
+    // store is made when the first file cannot be created.
+    QFile file;
+    bool storeMade = false;
+    for (int suffix = 0;;) {
+        file.setFileName(JoinPath(store, base + QStringLiteral(".htm")));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!storeMade && !QFileInfo(store).isDir()) {
+            storeMade = true;
+            QDir().mkpath(store);
+            continue;
+        }
+        if (!file.exists()) {
+            errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(file.fileName());
+            return false;
+        }
+        base += QString::number(suffix++);
+    }
+    if (file.write(bytes) != bytes.size()) {
+        errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(file.fileName());
+        file.close();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(file.fileName());
+        return false;
+    }
+    path = file.fileName();
+    return true;
+}
+
+bool ReadDescriptionForCsv(const QString &path, QString &text, QString &errorText)
+{
+    errorText.clear();
+    text.clear();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path);
+        return false;
+    }
+    QStringDecoder &decoder = gb18030Decoder();
+    const QString decoded = decoder.decode(bytes);
+    decoder.resetState();
+
+    text.reserve(decoded.size() + decoded.size() / 16);
+    for (const QChar c : decoded) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            continue;
+        if (c == QLatin1Char('"'))
+            text += c;
+        text += c;
+    }
+    return true;
+}
+
+int ClassifyDescPath(QStringView text)
+{
+    qsizetype stem = 0;
+    if (!endsWithHtmlExt(text, stem))
+        return 0;
+    const QStringView head = text.left(stem);
+    // A drive letter, a colon, backslash-separated names.
+    if (head.size() >= 2 && head[0].unicode() < 128 && head[0].isLetter() && head[1] == QLatin1Char(':')
+        && isPathRun(head.mid(2), QLatin1Char('\\')))
+        return 1;
+    // A POSIX absolute path: slash-separated names.
+    if (!head.isEmpty() && head[0] == QLatin1Char('/') && isPathRun(head, QLatin1Char('/')))
+        return 1;
+    for (const QChar c : head) {
+        if (isForbiddenNameChar(c))
+            return 0;
+    }
+    return 2;
+}
