@@ -1,4 +1,5 @@
 #include "ImportFixtures.h"
+#include "StoreFixture.h"
 
 #include "core/import/CsvBodyReader.h"
 #include "core/import/CsvImport.h"
@@ -96,7 +97,7 @@ private:
     QList<QHash<QString, QVariant>> rowsOf(const QString &table)
     {
         QList<QHash<QString, QVariant>> rows;
-        QSqlQuery q = m_dm.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+        QSqlQuery q = dm().exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
         while (q.next()) {
             QHash<QString, QVariant> row;
             const QSqlRecord record = q.record();
@@ -109,7 +110,7 @@ private:
 
     int countOf(const QString &table)
     {
-        return m_dm.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+        return dm().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     }
 
     bool import(const QString &path, int &kind, QString &error, bool pictures = true,
@@ -117,7 +118,7 @@ private:
     {
         RecordingProgress local;
         DataKind dataKind = DataKind(kind);
-        const bool ok = ImportCsvFile(m_dm, path, 7, error, DataFolder::pictureStorePath(),
+        const bool ok = ImportCsvFile(dm(), path, 7, error, DataFolder::pictureStorePath(),
                                       m_root + QStringLiteral("/pics"), pictures, progress ? *progress : local,
                                       dataKind);
         kind = dataKind;
@@ -133,23 +134,22 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        DataFolder::setOverride(m_dir.path() + QStringLiteral("/data"));
-        StoreFailure failure;
-        QVERIFY2(OpenStore(m_dm, failure), qPrintable(failure.text()));
+        // One store for every case; init() empties it.
+        m_store = std::make_unique<StoreFixture>(StoreFixture::KeepDataFolder);
+        QVERIFY(m_store->ok());
     }
     // Every case starts with empty listing tables and stores and a folder of its own.
     void init()
     {
-        m_root = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
+        m_root = m_store->root() + QStringLiteral("/case") + QString::number(++m_case);
         for (const char *table : {"BabyData", "BabyNewData", "PPData"})
-            m_dm.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            dm().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         QDir(DataFolder::descriptionStorePath()).removeRecursively();
         QDir(DataFolder::pictureStorePath()).removeRecursively();
     }
     void cleanupTestCase()
     {
-        m_dm.close();
+        m_store.reset();
         DataFolder::clearOverride();
     }
 
@@ -765,7 +765,7 @@ private slots:
         QCOMPARE(progress.label, QStringLiteral("当前/总数：%1/%2").arg(progress.position).arg(progress.maximum));
         QCOMPARE(progress.events, int(expected.size()));
         QStringList titles;
-        QSqlQuery q = m_dm.exec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
+        QSqlQuery q = dm().exec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
         int number = 0;
         while (q.next()) {
             titles << q.value(0).toString();
@@ -775,10 +775,11 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    const Database &dm() const { return m_store->dm(); }
+
+    std::unique_ptr<StoreFixture> m_store;
     QString m_root;
     int m_case = 0;
-    Database m_dm;
 };
 
 QTEST_GUILESS_MAIN(TestCsvReader)

@@ -4,7 +4,7 @@
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
-#include "core/store/Schema.h"
+#include "core/store/TableDefs.h"
 #include "core/util/ProgressSink.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/import/CsvLayouts.h"
 
 #include "core/store/Listings.h"
-#include "core/store/Schema.h"
+#include "core/store/TableDefs.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 
 #include "core/util/DataKind.h"
 
-class QSqlQuery;
-
 class Database;
+class QSqlQuery;
 
 // View codes held in Category.viewCode (the tID column).
 enum ViewCode : int { ViewGeneral = 1, ViewTaobao = 2, ViewPaipai = 3 };
@@ -22,9 +21,9 @@ enum RowRange : int { AllRows = 0, CheckedRows = 1 };
 // Modes of SetSelection.
 enum SelectionMode : int { SelectCheck = 0, SelectInvert = 1, SelectUncheck = 2 };
 
-// A stored number as an enumerator: the known values as they are, anything
-// else as the fallback.
-// A tID value keeps its number, known or not: the tree shows what is stored.
+// Stored numbers as enumerators (DataKindOfStored is in DataKind.h). A tID
+// value keeps its number, known or not, so the tree shows what is stored; an
+// export format outside the box's items becomes the fallback.
 ViewCode ViewCodeOfStored(int stored);
 ExportFormat ExportFormatOfStored(int stored, ExportFormat fallback = FormatTaobao4);
 

@@ -1,7 +1,7 @@
 #include "core/store/SqlGridModel.h"
 
 #include "core/store/Database.h"
-#include "core/store/Schema.h"
+#include "core/store/TableDefs.h"
 
 #include <QSqlError>
 #include <QSqlField>
