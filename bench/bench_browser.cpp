@@ -86,18 +86,18 @@ QString memory()
 
 void fill(int rows)
 {
-    Database dm;
+    Database db;
     StoreFailure failure;
-    if (!OpenStore(dm, failure)) {
+    if (!OpenStore(db, failure)) {
         out << failure.text() << '\n';
         std::exit(1);
     }
-    dm.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(1,'大类目','/in/big.csv',0,1,-1)"));
-    dm.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(2,'小类目','',0,1,-1)"));
+    db.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(1,'大类目','/in/big.csv',0,1,-1)"));
+    db.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(2,'小类目','',0,1,-1)"));
     const QString provinces[] = {QStringLiteral("浙江"), QStringLiteral("上海"), QStringLiteral("广东"),
                                  QStringLiteral("江苏"), QStringLiteral("北京")};
-    dm.exec(QStringLiteral("BEGIN"));
-    QSqlQuery insert(dm.connection());
+    db.exec(QStringLiteral("BEGIN"));
+    QSqlQuery insert(db.connection());
     insert.prepare(QStringLiteral(
         "INSERT INTO BaseData(商品名称,商品数量,商品价格,图片1,商品描述,新旧程度,出售方式,省,市,有效期,运费承担,"
         "平邮,EMS,快递,商家编码,cID,选择) VALUES(?,?,?,?,?,'全新','一口价',?,'杭州',14,'卖家承担',10,20,15,?,?,0)"));
@@ -115,7 +115,7 @@ void fill(int rows)
             std::exit(1);
         }
     }
-    dm.exec(QStringLiteral("COMMIT"));
+    db.exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace
@@ -131,10 +131,10 @@ public:
 void BrowserBench::run()
 {
     SilentPrompter prompter;
-    Database dm;
+    Database db;
     std::unique_ptr<MainWindow> window;
     timed(QStringLiteral("start-up until shown, big category open"), [&] {
-        window = std::make_unique<MainWindow>(dm, prompter);
+        window = std::make_unique<MainWindow>(db, prompter);
         window->show();
     });
     ListingGrid *grid = window->m_ui->generalGrid;
@@ -167,7 +167,7 @@ void BrowserBench::run()
         window->m_checkAction->trigger();
     });
     out << QStringLiteral("  checked: %1\n")
-               .arg(dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
+               .arg(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
     timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
         grid->tableView()->sortByColumn(grid->model().columnIndex(QStringLiteral("商品价格")), Qt::DescendingOrder);
     });

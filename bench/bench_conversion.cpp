@@ -48,9 +48,9 @@ void check(bool ok, const QString &error)
     }
 }
 
-qint64 count(const Database &dm, const QString &table)
+qint64 count(const Database &db, const QString &table)
 {
-    return dm.scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
+    return db.scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
 }
 
 } // namespace
@@ -64,16 +64,16 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     DataFolder::setOverride(dir.path());
-    Database dm;
+    Database db;
     StoreFailure failure;
-    check(OpenStore(dm, failure), failure.text());
+    check(OpenStore(db, failure), failure.text());
     QString error;
 
     QList<int> ids;
     // Consecutive ids: the rows below spread over them by arithmetic.
     for (int i = 0; i < categories; ++i) {
         int id = 0;
-        check(InsertCategory(dm, QStringLiteral("分类%1").arg(i), QString(), 0, ViewGeneral, true, id, error), error);
+        check(InsertCategory(db, QStringLiteral("分类%1").arg(i), QString(), 0, ViewGeneral, true, id, error), error);
         ids << id;
     }
     const QList<int> &all = ids;
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     // Taobao 4.x rows as an import leaves them: the description column holds the
     // path of the description file, 新图片 names two pictures.
     timed(QStringLiteral("generate BabyData"), rows, [&] {
-        dm.exec(QStringLiteral(
+        db.exec(QStringLiteral(
                        "insert into BabyData(宝贝名称,宝贝类目,新旧程度,出售方式,宝贝价格,宝贝数量,运费承担,"
                        "邮费模版ID,平邮,放入仓库,宝贝描述,新图片,图片1,图片2,cID) "
                        "with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
@@ -93,50 +93,50 @@ int main(int argc, char **argv)
     });
 
     timed(QStringLiteral("baseline: plain copy into BaseData"), rows, [&] {
-        dm.exec(QStringLiteral("insert into BaseData(商品名称,商品描述,cID,TmpID) "
+        db.exec(QStringLiteral("insert into BaseData(商品名称,商品描述,cID,TmpID) "
                                   "select 宝贝名称,宝贝描述,cID,ID from BabyData"));
     });
-    dm.exec(QStringLiteral("delete from BaseData"));
+    db.exec(QStringLiteral("delete from BaseData"));
 
     timed(QStringLiteral("ConvertToGeneral 4.x, all categories"), rows,
-          [&] { check(ConvertToGeneral(dm, KindTaobao4, all, error), error); });
+          [&] { check(ConvertToGeneral(db, KindTaobao4, all, error), error); });
     timed(QStringLiteral("ConvertToGeneral 4.x again (rebuild)"), rows,
-          [&] { check(ConvertToGeneral(dm, KindTaobao4, all, error), error); });
+          [&] { check(ConvertToGeneral(db, KindTaobao4, all, error), error); });
     timed(QStringLiteral("ConvertFromGeneral Paipai, per category"), rows, [&] {
         for (int id : ids)
-            check(ConvertFromGeneral(dm, KindPaipai, id, error), error);
+            check(ConvertFromGeneral(db, KindPaipai, id, error), error);
     });
     timed(QStringLiteral("ConvertToGeneral Paipai, all categories"), rows,
-          [&] { check(ConvertToGeneral(dm, KindPaipai, all, error), error); });
+          [&] { check(ConvertToGeneral(db, KindPaipai, all, error), error); });
     timed(QStringLiteral("ConvertTaobao4To5, per category"), rows, [&] {
         for (int id : ids)
-            check(ConvertTaobao4To5(dm, id, error), error);
+            check(ConvertTaobao4To5(db, id, error), error);
     });
     timed(QStringLiteral("ConvertTaobao5To4, all categories"), rows,
-          [&] { check(ConvertTaobao5To4(dm, all, error), error); });
+          [&] { check(ConvertTaobao5To4(db, all, error), error); });
 
     QList<int> tenth;
     for (int i = 1; i <= rows; i += 10)
         tenth << i;
     const QList<int> &some = tenth;
     timed(QStringLiteral("SetSelection invert, every 10th listing"), tenth.size(),
-          [&] { check(SetSelection(dm, some, SelectInvert, error), error); });
-    timed(QStringLiteral("ClearSelection, per category"), count(dm, QStringLiteral("BaseData")), [&] {
+          [&] { check(SetSelection(db, some, SelectInvert, error), error); });
+    timed(QStringLiteral("ClearSelection, per category"), count(db, QStringLiteral("BaseData")), [&] {
         for (int id : ids)
-            check(ClearSelection(dm, id, error), error);
+            check(ClearSelection(db, id, error), error);
     });
     timed(QStringLiteral("DeleteListings, every 10th listing"), tenth.size(),
-          [&] { check(DeleteListings(dm, some, error), error); });
-    timed(QStringLiteral("DeleteCategories, all"), count(dm, QStringLiteral("BabyData")),
+          [&] { check(DeleteListings(db, some, error), error); });
+    timed(QStringLiteral("DeleteCategories, all"), count(db, QStringLiteral("BabyData")),
           [&] {
               QList<int> every;
-              check(GetSubtreeIds(dm, 0, every, error), error);
-              check(DeleteCategories(dm, every, error), error);
+              check(GetSubtreeIds(db, 0, every, error), error);
+              check(DeleteCategories(db, every, error), error);
           });
 
     out << QStringLiteral("rows left: BaseData %1, BabyData %2, PPData %3\n")
-               .arg(count(dm, QStringLiteral("BaseData")))
-               .arg(count(dm, QStringLiteral("BabyData")))
-               .arg(count(dm, QStringLiteral("PPData")));
+               .arg(count(db, QStringLiteral("BaseData")))
+               .arg(count(db, QStringLiteral("BabyData")))
+               .arg(count(db, QStringLiteral("PPData")));
     return 0;
 }

@@ -65,9 +65,9 @@ int main(int argc, char **argv)
     if (args.size() < 3)
         fail(QStringLiteral("usage: bench_export_data DATA_DIR ROWS [ROWS ...]"));
     DataFolder::setOverride(args.at(1));
-    Database dm;
+    Database db;
     StoreFailure failure;
-    if (!OpenStore(dm, failure))
+    if (!OpenStore(db, failure))
         fail(failure.text());
     QString error;
     const QString descStore = DataFolder::descriptionStorePath();
@@ -80,11 +80,11 @@ int main(int argc, char **argv)
     for (int a = 2; a < args.size(); ++a) {
         const int rows = args.at(a).toInt();
         int category = 0;
-        if (!InsertCategory(dm, QStringLiteral("bench%1").arg(rows), QString(), 0, ViewGeneral, true, category, error))
+        if (!InsertCategory(db, QStringLiteral("bench%1").arg(rows), QString(), 0, ViewGeneral, true, category, error))
             fail(error);
-        QSqlDatabase db = dm.connection();
-        db.transaction();
-        QSqlQuery insert(db);
+        QSqlDatabase connection = db.connection();
+        connection.transaction();
+        QSqlQuery insert(connection);
         insert.prepare(QStringLiteral(
             "insert into BabyData(宝贝名称,宝贝类目,店铺类目,新旧程度,省,城市,出售方式,宝贝价格,"
             "加价幅度,宝贝数量,有效期,运费承担,平邮,EMS,快递,发票,保修,放入仓库,橱窗推荐,开始时间,"
@@ -110,8 +110,8 @@ int main(int argc, char **argv)
             if (!insert.exec())
                 fail(QStringLiteral("insert failed"));
         }
-        db.commit();
-        if (!ConvertToGeneral(dm, KindTaobao4, {category}, error))
+        connection.commit();
+        if (!ConvertToGeneral(db, KindTaobao4, {category}, error))
             fail(error);
         out << category << '\t' << rows << '\n';
     }

@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     DataFolder::setOverride(dir.path());
     PrintingPrompter prompter;
-    Database dm;
-    MainWindow main(dm, prompter);
+    Database db;
+    MainWindow main(db, prompter);
     if (main.startupFailed())
         return 1;
     main.show();
@@ -187,7 +187,7 @@ int main(int argc, char *argv[])
     main.openImportDialog(KindTaobao4);
     if (!accepted)
         return 1;
-    const qint64 rows = dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData")).toLongLong();
+    const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM BaseData")).toLongLong();
     qint64 gridRows = 0;
     QString error;
     if (!main.listingModels().general().countRows(gridRows, error)) {

@@ -31,7 +31,7 @@ public:
     {
         int id = 0;
         QString error;
-        if (!InsertCategory(dm(), name, QString(), parent, ViewGeneral, true, id, error))
+        if (!InsertCategory(db(), name, QString(), parent, ViewGeneral, true, id, error))
             qWarning("category: %s", qPrintable(error));
         return id;
     }

@@ -31,7 +31,7 @@ public:
         QVERIFY(m_dir.isValid());
         DataFolder::setOverride(path());
         StoreFailure failure;
-        m_ok = OpenStore(m_dm, failure);
+        m_ok = OpenStore(m_db, failure);
         if (!m_keep)
             DataFolder::clearOverride();
         QVERIFY2(m_ok, qPrintable(failure.text()));
@@ -45,7 +45,7 @@ public:
     StoreFixture &operator=(const StoreFixture &) = delete;
 
     bool ok() const { return m_ok; }
-    const Database &dm() const { return m_dm; }
+    const Database &db() const { return m_db; }
     // The data folder.
     QString path() const { return m_keep ? root() + QStringLiteral("/data") : root(); }
     // The temporary folder.
@@ -61,7 +61,7 @@ public:
             marks << QStringLiteral("?");
             params << it.value();
         }
-        QSqlQuery q = m_dm.exec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
+        QSqlQuery q = m_db.exec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
                                        + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
                                        + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                                    params);
@@ -70,7 +70,7 @@ public:
     // The first row a query returns, by column name (empty map when none).
     QVariantMap row(const QString &sql, const QVariantList &params = {}) const
     {
-        QSqlQuery q = m_dm.exec(sql, params);
+        QSqlQuery q = m_db.exec(sql, params);
         QVariantMap values;
         if (q.next()) {
             const QSqlRecord record = q.record();
@@ -82,7 +82,7 @@ public:
     // The first column of every row, as text joined with commas.
     QString column(const QString &sql, const QVariantList &params = {}) const
     {
-        QSqlQuery q = m_dm.exec(sql, params);
+        QSqlQuery q = m_db.exec(sql, params);
         QStringList values;
         while (q.next())
             values << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
@@ -90,7 +90,7 @@ public:
     }
     qint64 count(const QString &table, const QString &where = QString()) const
     {
-        return m_dm
+        return m_db
             .scalar(QStringLiteral("SELECT count(*) FROM ") + table
                     + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
             .toLongLong();
@@ -98,7 +98,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    Database m_dm;
+    Database m_db;
     bool m_keep = false;
     bool m_ok = false;
 };

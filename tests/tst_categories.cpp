@@ -14,7 +14,7 @@ private:
     {
         QList<int> ids;
         QString error;
-        if (!GetSubtreeIds(store.dm(), id, ids, error))
+        if (!GetSubtreeIds(store.db(), id, ids, error))
             qWarning("subtree: %s", qPrintable(error));
         return ids;
     }
@@ -22,7 +22,7 @@ private:
     {
         CategoryTree loaded;
         QString error;
-        if (!LoadCategoryTree(store.dm(), loaded, error, parent))
+        if (!LoadCategoryTree(store.db(), loaded, error, parent))
             qWarning("tree: %s", qPrintable(error));
         return loaded;
     }
@@ -30,7 +30,7 @@ private:
     {
         QList<CategoryComboItem> items;
         QString error;
-        if (!CategoryComboItems(store.dm(), addAll, topLevelOnly, items, error))
+        if (!CategoryComboItems(store.db(), addAll, topLevelOnly, items, error))
             qWarning("combo items: %s", qPrintable(error));
         return items;
     }
@@ -77,18 +77,18 @@ private slots:
         const QString path = QStringLiteral("C:\\data\\") + name + QStringLiteral(".csv");
         QString error;
         int id = 0;
-        QVERIFY(InsertCategory(store.dm(), name, path, 0, ViewGeneral, false, id, error));
+        QVERIFY(InsertCategory(store.db(), name, path, 0, ViewGeneral, false, id, error));
         QVERIFY(id > 0);
         int found = 0;
-        QVERIFY(FindCategoryByPath(store.dm(), path, found, error));
+        QVERIFY(FindCategoryByPath(store.db(), path, found, error));
         QCOMPARE(found, id); // hidden categories count
         QList<Category> children;
-        QVERIFY(ListChildCategories(store.dm(), 0, children, error));
+        QVERIFY(ListChildCategories(store.db(), 0, children, error));
         QCOMPARE(children.size(), 1);
         QCOMPARE(children.first().name, name);
 
-        QVERIFY(UpdateCategory(store.dm(), id, name + name, path, ViewPaipai, error));
-        QVERIFY(ShowCategories(store.dm(), {id}, error));
+        QVERIFY(UpdateCategory(store.db(), id, name + name, path, ViewPaipai, error));
+        QVERIFY(ShowCategories(store.db(), {id}, error));
         const QList<Category> shown = tree(store).categories;
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().name, name + name);
@@ -101,13 +101,13 @@ private slots:
     {
         StoreFixture store;
         addCategory(store, 40, 0, true);
-        store.dm().exec(QStringLiteral("DELETE FROM Category"));
+        store.db().exec(QStringLiteral("DELETE FROM Category"));
         // A deleted top id is not handed out again.
         QString error;
         int first = 0;
         int second = 0;
-        QVERIFY(InsertCategory(store.dm(), QStringLiteral("a"), QString(), 0, ViewGeneral, true, first, error));
-        QVERIFY(CopyCategory(store.dm(), QStringLiteral("b"), QStringLiteral("/p"), ViewTaobao, second, error));
+        QVERIFY(InsertCategory(store.db(), QStringLiteral("a"), QString(), 0, ViewGeneral, true, first, error));
+        QVERIFY(CopyCategory(store.db(), QStringLiteral("b"), QStringLiteral("/p"), ViewTaobao, second, error));
         QCOMPARE(first, 41);
         QCOMPARE(second, 42);
         const QVariantMap copy = store.row(QStringLiteral("SELECT * FROM Category WHERE cID=42"));
@@ -138,9 +138,9 @@ private slots:
         addSampleTree(store);
         QString error;
         QList<int> ids;
-        QVERIFY(GetSubtreeIds(store.dm(), id, ids, error));
+        QVERIFY(GetSubtreeIds(store.db(), id, ids, error));
         QCOMPARE(JoinIds(ids), subtree);
-        QVERIFY(GetDescendantIds(store.dm(), id, ids, error));
+        QVERIFY(GetDescendantIds(store.db(), id, ids, error));
         QCOMPARE(JoinIds(ids), descendants);
     }
 
@@ -216,11 +216,11 @@ private slots:
                 store.insert(table, {{QStringLiteral("cID"), cid}});
         }
         QString error;
-        QVERIFY(ClearCategoryListings(store.dm(), {3}, error));
+        QVERIFY(ClearCategoryListings(store.db(), {3}, error));
         QCOMPARE(store.count(QStringLiteral("Category")), 8);
         QCOMPARE(store.count(QStringLiteral("PPData"), QStringLiteral("cID=3")), 0);
 
-        QVERIFY(DeleteCategories(store.dm(), subtree(store, 5), error));
+        QVERIFY(DeleteCategories(store.db(), subtree(store, 5), error));
         for (const QString &table : tables) {
             const qint64 expected = table == QStringLiteral("BabyNewData") ? 4 : 0;
             QCOMPARE(store.count(table, QStringLiteral("cID<>3")), expected);
@@ -266,9 +266,9 @@ private slots:
         QCOMPARE(error, QStringLiteral("Invalid id list: (") + list + QLatin1Char(')'));
         // The store functions take ids as numbers; the one list they cannot
         // splice, an empty one, is refused the same way.
-        QVERIFY(!DeleteCategories(store.dm(), {}, error));
+        QVERIFY(!DeleteCategories(store.db(), {}, error));
         QCOMPARE(error, QStringLiteral("Invalid id list: ()"));
-        QVERIFY(!ShowCategories(store.dm(), {}, error));
+        QVERIFY(!ShowCategories(store.db(), {}, error));
         QCOMPARE(error, QStringLiteral("Invalid id list: ()"));
         QCOMPARE(store.count(QStringLiteral("Category")), 8);
         QCOMPARE(store.count(QStringLiteral("Category"), QStringLiteral("isVisible=0")), 2);
@@ -281,7 +281,7 @@ private slots:
             StoreFixture store;
             addSampleTree(store);
             QString error;
-            QVERIFY(UpdateCategory(store.dm(), 12, QStringLiteral("O'Neil"), QStringLiteral("D:\\in\\o.csv"),
+            QVERIFY(UpdateCategory(store.db(), 12, QStringLiteral("O'Neil"), QStringLiteral("D:\\in\\o.csv"),
                                    ViewPaipai, error));
             QTextStream outStream(&out), errStream(&err);
             QCOMPARE(RunCli({QStringLiteral("--data-dir"), store.path(), QStringLiteral("categories")}, outStream,

@@ -163,22 +163,22 @@ private slots:
         bool ok = false;
         switch (Direction(direction)) {
         case BabyToGeneral:
-            ok = ConvertToGeneral(store.dm(), KindTaobao4, {5}, error);
+            ok = ConvertToGeneral(store.db(), KindTaobao4, {5}, error);
             break;
         case PPToGeneral:
-            ok = ConvertToGeneral(store.dm(), KindPaipai, {5}, error);
+            ok = ConvertToGeneral(store.db(), KindPaipai, {5}, error);
             break;
         case GeneralToBaby:
-            ok = ConvertFromGeneral(store.dm(), KindTaobao4, 5, error);
+            ok = ConvertFromGeneral(store.db(), KindTaobao4, 5, error);
             break;
         case GeneralToPP:
-            ok = ConvertFromGeneral(store.dm(), KindPaipai, 5, error);
+            ok = ConvertFromGeneral(store.db(), KindPaipai, 5, error);
             break;
         case Taobao5To4:
-            ok = ConvertTaobao5To4(store.dm(), {5}, error);
+            ok = ConvertTaobao5To4(store.db(), {5}, error);
             break;
         case Taobao4To5:
-            ok = ConvertTaobao4To5(store.dm(), 5, error);
+            ok = ConvertTaobao4To5(store.db(), 5, error);
             break;
         }
         QVERIFY2(ok, qPrintable(error));
@@ -235,17 +235,17 @@ private slots:
                      {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), QStringLiteral("a.jpg:1:0:|;b.jpg:2:1:|;")}});
         store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 6}});
         QString error;
-        QVERIFY2(ConvertTaobao5To4(store.dm(), {5}, error), qPrintable(error));
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
         QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyData ORDER BY ID")),
                  old5 + QStringLiteral(",a.jpg:0:0:|;b.jpg:1:1:|;"));
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 0);
         QCOMPARE(store.count(QStringLiteral("BabyData"), QStringLiteral("cID=6")), 0);
 
         store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 9}, {QStringLiteral("新图片"), old5}});
-        QVERIFY2(ConvertTaobao4To5(store.dm(), 5, error), qPrintable(error));
+        QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
         QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyNewData ORDER BY ID")),
                  old5 + QStringLiteral(",old.jpg:2:0:|;,a.jpg:1:0:|;b.jpg:2:1:|;"));
-        QVERIFY(ClearTaobao5Staging(store.dm(), error));
+        QVERIFY(ClearTaobao5Staging(store.db(), error));
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 0);
     }
 
@@ -263,9 +263,9 @@ private slots:
             store.insert(QStringLiteral("BabyData"), row);
         }
         QString error;
-        QVERIFY2(ConvertTaobao4To5(store.dm(), 5, error), qPrintable(error));
+        QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
         QCOMPARE(store.column(QStringLiteral("SELECT 新旧程度 FROM BabyNewData ORDER BY ID")), QStringLiteral("1,2,3"));
-        QVERIFY2(ConvertTaobao5To4(store.dm(), {5}, error), qPrintable(error));
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
         const QString back = QStringLiteral(" FROM BabyData WHERE ID>3 ORDER BY ID");
         QCOMPARE(store.column(QStringLiteral("SELECT 新旧程度") + back), QStringLiteral("0,2,1"));
         QCOMPARE(store.column(QStringLiteral("SELECT 出售方式") + back), QStringLiteral("b,b,a"));
@@ -286,12 +286,12 @@ private slots:
                                                         {QStringLiteral("商品名称"), QStringLiteral("pp%1-%2").arg(cid).arg(i)}});
         }
         QString error;
-        QVERIFY2(ConvertToGeneral(store.dm(), KindPaipai, {8, 5}, error), qPrintable(error));
+        QVERIFY2(ConvertToGeneral(store.db(), KindPaipai, {8, 5}, error), qPrintable(error));
         // Taobao rows whose keys equal the Paipai keys of both categories.
         for (int id = 1; id <= 4; ++id)
             store.insert(QStringLiteral("BabyData"), {{QStringLiteral("ID"), id}, {QStringLiteral("cID"), 5},
                                                       {QStringLiteral("宝贝名称"), QStringLiteral("tb%1").arg(id)}});
-        QVERIFY2(ConvertToGeneral(store.dm(), KindTaobao4, {5}, error), qPrintable(error));
+        QVERIFY2(ConvertToGeneral(store.db(), KindTaobao4, {5}, error), qPrintable(error));
 
         // Every dialect row points at the general row built from it.
         for (const QString &pair : {QStringLiteral("BabyData b JOIN BaseData a ON a.bID=b.bID AND a.商品名称=b.宝贝名称"),
@@ -311,10 +311,10 @@ private slots:
         StoreFixture store;
         QString error;
         store.insert(QStringLiteral("BabyData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("宝贝名称"), QStringLiteral("t")}});
-        QVERIFY(ConvertToGeneral(store.dm(), KindTaobao4, {5}, error));
+        QVERIFY(ConvertToGeneral(store.db(), KindTaobao4, {5}, error));
         // The same file imported again.
         store.insert(QStringLiteral("BabyData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("宝贝名称"), QStringLiteral("t")}});
-        QVERIFY(ConvertToGeneral(store.dm(), KindTaobao4, {5}, error));
+        QVERIFY(ConvertToGeneral(store.db(), KindTaobao4, {5}, error));
         QCOMPARE(store.count(QStringLiteral("BaseData")), 2);
         QCOMPARE(store.column(QStringLiteral("SELECT count(DISTINCT bID) FROM BabyData")), QStringLiteral("2"));
         QCOMPARE(store.count(QStringLiteral("BabyData b JOIN BaseData a ON a.bID=b.bID AND a.TmpID=b.ID")), 2);
@@ -322,7 +322,7 @@ private slots:
         // A category without rows in the table keeps its general rows; so do kinds without a table to rebuild from.
         store.insert(QStringLiteral("BaseData"), {{QStringLiteral("cID"), 7}});
         for (DataKind kind : {KindTaobao4, KindGeneral, KindYoua})
-            QVERIFY(ConvertToGeneral(store.dm(), kind, {7}, error));
+            QVERIFY(ConvertToGeneral(store.db(), kind, {7}, error));
         QCOMPARE(store.count(QStringLiteral("BaseData"), QStringLiteral("cID=7")), 1);
     }
 
@@ -334,17 +334,17 @@ private slots:
                                              {QStringLiteral("图片1"), QStringLiteral("p1.jpg")},
                                              {QStringLiteral("图片3"), QStringLiteral("p3.jpg")}});
         QString error;
-        QVERIFY(ConvertFromGeneral(store.dm(), KindTaobao5, 5, error));
+        QVERIFY(ConvertFromGeneral(store.db(), KindTaobao5, 5, error));
         QCOMPARE(store.row(QStringLiteral("SELECT bID FROM BabyData")).value(QStringLiteral("bID")).toLongLong(), general);
-        QVERIFY(ConvertToGeneral(store.dm(), KindTaobao4, {5}, error));
+        QVERIFY(ConvertToGeneral(store.db(), KindTaobao4, {5}, error));
         const QVariantMap rebuilt = store.row(QStringLiteral("SELECT * FROM BaseData"));
         QCOMPARE(store.count(QStringLiteral("BaseData")), 1);
         QVERIFY(rebuilt.value(QStringLiteral("bID")).toLongLong() > general);
         QCOMPARE(rebuilt.value(QStringLiteral("图片1")).toString(), QStringLiteral("p1.jpg"));
         QCOMPARE(rebuilt.value(QStringLiteral("图片3")).toString(), QStringLiteral("p3.jpg"));
 
-        QVERIFY(ConvertFromGeneral(store.dm(), KindGeneral, 5, error));
-        QVERIFY(ConvertFromGeneral(store.dm(), KindYoua, 5, error));
+        QVERIFY(ConvertFromGeneral(store.db(), KindGeneral, 5, error));
+        QVERIFY(ConvertFromGeneral(store.db(), KindYoua, 5, error));
         QCOMPARE(store.count(QStringLiteral("BabyData")), 1);
     }
 
@@ -354,24 +354,24 @@ private slots:
         QString error;
         store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}});
         store.insert(QStringLiteral("BaseData"), {{QStringLiteral("cID"), 5}});
-        QVERIFY(!ConvertToGeneral(store.dm(), KindTaobao4, {}, error));
+        QVERIFY(!ConvertToGeneral(store.db(), KindTaobao4, {}, error));
         QVERIFY(!error.isEmpty());
-        QVERIFY(!ConvertTaobao5To4(store.dm(), {}, error));
+        QVERIFY(!ConvertTaobao5To4(store.db(), {}, error));
         QCOMPARE(store.count(QStringLiteral("BaseData")), 1);
 
         // A BabyData that lacks a column: the move fails at its insert, reported
         // by the statement's text, and the staging rows stay.
-        store.dm().exec(QStringLiteral("ALTER TABLE BabyData DROP COLUMN 关联线下服务"));
-        QVERIFY(!ConvertTaobao5To4(store.dm(), {5}, error));
+        store.db().exec(QStringLiteral("ALTER TABLE BabyData DROP COLUMN 关联线下服务"));
+        QVERIFY(!ConvertTaobao5To4(store.db(), {5}, error));
         QVERIFY(error.startsWith(QStringLiteral("insert into BabyData(宝贝名称,")));
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 1);
-        QVERIFY(!ConvertTaobao4To5(store.dm(), 5, error));
+        QVERIFY(!ConvertTaobao4To5(store.db(), 5, error));
         QVERIFY(error.contains(QStringLiteral("关联线下服务")));
 
-        store.dm().exec(QStringLiteral("DROP TABLE PPData"));
-        QVERIFY(!ConvertToGeneral(store.dm(), KindPaipai, {5}, error));
+        store.db().exec(QStringLiteral("DROP TABLE PPData"));
+        QVERIFY(!ConvertToGeneral(store.db(), KindPaipai, {5}, error));
         QVERIFY(error.contains(QStringLiteral("PPData")));
-        QVERIFY(!ConvertFromGeneral(store.dm(), KindPaipai, 5, error));
+        QVERIFY(!ConvertFromGeneral(store.db(), KindPaipai, 5, error));
         QVERIFY(error.contains(QStringLiteral("PPData")));
         QCOMPARE(store.count(QStringLiteral("BaseData")), 1);
     }

@@ -97,7 +97,7 @@ private:
     QList<QHash<QString, QVariant>> rowsOf(const QString &table)
     {
         QList<QHash<QString, QVariant>> rows;
-        QSqlQuery q = dm().exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+        QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
         while (q.next()) {
             QHash<QString, QVariant> row;
             const QSqlRecord record = q.record();
@@ -110,7 +110,7 @@ private:
 
     int countOf(const QString &table)
     {
-        return dm().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+        return db().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     }
 
     bool import(const QString &path, int &kind, QString &error, bool pictures = true,
@@ -118,7 +118,7 @@ private:
     {
         RecordingProgress local;
         DataKind dataKind = DataKind(kind);
-        const bool ok = ImportCsvFile(dm(), path, 7, error, DataFolder::pictureStorePath(),
+        const bool ok = ImportCsvFile(db(), path, 7, error, DataFolder::pictureStorePath(),
                                       m_root + QStringLiteral("/pics"), pictures, progress ? *progress : local,
                                       dataKind);
         kind = dataKind;
@@ -143,7 +143,7 @@ private slots:
     {
         m_root = m_store->root() + QStringLiteral("/case") + QString::number(++m_case);
         for (const char *table : {"BabyData", "BabyNewData", "PPData"})
-            dm().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         QDir(DataFolder::descriptionStorePath()).removeRecursively();
         QDir(DataFolder::pictureStorePath()).removeRecursively();
     }
@@ -765,7 +765,7 @@ private slots:
         QCOMPARE(progress.label, QStringLiteral("当前/总数：%1/%2").arg(progress.position).arg(progress.maximum));
         QCOMPARE(progress.events, int(expected.size()));
         QStringList titles;
-        QSqlQuery q = dm().exec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
+        QSqlQuery q = db().exec(QStringLiteral("SELECT 宝贝名称, 宝贝类目 FROM BabyData ORDER BY ID"));
         int number = 0;
         while (q.next()) {
             titles << q.value(0).toString();
@@ -775,7 +775,7 @@ private slots:
     }
 
 private:
-    const Database &dm() const { return m_store->dm(); }
+    const Database &db() const { return m_store->db(); }
 
     std::unique_ptr<StoreFixture> m_store;
     QString m_root;

@@ -198,7 +198,7 @@ private slots:
         const ExportFileJob job = jobFor(f, QStringLiteral("out"), kind, cat);
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         QVERIFY(error.isEmpty());
 
         const QByteArray fixture =
@@ -243,7 +243,7 @@ private slots:
         job.pictures = false;
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         const auto cells = cellsOf(ExportFixture::readText(job.filePath), 0, 1);
         QCOMPARE(cells.value(QStringLiteral("商品描述")), QStringLiteral("\"d1.htm\""));
         QCOMPARE(cells.value(QStringLiteral("图片1")), QStringLiteral("\"p1\""));
@@ -264,7 +264,7 @@ private slots:
         job.pictures = false;
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         const auto cells = cellsOf(ExportFixture::readText(job.filePath), 0, 1);
         QCOMPARE(cells.value(QStringLiteral("图片")), QStringLiteral("\"p1\""));
         QCOMPARE(cells.value(QStringLiteral("图片2")), QStringLiteral("\"\""));
@@ -291,14 +291,14 @@ private slots:
         RecordingProgress progress;
         QString error;
         const ExportFileJob tb = jobFor(f, QStringLiteral("a/tb"), 1, cat);
-        QVERIFY2(WriteExportFile(f.dm(), tb, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), tb, progress, error), qPrintable(error));
         const auto cells = cellsOf(ExportFixture::readText(tb.filePath), 0, 1);
         QCOMPARE(cells.value(QStringLiteral("宝贝描述")), QStringLiteral("\"\""));
         QCOMPARE(cells.value(QStringLiteral("新图片")), QStringLiteral("\"../../evil:0:0:|;ok:0:1:|;\""));
         QCOMPARE(QDir(tb.destPictureFolder).entryList(QDir::Files), QStringList{QStringLiteral("ok.tbi")});
 
         const ExportFileJob pj = jobFor(f, QStringLiteral("a/pp"), 3, cat);
-        QVERIFY2(WriteExportFile(f.dm(), pj, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), pj, progress, error), qPrintable(error));
         const auto ppCells = cellsOf(ExportFixture::readText(pj.filePath), 0, 1);
         QCOMPARE(ppCells.value(QStringLiteral("图片")), QStringLiteral("\"../evil.jpg\""));
         QCOMPARE(ppCells.value(QStringLiteral("商品详情")), QStringLiteral("\"..\""));
@@ -331,12 +331,12 @@ private slots:
         job.pictures = false;
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         const QByteArray first = ExportFixture::readFile(job.filePath);
 
         job.fileExisted = true;
         job.existingChoice = choice;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         const QByteArray second = ExportFixture::readFile(job.filePath);
         if (!merged) {
             QCOMPARE(second, first);
@@ -371,25 +371,25 @@ private slots:
         job.rowRange = CheckedRows;
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         QStringList lines = ExportFixture::readText(job.filePath).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 3); // header, one row, nothing after the last CR LF
         QVERIFY(lines.at(1).startsWith(QStringLiteral("\"甲\"")));
 
-        f.dm().exec(QStringLiteral("update BaseData set 选择=0"));
+        f.db().exec(QStringLiteral("update BaseData set 选择=0"));
         const QByteArray before = ExportFixture::readFile(job.filePath);
         const QDateTime stamp = QFileInfo(job.filePath).lastModified();
         for (const int choice : {int(ChoiceOverwrite), int(ChoiceMerge)}) {
             job.fileExisted = true;
             job.existingChoice = choice;
-            QVERIFY(!WriteExportFile(f.dm(), job, progress, error));
+            QVERIFY(!WriteExportFile(f.db(), job, progress, error));
             QCOMPARE(error, QStringLiteral("没有数据可以导出，请重新选择！"));
             QCOMPARE(ExportFixture::readFile(job.filePath), before);
             QCOMPARE(QFileInfo(job.filePath).lastModified(), stamp);
         }
         // Nor is a file created.
         job.filePath = f.out() + QStringLiteral("/none.csv");
-        QVERIFY(!WriteExportFile(f.dm(), job, progress, error));
+        QVERIFY(!WriteExportFile(f.db(), job, progress, error));
         QVERIFY(!QFileInfo::exists(job.filePath));
     }
 
@@ -404,7 +404,7 @@ private slots:
         ExportFileJob job = jobFor(f, QStringLiteral("p"), 0, cat);
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         QCOMPARE(progress.maxima, QList<int>({3}));
         QCOMPARE(progress.positions, QList<int>({0, 1, 2, 3}));
         QCOMPARE(progress.labels.last(), QStringLiteral("当前/总数：3/3"));
@@ -428,7 +428,7 @@ private slots:
             QFile holder(job.filePath);
             QVERIFY(holder.open(QIODevice::ReadWrite));
             QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
-            QVERIFY(!WriteExportFile(f.dm(), job, progress, error));
+            QVERIFY(!WriteExportFile(f.db(), job, progress, error));
             QCOMPARE(error, QStringLiteral("打开写入文件失败！"));
         }
         QCOMPARE(ExportFixture::readFile(job.filePath), QByteArray("OLD"));
@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("BabyNewData")), 0);
 
         job.filePath = job.filePath + QStringLiteral("/inside/x.csv"); // under a plain file
-        QVERIFY(!WriteExportFile(f.dm(), job, progress, error));
+        QVERIFY(!WriteExportFile(f.db(), job, progress, error));
         QCOMPARE(error, QStringLiteral("创建目录失败"));
         QCOMPARE(f.count(QStringLiteral("BabyNewData")), 0);
     }
@@ -454,7 +454,7 @@ private slots:
         job.pictures = false;
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         QCOMPARE(progress.maxima, QList<int>({2}));
         QCOMPARE(ExportFixture::readText(job.filePath).count(QStringLiteral("\"连衣裙\"")), 2);
         QCOMPARE(f.count(QStringLiteral("BabyNewData")), 0);
@@ -472,15 +472,15 @@ private slots:
         job.pictures = false;
         RecordingProgress progress;
         QString error;
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         QCOMPARE(f.count(QStringLiteral("PPData")), 1);
         auto cells = cellsOf(ExportFixture::readText(job.filePath), 0, 1);
         QCOMPARE(cells.value(QStringLiteral("商品名称")), QStringLiteral("\"连衣裙\""));
         QCOMPARE(cells.value(QStringLiteral("价格")), QStringLiteral("12.5"));
         QCOMPARE(cells.value(QStringLiteral("新旧程度")), QStringLiteral("\"1\""));
 
-        f.dm().exec(QStringLiteral("update PPData set 商品名称='改过'"));
-        QVERIFY2(WriteExportFile(f.dm(), job, progress, error), qPrintable(error));
+        f.db().exec(QStringLiteral("update PPData set 商品名称='改过'"));
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         QCOMPARE(f.count(QStringLiteral("PPData")), 1);
         cells = cellsOf(ExportFixture::readText(job.filePath), 0, 1);
         QCOMPARE(cells.value(QStringLiteral("商品名称")), QStringLiteral("\"改过\""));

@@ -57,7 +57,7 @@ struct JobRow
 QList<JobRow> jobRows(const ExportFixture &f)
 {
     QList<JobRow> rows;
-    QSqlQuery q = f.dm().exec(
+    QSqlQuery q = f.db().exec(
         QStringLiteral("select 文件路径,图片路径,分类,上层分类 from ExFile order by id"));
     while (q.next())
         rows << JobRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -186,7 +186,7 @@ private slots:
         query.pictureMode = PictureFolderMode(mode);
         query.givenFolder = QStringLiteral("/given");
         QString error;
-        QVERIFY2(QueryExportJobs(f.dm(), query, error), qPrintable(error));
+        QVERIFY2(QueryExportJobs(f.db(), query, error), qPrintable(error));
         const QList<JobRow> rows = jobRows(f);
         QCOMPARE(rows.size(), files.size());
         for (int i = 0; i < rows.size(); ++i) {
@@ -197,7 +197,7 @@ private slots:
             QCOMPARE(rows.at(i).parent, parents.at(i));
         }
         // A second query replaces the list.
-        QVERIFY(QueryExportJobs(f.dm(), query, error));
+        QVERIFY(QueryExportJobs(f.db(), query, error));
         QCOMPARE(jobRows(f).size(), files.size());
     }
 
@@ -214,7 +214,7 @@ private slots:
         ExportWalkRequest walk;
         walk.prefix = QStringLiteral("p_");
         walk.suffix = QStringLiteral("_s");
-        QVERIFY(BuildExportJobs(f.dm(), walk, f.out(), QStringLiteral(".."), QString(), bad, 0, error));
+        QVERIFY(BuildExportJobs(f.db(), walk, f.out(), QStringLiteral(".."), QString(), bad, 0, error));
         const QList<JobRow> rows = jobRows(f);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).file, f.out() + QStringLiteral("/.._.csv"));
@@ -257,12 +257,12 @@ private slots:
             ExportFixture::writeFile(f.out() + QLatin1Char('/') + name + QStringLiteral(".csv"), "OLD");
         }
         QString error;
-        QVERIFY(QueryExportJobs(f.dm(), query, error));
+        QVERIFY(QueryExportJobs(f.db(), query, error));
 
         ScriptedQuestions script;
         script.answers = answers;
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), FormatGeneral, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.db(), FormatGeneral, false, script, jobs, rows);
         QCOMPARE(script.asked.size(), questions);
         QCOMPARE(result.outcome == ExportOutcome::Cancelled, cancelled);
         const QList<JobRow> list = jobRows(f);
@@ -297,10 +297,10 @@ private slots:
             query.categories << c;
         }
         QString error;
-        QVERIFY(QueryExportJobs(f.dm(), query, error));
+        QVERIFY(QueryExportJobs(f.db(), query, error));
         ScriptedQuestions script;
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), FormatTaobao4, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.db(), FormatTaobao4, false, script, jobs, rows);
         QCOMPARE(result.outcome, ExportOutcome::Succeeded);
         QCOMPARE(result.firstFile, f.out() + QStringLiteral("/甲.csv"));
         QCOMPARE(rows.maxima, QList<int>({3, 1, 2}));
@@ -336,13 +336,13 @@ private slots:
             ids << c.id;
         }
         QString error;
-        QVERIFY(QueryExportJobs(f.dm(), query, error));
-        f.dm().exec(QStringLiteral("delete from BaseData where cID=?"), {ids.first()});
+        QVERIFY(QueryExportJobs(f.db(), query, error));
+        f.db().exec(QStringLiteral("delete from BaseData where cID=?"), {ids.first()});
 
         ScriptedQuestions script;
         script.continueAnswers = {goOn};
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), FormatGeneral, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.db(), FormatGeneral, false, script, jobs, rows);
         QCOMPARE(script.failures, QStringList{QStringLiteral("没有数据可以导出，请重新选择！")});
         QCOMPARE(result.outcome, goOn ? ExportOutcome::Succeeded : ExportOutcome::Failed);
         QCOMPARE(QFileInfo::exists(f.out() + QStringLiteral("/乙.csv")), goOn);
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(f.ok());
         ScriptedQuestions script;
         RecordingProgress jobs, rows;
-        const ExportResult result = ExportJobList(f.dm(), FormatTaobao4, false, script, jobs, rows);
+        const ExportResult result = ExportJobList(f.db(), FormatTaobao4, false, script, jobs, rows);
         QCOMPARE(result.outcome, ExportOutcome::Refused);
         QVERIFY(result.message.startsWith(QStringLiteral("当前没有CSV文件可导出")));
     }
@@ -370,12 +370,12 @@ private slots:
         SingleExportRequest request;
         request.categoryChosen = false;
         request.filePath = f.out() + QStringLiteral("/x.csv");
-        ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
+        ExportResult result = ExportSingleFile(f.db(), request, script, rows);
         QCOMPARE(result.outcome, ExportOutcome::Refused);
         QCOMPARE(result.message, QStringLiteral("请先选择导出哪个分类..."));
         request.categoryChosen = true;
         request.filePath = QStringLiteral("   ");
-        result = ExportSingleFile(f.dm(), request, script, rows);
+        result = ExportSingleFile(f.db(), request, script, rows);
         QCOMPARE(result.message, QStringLiteral("请先输入导出文件完整路径！"));
     }
 
@@ -397,7 +397,7 @@ private slots:
         request.format = FormatPaipai;
         request.categoryId = cat;
         request.pictureFolder = PictureFolderImages; // overruled for Paipai
-        const ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
+        const ExportResult result = ExportSingleFile(f.db(), request, script, rows);
         QCOMPARE(result.outcome, ExportOutcome::Succeeded);
         QCOMPARE(result.firstFile, f.out() + QStringLiteral("/out.CSV.csv"));
         QVERIFY(QFileInfo::exists(result.firstFile));
@@ -406,7 +406,7 @@ private slots:
 
         request.format = FormatTaobao4; // 4.x honours "images"
         request.filePath = f.out() + QStringLiteral("/tb.csv");
-        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(ExportSingleFile(f.db(), request, script, rows).outcome, ExportOutcome::Succeeded);
         QCOMPARE(ExportFixture::readFile(f.out() + QStringLiteral("/images/p1.tbi")), QByteArray("JPEG"));
         QVERIFY(script.asked.isEmpty());
     }
@@ -433,7 +433,7 @@ private slots:
         request.format = FormatPaipai;
         request.categoryId = cat;
         request.pictures = false;
-        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(ExportSingleFile(f.db(), request, script, rows).outcome, ExportOutcome::Succeeded);
         QCOMPARE(QDir(f.out() + QStringLiteral("/single")).entryList(QDir::Files),
                  QStringList{QStringLiteral("d1.htm")});
 
@@ -445,8 +445,8 @@ private slots:
         query.pictureMode = PictureFolderImages;
         query.pictures = false;
         QString error;
-        QVERIFY(QueryExportJobs(f.dm(), query, error));
-        QCOMPARE(ExportJobList(f.dm(), FormatGeneral, true, script, jobs, rows).outcome, ExportOutcome::Succeeded);
+        QVERIFY(QueryExportJobs(f.db(), query, error));
+        QCOMPARE(ExportJobList(f.db(), FormatGeneral, true, script, jobs, rows).outcome, ExportOutcome::Succeeded);
         QCOMPARE(QDir(f.out() + QStringLiteral("/many/images")).entryList(QDir::Files),
                  QStringList{QStringLiteral("d1.htm")});
         QVERIFY(ExportFixture::readText(f.out() + QStringLiteral("/many/女装.csv"))
@@ -472,23 +472,23 @@ private slots:
         request.pictures = false;
 
         script.answers = {ChoiceCancel};
-        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Cancelled);
+        QCOMPARE(ExportSingleFile(f.db(), request, script, rows).outcome, ExportOutcome::Cancelled);
         QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
 
         request.rowRange = CheckedRows; // no row is checked
         script.answers = {ChoiceOverwrite};
-        ExportResult result = ExportSingleFile(f.dm(), request, script, rows);
+        ExportResult result = ExportSingleFile(f.db(), request, script, rows);
         QCOMPARE(result.outcome, ExportOutcome::Failed);
         QCOMPARE(result.message, QStringLiteral("没有数据可以导出，请重新选择！"));
         QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
 
         request.rowRange = AllRows;
         script.answers = {ChoiceMerge};
-        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(ExportSingleFile(f.db(), request, script, rows).outcome, ExportOutcome::Succeeded);
         QVERIFY(ExportFixture::readFile(file).startsWith(QByteArray("OLD\"\0", 5)));
 
         script.answers = {ChoiceOverwrite};
-        QCOMPARE(ExportSingleFile(f.dm(), request, script, rows).outcome, ExportOutcome::Succeeded);
+        QCOMPARE(ExportSingleFile(f.db(), request, script, rows).outcome, ExportOutcome::Succeeded);
         QVERIFY(ExportFixture::readFile(file).startsWith("\xFF\xFE"));
         QCOMPARE(script.asked, QStringList(4, file));
     }
@@ -610,11 +610,11 @@ private slots:
         const auto listings = [](const QString &data, int category) {
             QStringList result;
             DataFolder::setOverride(data);
-            Database dm;
+            Database db;
             StoreFailure failure;
-            if (!OpenStore(dm, failure))
+            if (!OpenStore(db, failure))
                 return QStringList{failure.text()};
-            QSqlQuery q = dm.exec(QStringLiteral(
+            QSqlQuery q = db.exec(QStringLiteral(
                 "select 商品名称,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述 from BaseData "
                 "where cID=? order by bID"), {category});
             while (q.next()) {

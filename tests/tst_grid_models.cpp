@@ -16,17 +16,17 @@ class TestGridModels : public QObject
 private:
     QTemporaryDir m_dir;
     int m_case = 0;
-    std::unique_ptr<Database> m_dm;
+    std::unique_ptr<Database> m_db;
     std::unique_ptr<ListingModels> m_models;
 
     void addGeneral(int count, int category = 1)
     {
-        m_dm->exec(QStringLiteral("BEGIN"));
+        m_db->exec(QStringLiteral("BEGIN"));
         for (int i = 0; i < count; ++i)
-            m_dm->exec(QStringLiteral("INSERT INTO BaseData(商品名称,商品价格,省,cID) VALUES(?,?,?,?)"),
+            m_db->exec(QStringLiteral("INSERT INTO BaseData(商品名称,商品价格,省,cID) VALUES(?,?,?,?)"),
                           {QStringLiteral("item %1").arg(i), 10 + i % 7, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("浙江")),
                            category});
-        m_dm->exec(QStringLiteral("COMMIT"));
+        m_db->exec(QStringLiteral("COMMIT"));
     }
 
     // The models' calls, which must succeed here; a failure fails the test.
@@ -67,15 +67,15 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         DataFolder::setOverride(m_dir.path() + QStringLiteral("/case") + QString::number(++m_case));
-        m_dm = std::make_unique<Database>();
-        m_models = std::make_unique<ListingModels>(*m_dm);
+        m_db = std::make_unique<Database>();
+        m_models = std::make_unique<ListingModels>(*m_db);
         StoreFailure failure;
-        QVERIFY2(OpenStore(*m_dm, failure), qPrintable(failure.text()));
+        QVERIFY2(OpenStore(*m_db, failure), qPrintable(failure.text()));
     }
     void cleanup()
     {
         m_models.reset();
-        m_dm.reset();
+        m_db.reset();
     }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
@@ -90,7 +90,7 @@ private slots:
         rows.sort(rows.columnIndex(QStringLiteral("商品名称")), Qt::DescendingOrder);
         QVERIFY(rows.setData(rows.index(0, 0), Qt::Checked, Qt::CheckStateRole));
 
-        GroupedGridModel groups(*m_dm, rows);
+        GroupedGridModel groups(*m_db, rows);
         group(groups, rows.columnIndex(QStringLiteral("省")));
         for (int g = 0; g < groups.rowCount(); ++g)
             groups.fetchMore(groups.index(g, 0));
@@ -134,10 +134,10 @@ private slots:
     {
         addGeneral(3);
         open(0, AllListingGrids);
-        m_dm->close();
-        QVERIFY(!m_dm->isOpen());
+        m_db->close();
+        QVERIFY(!m_db->isOpen());
         QCOMPARE(m_models->general().rowCount(), 0);
-        m_dm->close(); // and once more when the database object goes
+        m_db->close(); // and once more when the database object goes
         // Without a connection the grids report instead of opening.
         QString error;
         QVERIFY(!m_models->open(QStringLiteral("1"), 0, AllListingGrids, error));
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!m_models->refresh(0, GeneralGrid, error));
         QCOMPARE(error, QStringLiteral("The database connection is closed."));
         StoreFailure failure;
-        QVERIFY(OpenStore(*m_dm, failure));
+        QVERIFY(OpenStore(*m_db, failure));
         open(0, AllListingGrids);
         QCOMPARE(m_models->general().rowCount(), 3);
     }
@@ -153,7 +153,7 @@ private slots:
     void paipaiOpensByIdAndRefreshesByPid()
     {
         // PPData.id is the Paipai tool's own number; pID is the key.
-        m_dm->exec(QStringLiteral("INSERT INTO PPData(pID,id,商品名称,cID) VALUES(1,30,'a',1),(2,10,'b',1),(3,20,'c',1)"));
+        m_db->exec(QStringLiteral("INSERT INTO PPData(pID,id,商品名称,cID) VALUES(1,30,'a',1),(2,10,'b',1),(3,20,'c',1)"));
         SqlGridModel &model = m_models->paipai();
         open(20, PaipaiGrid);
         QCOMPARE(field(model, QStringLiteral("商品名称")).toString(), QStringLiteral("c"));
@@ -189,8 +189,8 @@ private slots:
 
     void editableCellsPostAtOnceToTheirOwnTable()
     {
-        m_dm->exec(QStringLiteral("INSERT INTO BabyData(ID,宝贝名称,cID,bID) VALUES(5,'tb',1,9)"));
-        m_dm->exec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,cID) VALUES(9,'g',1)"));
+        m_db->exec(QStringLiteral("INSERT INTO BabyData(ID,宝贝名称,cID,bID) VALUES(5,'tb',1,9)"));
+        m_db->exec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,cID) VALUES(9,'g',1)"));
         SqlGridModel &model = m_models->taobao();
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         open(0, TaobaoGrid);
@@ -201,16 +201,16 @@ private slots:
         const QModelIndex stock = model.index(0, model.columnIndex(QStringLiteral("库存计数")));
         QVERIFY(model.flags(stock) & Qt::ItemIsEditable);
         QVERIFY(model.setData(stock, 12));
-        QCOMPARE(m_dm->scalar(QStringLiteral("SELECT 库存计数 FROM BabyData WHERE ID=5")).toInt(), 12);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT 库存计数 FROM BabyData WHERE ID=5")).toInt(), 12);
         QCOMPARE(stock.data().toInt(), 12);
         // Text in a numeric column is kept out by the store, and the grid shows
         // what the store kept.
         QVERIFY(model.setData(stock, QStringLiteral("many")));
-        QVERIFY(m_dm->scalar(QStringLiteral("SELECT 库存计数 FROM BabyData WHERE ID=5")).isNull());
+        QVERIFY(m_db->scalar(QStringLiteral("SELECT 库存计数 FROM BabyData WHERE ID=5")).isNull());
         QVERIFY(stock.data(Qt::EditRole).isNull());
         QCOMPARE(failures.count(), 0);
         // The general row is untouched, and the column the table lacks shows empty.
-        QCOMPARE(m_dm->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=9")).toString(), QStringLiteral("g"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=9")).toString(), QStringLiteral("g"));
         QVERIFY(model.index(0, model.columnIndex(QStringLiteral("发布时间"))).data().isNull());
     }
 
@@ -219,7 +219,7 @@ private slots:
         addGeneral(600);
         SqlGridModel &rows = m_models->general();
         open(0, GeneralGrid);
-        GroupedGridModel groups(*m_dm, rows);
+        GroupedGridModel groups(*m_db, rows);
         group(groups, rows.columnIndex(QStringLiteral("省")));
         QCOMPARE(groups.rowCount(), 2);
         QVERIFY(groups.groupValue(0).isNull()); // NULL sorts first and is a group of its own
@@ -242,7 +242,7 @@ private slots:
         const QModelIndex check = groups.index(0, rows.columnIndex(QStringLiteral("选择")), zhejiang);
         QVERIFY(groups.setData(check, Qt::Checked, Qt::CheckStateRole));
         const QVariant id = groups.rowValue(check, QStringLiteral("bID"));
-        QCOMPARE(m_dm->scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE bID=?"), {id}).toInt(), -1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE bID=?"), {id}).toInt(), -1);
         QCOMPARE(check.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
 };

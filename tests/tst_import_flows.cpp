@@ -77,7 +77,7 @@ private:
     };
     Category category(int id)
     {
-        QSqlQuery q = dm().exec(QStringLiteral("Select cID,cName,cImPath,pID,isVisible,tID from Category where cID=?"), {id});
+        QSqlQuery q = db().exec(QStringLiteral("Select cID,cName,cImPath,pID,isVisible,tID from Category where cID=?"), {id});
         Category c;
         if (q.next())
             c = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
@@ -86,12 +86,12 @@ private:
     }
     int childNamed(int parent, const QString &name)
     {
-        return dm().scalar(QStringLiteral("Select cID from Category where pID=? and cName=?"), {parent, name}).toInt();
+        return db().scalar(QStringLiteral("Select cID from Category where pID=? and cName=?"), {parent, name}).toInt();
     }
     QStringList column(const QString &sql, const QVariantList &params = {})
     {
         QStringList values;
-        QSqlQuery q = dm().exec(sql, params);
+        QSqlQuery q = db().exec(sql, params);
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)
@@ -102,7 +102,7 @@ private:
     }
     int count(const QString &table)
     {
-        return dm().scalar(QStringLiteral("Select count(*) from ") + table).toInt();
+        return db().scalar(QStringLiteral("Select count(*) from ") + table).toInt();
     }
     int runCli(const QStringList &args, QString *out = nullptr, QString *err = nullptr)
     {
@@ -149,7 +149,7 @@ private slots:
         m_root = m_store->root() + QStringLiteral("/case") + QString::number(++m_case);
         DataFolder::setOverride(m_store->path());
         for (const char *table : {"Category", "BaseData", "BabyData", "BabyNewData", "PPData", "ImFile"})
-            dm().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
     void cleanupTestCase()
     {
@@ -223,7 +223,7 @@ private slots:
         int rows = 0;
         QString error;
         RecordingProgress progress;
-        QVERIFY2(ImportSingleFile(dm(), request, kind, target, progress, error, &rows), qPrintable(error));
+        QVERIFY2(ImportSingleFile(db(), request, kind, target, progress, error, &rows), qPrintable(error));
         QCOMPARE(rows, 2);
         Category c = category(target);
         QCOMPARE(c.name, QStringLiteral("店铺"));
@@ -232,12 +232,12 @@ private slots:
         QVERIFY(!c.visible);
         QCOMPARE(count(QStringLiteral("BaseData")), 0);
 
-        QVERIFY2(RunPostImport(dm(), target, kind, error), qPrintable(error));
+        QVERIFY2(RunPostImport(db(), target, kind, error), qPrintable(error));
         QVERIFY(category(target).visible);
         QCOMPARE(column(QStringLiteral("Select 商品名称,商品价格,商品数量,图片1,cID from BaseData order by bID")),
                  QStringList({QStringLiteral("裙|12.5|3|p|%1").arg(target), QStringLiteral("裤|12.5|3|p|%1").arg(target)}));
         // The Taobao rows are linked to the general rows built from them.
-        QCOMPARE(dm().scalar(QStringLiteral("Select count(*) from BabyData b join BaseData g on g.bID=b.bID "
+        QCOMPARE(db().scalar(QStringLiteral("Select count(*) from BabyData b join BaseData g on g.bID=b.bID "
                                             "where g.商品名称=b.宝贝名称")).toInt(), 2);
         QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/p.jpg")), QByteArray("P"));
     }
@@ -255,7 +255,7 @@ private slots:
         QFETCH(QString, name);
         int id = 0;
         QString error;
-        QVERIFY(InsertCategory(dm(), QStringLiteral("旧名"), QStringLiteral("x"), 0, ViewTaobao, true, id, error));
+        QVERIFY(InsertCategory(db(), QStringLiteral("旧名"), QStringLiteral("x"), 0, ViewTaobao, true, id, error));
         const QString file = path(QStringLiteral("新货.csv"));
         writeCsv(file, taobao4File({QStringLiteral("t")}));
         SingleFileImport request;
@@ -268,7 +268,7 @@ private slots:
         DataKind kind = KindTaobao4;
         int target = 0;
         NullProgressSink progress;
-        QVERIFY2(ImportSingleFile(dm(), request, kind, target, progress, error), qPrintable(error));
+        QVERIFY2(ImportSingleFile(db(), request, kind, target, progress, error), qPrintable(error));
         QCOMPARE(target, id);
         const Category c = category(id);
         QCOMPARE(c.name, name);
@@ -288,7 +288,7 @@ private slots:
         int target = 0;
         QString error;
         NullProgressSink progress;
-        QVERIFY(!ImportSingleFile(dm(), request, kind, target, progress, error));
+        QVERIFY(!ImportSingleFile(db(), request, kind, target, progress, error));
         QCOMPARE(error, QStringLiteral("暂不支持导入有啊助理格式的文件！"));
         QCOMPARE(count(QStringLiteral("BaseData")) + count(QStringLiteral("BabyData")), 0);
     }
@@ -316,13 +316,13 @@ private slots:
         query.pictureMode = PictureFolderImages;
         int target = 0;
         QString error;
-        QVERIFY2(QueryImportFolder(dm(), query, target, error), qPrintable(error));
+        QVERIFY2(QueryImportFolder(db(), query, target, error), qPrintable(error));
         const Category root = category(target);
         QCOMPARE(root.name, QStringLiteral("货源"));
         QVERIFY(!root.visible);
 
         QStringList found;
-        QSqlQuery q = dm().exec(QStringLiteral("Select 文件路径,分类,上层分类,cID,图片路径,导入图片 from ImFile order by id"));
+        QSqlQuery q = db().exec(QStringLiteral("Select 文件路径,分类,上层分类,cID,图片路径,导入图片 from ImFile order by id"));
         while (q.next()) {
             const QString file = q.value(0).toString();
             found << file.mid(top.size() + 1) + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
@@ -365,7 +365,7 @@ private slots:
         query.givenPictureFolder = path(QStringLiteral("pics"));
         int target = 0;
         QString error;
-        QVERIFY2(QueryImportFolder(dm(), query, target, error), qPrintable(error));
+        QVERIFY2(QueryImportFolder(db(), query, target, error), qPrintable(error));
         QCOMPARE(column(QStringLiteral("Select 图片路径 from ImFile")), QStringList({path(expected)}));
         // Only the folder named like the file is made by the scan.
         QCOMPARE(QFileInfo(top + QStringLiteral("/A")).isDir(), mode == PictureFolderSameName);
@@ -382,19 +382,19 @@ private slots:
         int first = 0;
         int second = 0;
         QString error;
-        QVERIFY2(QueryImportFolder(dm(), query, first, error), qPrintable(error));
-        QVERIFY2(QueryImportFolder(dm(), query, second, error), qPrintable(error));
+        QVERIFY2(QueryImportFolder(db(), query, first, error), qPrintable(error));
+        QVERIFY2(QueryImportFolder(db(), query, second, error), qPrintable(error));
         QVERIFY(second != first);
         QCOMPARE(count(QStringLiteral("ImFile")), 5);
         DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
-        QVERIFY2(ImportJobList(dm(), kind, jobs, rows, error), qPrintable(error));
-        QVERIFY2(RunPostImport(dm(), second, kind, error), qPrintable(error));
+        QVERIFY2(ImportJobList(db(), kind, jobs, rows, error), qPrintable(error));
+        QVERIFY2(RunPostImport(db(), second, kind, error), qPrintable(error));
         QVERIFY(!category(first).visible);
         // Every imported row belongs to a visible category of the second root.
         QList<int> subtree;
-        QVERIFY(GetSubtreeIds(dm(), second, subtree, error));
-        QSqlQuery q = dm().exec(QStringLiteral("Select cID from BabyData"));
+        QVERIFY(GetSubtreeIds(db(), second, subtree, error));
+        QSqlQuery q = db().exec(QStringLiteral("Select cID from BabyData"));
         int rowsSeen = 0;
         while (q.next()) {
             ++rowsSeen;
@@ -412,7 +412,7 @@ private slots:
         query.newCategory = false;
         int target = 0;
         QString error;
-        QVERIFY(!QueryImportFolder(dm(), query, target, error));
+        QVERIFY(!QueryImportFolder(db(), query, target, error));
         QCOMPARE(error, QStringLiteral("请先选择已有的分类..."));
         QCOMPARE(count(QStringLiteral("Category")), 0);
     }
@@ -429,15 +429,15 @@ private slots:
         query.importPictures = false;
         int target = 0;
         QString error;
-        QVERIFY2(QueryImportFolder(dm(), query, target, error), qPrintable(error));
+        QVERIFY2(QueryImportFolder(db(), query, target, error), qPrintable(error));
         bool notEmpty = false;
-        QVERIFY(CheckImportJobsNotEmpty(dm(), notEmpty, error));
+        QVERIFY(CheckImportJobsNotEmpty(db(), notEmpty, error));
         QVERIFY(notEmpty);
         DataKind kind = KindTaobao4;
         RecordingProgress jobs;
         NullProgressSink rows;
         int posted = 0;
-        QVERIFY2(ImportJobList(dm(), kind, jobs, rows, error, &posted), qPrintable(error));
+        QVERIFY2(ImportJobList(db(), kind, jobs, rows, error, &posted), qPrintable(error));
         QCOMPARE(posted, 3);
         QCOMPARE(kind, KindTaobao5);
         QCOMPARE(jobs.maximum, 2);
@@ -446,7 +446,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("BabyNewData")), 2);
         QCOMPARE(count(QStringLiteral("BabyData")), 1);
 
-        QVERIFY2(RunPostImport(dm(), target, kind, error), qPrintable(error));
+        QVERIFY2(RunPostImport(db(), target, kind, error), qPrintable(error));
         QCOMPARE(kind, KindTaobao4);
         QCOMPARE(count(QStringLiteral("BabyNewData")), 0);
         QCOMPARE(count(QStringLiteral("BabyData")), 3);
@@ -466,14 +466,14 @@ private slots:
         query.importPictures = false;
         int target = 0;
         QString error;
-        QVERIFY2(QueryImportFolder(dm(), query, target, error), qPrintable(error));
+        QVERIFY2(QueryImportFolder(db(), query, target, error), qPrintable(error));
         DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
-        QVERIFY(!ImportJobList(dm(), kind, jobs, rows, error));
+        QVERIFY(!ImportJobList(db(), kind, jobs, rows, error));
         QCOMPARE(error, QStringLiteral("当前CSV文件【") + top + QStringLiteral("/2.csv】\r\n出错行号：3\r\n错误信息：在对应所需名称或序数的集合中，未找到项目。"));
         QCOMPARE(column(QStringLiteral("Select 宝贝名称 from BabyData order by ID")),
                  QStringList({QStringLiteral("好"), QStringLiteral("x"), QStringLiteral("y")}));
-        QCOMPARE(dm().scalar(QStringLiteral("Select count(*) from Category where isVisible<>0")).toInt(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("Select count(*) from Category where isVisible<>0")).toInt(), 0);
         QVERIFY(ImportFailedMessage(error).startsWith(QStringLiteral("导入失败，原因：当前CSV文件【")));
         QVERIFY(ImportFailedMessage(error).endsWith(QStringLiteral("\r\n\r\n\r\n请重试该功能，如果仍然出现该问题，请联系我们协助解决！")));
     }
@@ -485,8 +485,8 @@ private slots:
     {
         int other = 0;
         QString error;
-        QVERIFY(InsertCategory(dm(), QStringLiteral("别的"), QString(), 0, ViewGeneral, true, other, error));
-        dm().exec(QStringLiteral("Insert into BaseData(商品名称,cID) values('留着',?)"), {other});
+        QVERIFY(InsertCategory(db(), QStringLiteral("别的"), QString(), 0, ViewGeneral, true, other, error));
+        db().exec(QStringLiteral("Insert into BaseData(商品名称,cID) values('留着',?)"), {other});
         const QString top = path(QStringLiteral("旧"));
         writeCsv(top + QStringLiteral("/sub_/a.csv"), taobao4File({QStringLiteral("新")}));
         ImportFolderQuery query;
@@ -494,14 +494,14 @@ private slots:
         query.jobRange = JobRangeSub;
         query.importPictures = false;
         int target = 0;
-        QVERIFY2(QueryImportFolder(dm(), query, target, error), qPrintable(error));
+        QVERIFY2(QueryImportFolder(db(), query, target, error), qPrintable(error));
         DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
-        QVERIFY2(ImportJobList(dm(), kind, jobs, rows, error), qPrintable(error));
-        QVERIFY2(RunPostImport(dm(), 0, kind, error), qPrintable(error));
+        QVERIFY2(ImportJobList(db(), kind, jobs, rows, error), qPrintable(error));
+        QVERIFY2(RunPostImport(db(), 0, kind, error), qPrintable(error));
         QCOMPARE(column(QStringLiteral("Select 商品名称 from BaseData order by bID")),
                  QStringList({QStringLiteral("留着"), QStringLiteral("新")}));
-        const int jobCategory = dm().scalar(QStringLiteral("Select cID from ImFile")).toInt();
+        const int jobCategory = db().scalar(QStringLiteral("Select cID from ImFile")).toInt();
         QVERIFY(category(jobCategory).visible);
         // The folders above it are shown too, so it can be reached in the tree.
         QVERIFY(category(category(jobCategory).parent).visible);
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(out.startsWith(QStringLiteral("导入成功！\n")));
         QCOMPARE(column(QStringLiteral("Select 商品名称,商品价格,图片1 from BaseData order by bID")),
                  QStringList({QStringLiteral("甲|7.25|"), QStringLiteral("乙|7.25|")}));
-        const int id = dm().scalar(QStringLiteral("Select cID from Category where cName='命令'")).toInt();
+        const int id = db().scalar(QStringLiteral("Select cID from Category where cName='命令'")).toInt();
         QVERIFY(id > 0);
         QCOMPARE(runCli({QStringLiteral("categories")}, &out, &err), 0);
         DataFolder::setOverride(m_store->path());
@@ -608,7 +608,7 @@ private slots:
                          QStringLiteral("--suffix"), QStringLiteral("_子目录")}, &out, &err), 0);
         DataFolder::setOverride(m_store->path());
         QVERIFY2(out.contains(QStringLiteral("5 个文件，5 条记录")), qPrintable(out));
-        const int root = dm().scalar(QStringLiteral("Select cID from Category where pID=0")).toInt();
+        const int root = db().scalar(QStringLiteral("Select cID from Category where pID=0")).toInt();
         QVERIFY(category(root).visible);
         QCOMPARE(category(root).name, QStringLiteral("货源"));
         QCOMPARE(column(QStringLiteral("Select 商品名称 from BaseData order by 商品名称")),
@@ -641,19 +641,19 @@ private slots:
         writeBytes(path(QStringLiteral("源/p.tbi")), "P");
         QString out, err;
         QCOMPARE(runCli({QStringLiteral("import"), file, QStringLiteral("--kind"), QStringLiteral("taobao")}, &out, &err), 0);
-        const int first = dm().scalar(QStringLiteral("Select cID from Category")).toInt();
+        const int first = db().scalar(QStringLiteral("Select cID from Category")).toInt();
         const QString exported = path(QStringLiteral("出/") + format + QStringLiteral(".csv"));
         QDir().mkpath(path(QStringLiteral("出")));
         QCOMPARE(runCli({QStringLiteral("export"), exported, QStringLiteral("--format"), format, QStringLiteral("--category"),
                          QString::number(first)}, &out, &err), 0);
         QCOMPARE(runCli({QStringLiteral("import"), exported, QStringLiteral("--kind"), kind}, &out, &err), 0);
         DataFolder::setOverride(m_store->path());
-        const int second = dm().scalar(QStringLiteral("Select max(cID) from Category")).toInt();
+        const int second = db().scalar(QStringLiteral("Select max(cID) from Category")).toInt();
         QVERIFY(second != first);
         const QString rows = QStringLiteral("Select 商品名称,商品价格,图片1 from BaseData where cID=? order by bID");
         QCOMPARE(column(rows, {second}), column(rows, {first}));
         QCOMPARE(column(rows, {second}).size(), 2);
-        QCOMPARE(dm().scalar(QStringLiteral("Select count(*) from ") + table + QStringLiteral(" where cID=?"), {second}).toInt(), 2);
+        QCOMPARE(db().scalar(QStringLiteral("Select count(*) from ") + table + QStringLiteral(" where cID=?"), {second}).toInt(), 2);
         // The descriptions made it back too.
         const QString descriptions = QStringLiteral("Select 商品描述 from BaseData where cID=? order by bID");
         for (const QString &stored : column(descriptions, {second}))
@@ -686,7 +686,7 @@ private slots:
     }
 
 private:
-    const Database &dm() const { return m_store->dm(); }
+    const Database &db() const { return m_store->db(); }
 
     std::unique_ptr<StoreFixture> m_store;
     QString m_root;

@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, last);
         StoreFixture store;
         const QString list = ColumnListOfKind(DataKind(kind), forExport);
-        QSqlQuery q = store.dm().exec(list + QStringLiteral(",cID,选择 from ") + TableNameOfKind(DataKind(kind))
+        QSqlQuery q = store.db().exec(list + QStringLiteral(",cID,选择 from ") + TableNameOfKind(DataKind(kind))
                                          + QStringLiteral(" Where 1=0"));
         const QSqlRecord record = q.record();
         QCOMPARE(record.count(), columns + 2);
@@ -125,7 +125,7 @@ private slots:
         auto has = [&store](DataKind kind, int categoryId) {
             bool rows = false;
             QString error;
-            if (!HasListings(store.dm(), kind, categoryId, rows, error))
+            if (!HasListings(store.db(), kind, categoryId, rows, error))
                 qWarning("HasListings: %s", qPrintable(error));
             return rows;
         };
@@ -183,7 +183,7 @@ private slots:
         StoreFixture store;
         addLinkedRows(store);
         QString error = QStringLiteral("stale");
-        QVERIFY2(SetSelection(store.dm(), ids, SelectionMode(mode), error), qPrintable(error));
+        QVERIFY2(SetSelection(store.db(), ids, SelectionMode(mode), error), qPrintable(error));
         QVERIFY(error.isEmpty());
         for (const QString &table : ListingTables())
             QCOMPARE(flags(store, table), expected);
@@ -195,7 +195,7 @@ private slots:
         StoreFixture store;
         addLinkedRows(store);
         QString error;
-        QVERIFY(ClearSelection(store.dm(), 1, error));
+        QVERIFY(ClearSelection(store.db(), 1, error));
         for (const QString &table : ListingTables())
             QCOMPARE(flags(store, table), QStringLiteral("0,0,-1"));
     }
@@ -206,11 +206,11 @@ private slots:
         addLinkedRows(store);
         store.insert(QStringLiteral("Category"), {{QStringLiteral("cName"), QStringLiteral("c")}});
         QString error;
-        QVERIFY(!DeleteListings(store.dm(), {}, error)); // no listing named
+        QVERIFY(!DeleteListings(store.db(), {}, error)); // no listing named
         QVERIFY(!error.isEmpty());
         QCOMPARE(store.count(QStringLiteral("BaseData")), 3);
 
-        QVERIFY2(DeleteListings(store.dm(), {12, 13}, error), qPrintable(error));
+        QVERIFY2(DeleteListings(store.db(), {12, 13}, error), qPrintable(error));
         for (const QString &table : ListingTables())
             QCOMPARE(store.column(QStringLiteral("SELECT bID FROM ") + table), QStringLiteral("30"));
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 3);
@@ -222,13 +222,13 @@ private slots:
         StoreFixture store;
         QString error;
         const QString name = QStringLiteral("O'Neil'); DELETE FROM ImFile;--");
-        QVERIFY(AddImportJob(store.dm(),
+        QVERIFY(AddImportJob(store.db(),
                              {QStringLiteral("C:\\in\\a'b.csv"), QStringLiteral("C:\\pics"), true, name,
                               QStringLiteral("上层"), 7},
                              error));
-        QVERIFY(AddImportJob(store.dm(), {QStringLiteral("b.csv"), QString(), false, QStringLiteral("b"), QString(), 8},
+        QVERIFY(AddImportJob(store.db(), {QStringLiteral("b.csv"), QString(), false, QStringLiteral("b"), QString(), 8},
                              error));
-        QVERIFY(AddExportJob(store.dm(), {QStringLiteral("out.csv"), QStringLiteral("pics"), true, name, QString(), 9},
+        QVERIFY(AddExportJob(store.db(), {QStringLiteral("out.csv"), QStringLiteral("pics"), true, name, QString(), 9},
                              error));
         const QVariantMap job = store.row(QStringLiteral("SELECT * FROM ImFile ORDER BY id"));
         QCOMPARE(job.value(QStringLiteral("文件路径")).toString(), QStringLiteral("C:\\in\\a'b.csv"));
@@ -241,7 +241,7 @@ private slots:
 
         // The runs read them back in list order.
         QList<TransferJob> jobs;
-        QVERIFY(ReadImportJobs(store.dm(), jobs, error));
+        QVERIFY(ReadImportJobs(store.db(), jobs, error));
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(jobs.at(0).filePath, QStringLiteral("C:\\in\\a'b.csv"));
         QCOMPARE(jobs.at(0).pictureFolder, QStringLiteral("C:\\pics"));
@@ -250,20 +250,20 @@ private slots:
         QVERIFY(!jobs.at(1).pictures);
         int first = 0;
         int count = 0;
-        QVERIFY(FirstImportJobCategoryId(store.dm(), first, error));
+        QVERIFY(FirstImportJobCategoryId(store.db(), first, error));
         QCOMPARE(first, 7);
-        QVERIFY(CountImportJobs(store.dm(), count, error));
+        QVERIFY(CountImportJobs(store.db(), count, error));
         QCOMPARE(count, 2);
-        QVERIFY(ReadExportJobs(store.dm(), jobs, error));
+        QVERIFY(ReadExportJobs(store.db(), jobs, error));
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs.at(0).categoryId, 9);
 
-        QVERIFY(ClearImportJobs(store.dm(), error));
+        QVERIFY(ClearImportJobs(store.db(), error));
         QCOMPARE(store.count(QStringLiteral("ImFile")), 0);
         QCOMPARE(store.count(QStringLiteral("ExFile")), 1);
-        QVERIFY(FirstImportJobCategoryId(store.dm(), first, error));
+        QVERIFY(FirstImportJobCategoryId(store.db(), first, error));
         QCOMPARE(first, 0);
-        QVERIFY(ClearExportJobs(store.dm(), error));
+        QVERIFY(ClearExportJobs(store.db(), error));
         QCOMPARE(store.count(QStringLiteral("ExFile")), 0);
     }
 };

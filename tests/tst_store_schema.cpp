@@ -14,19 +14,19 @@ class TestStoreSchema : public QObject
     Q_OBJECT
 
 private:
-    QStringList tablesIn(const Database &dm)
+    QStringList tablesIn(const Database &db)
     {
         QStringList names;
-        QSqlQuery q = dm.exec(QStringLiteral(
+        QSqlQuery q = db.exec(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' ORDER BY rowid"));
         while (q.next())
             names << q.value(0).toString();
         return names;
     }
-    QStringList columnsOf(const Database &dm, const QString &table)
+    QStringList columnsOf(const Database &db, const QString &table)
     {
         QStringList names;
-        QSqlQuery q = dm.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
         while (q.next())
             names << q.value(0).toString();
         return names;
@@ -54,22 +54,22 @@ private slots:
 
     void firstStartCreatesNineTablesAndSeeds()
     {
-        Database dm;
+        Database db;
         StoreFailure failure;
-        QVERIFY2(OpenStore(dm, failure), qPrintable(failure.text()));
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
         QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
-        QCOMPARE(tablesIn(dm), QStringList({QStringLiteral("Category"), QStringLiteral("DataType"),
+        QCOMPARE(tablesIn(db), QStringList({QStringLiteral("Category"), QStringLiteral("DataType"),
                                             QStringLiteral("BaseData"), QStringLiteral("BabyData"),
                                             QStringLiteral("BabyNewData"), QStringLiteral("PPData"),
                                             QStringLiteral("YAData"), QStringLiteral("ImFile"),
                                             QStringLiteral("ExFile")}));
         for (const TableDef &table : StoreTables())
-            QCOMPARE(columnsOf(dm, table.tableName()), table.columnNames());
-        QCOMPARE(columnsOf(dm, QStringLiteral("BabyData")).size(), 81);
-        QCOMPARE(columnsOf(dm, QStringLiteral("BabyNewData")).size(), 72);
-        QCOMPARE(columnsOf(dm, QStringLiteral("PPData")).at(45), QStringLiteral("7天免邮包退"));
+            QCOMPARE(columnsOf(db, table.tableName()), table.columnNames());
+        QCOMPARE(columnsOf(db, QStringLiteral("BabyData")).size(), 81);
+        QCOMPARE(columnsOf(db, QStringLiteral("BabyNewData")).size(), 72);
+        QCOMPARE(columnsOf(db, QStringLiteral("PPData")).at(45), QStringLiteral("7天免邮包退"));
 
-        QSqlQuery q = dm.exec(QStringLiteral("SELECT tID, tName, tTableName FROM DataType ORDER BY tID"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT tID, tName, tTableName FROM DataType ORDER BY tID"));
         QStringList seeds;
         while (q.next())
             seeds << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
@@ -79,8 +79,8 @@ private slots:
                                      QStringLiteral("4 ShopEx数据文件 SEData"), QStringLiteral("5 EcShop数据文件 ESData")}));
 
         // A second start changes nothing: no table is made again, DataType is not reseeded.
-        dm.exec(QStringLiteral("INSERT INTO Category(cName) VALUES('kept')"));
-        dm.close();
+        db.exec(QStringLiteral("INSERT INTO Category(cName) VALUES('kept')"));
+        db.close();
         Database again;
         QVERIFY2(OpenStore(again, failure), qPrintable(failure.text()));
         QCOMPARE(again.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
@@ -89,40 +89,40 @@ private slots:
 
     void onlyMissingTablesAreCreated()
     {
-        Database dm;
+        Database db;
         StoreFailure failure;
-        QVERIFY2(OpenStore(dm, failure), qPrintable(failure.text()));
-        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('keep me')"));
-        dm.exec(QStringLiteral("DROP TABLE BabyNewData"));
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        db.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('keep me')"));
+        db.exec(QStringLiteral("DROP TABLE BabyNewData"));
         // A table named in other letter case counts as present.
-        dm.exec(QStringLiteral("DROP TABLE PPData"));
-        dm.exec(QStringLiteral("CREATE TABLE ppdata(x)"));
+        db.exec(QStringLiteral("DROP TABLE PPData"));
+        db.exec(QStringLiteral("CREATE TABLE ppdata(x)"));
         QList<bool> exists;
         QString error;
-        QVERIFY(CheckTablesExist(dm, {QStringLiteral("BabyNewData"), QStringLiteral("PPData")}, exists, error));
+        QVERIFY(CheckTablesExist(db, {QStringLiteral("BabyNewData"), QStringLiteral("PPData")}, exists, error));
         QCOMPARE(exists, QList<bool>({false, true}));
 
-        QVERIFY2(CreateMissingTables(dm, StoreTableNames(), failure), qPrintable(failure.text()));
-        QVERIFY(tablesIn(dm).contains(QStringLiteral("BabyNewData")));
-        QVERIFY(!tablesIn(dm).contains(QStringLiteral("PPData")));
-        QVERIFY(tablesIn(dm).contains(QStringLiteral("ppdata")));
-        QCOMPARE(dm.scalar(QStringLiteral("SELECT 商品名称 FROM BaseData")).toString(), QStringLiteral("keep me"));
+        QVERIFY2(CreateMissingTables(db, StoreTableNames(), failure), qPrintable(failure.text()));
+        QVERIFY(tablesIn(db).contains(QStringLiteral("BabyNewData")));
+        QVERIFY(!tablesIn(db).contains(QStringLiteral("PPData")));
+        QVERIFY(tablesIn(db).contains(QStringLiteral("ppdata")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 商品名称 FROM BaseData")).toString(), QStringLiteral("keep me"));
     }
 
     void failingCreateKeepsEarlierTables()
     {
-        Database dm;
+        Database db;
         StoreFailure failure;
-        QVERIFY(OpenStore(dm, failure));
-        dm.exec(QStringLiteral("DROP TABLE ImFile"));
-        dm.exec(QStringLiteral("DROP TABLE ExFile"));
+        QVERIFY(OpenStore(db, failure));
+        db.exec(QStringLiteral("DROP TABLE ImFile"));
+        db.exec(QStringLiteral("DROP TABLE ExFile"));
         // An index squatting on the name makes CREATE TABLE ExFile fail.
-        dm.exec(QStringLiteral("CREATE INDEX ExFile ON BaseData(cID)"));
-        QVERIFY(!CreateMissingTables(dm, StoreTableNames(), failure));
+        db.exec(QStringLiteral("CREATE INDEX ExFile ON BaseData(cID)"));
+        QVERIFY(!CreateMissingTables(db, StoreTableNames(), failure));
         QCOMPARE(failure.heading, QStringLiteral("创建数据表格失败，错误信息："));
         QVERIFY(failure.detail.contains(QStringLiteral("ExFile")));
         QCOMPARE(failure.text(), failure.heading + QStringLiteral("\r\n") + failure.detail);
-        QVERIFY(tablesIn(dm).contains(QStringLiteral("ImFile")));
+        QVERIFY(tablesIn(db).contains(QStringLiteral("ImFile")));
     }
 
     void garbageFileFailsToOpen()
@@ -132,16 +132,16 @@ private slots:
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write(QByteArray(4096, '\x5a'));
         garbage.close();
-        Database dm;
+        Database db;
         StoreFailure failure;
-        QVERIFY(!OpenStore(dm, failure));
+        QVERIFY(!OpenStore(db, failure));
         QCOMPARE(failure.heading, QStringLiteral("打开数据库失败，错误信息："));
         QVERIFY2(!failure.detail.isEmpty(), qPrintable(failure.text()));
         QVERIFY2(failure.text().startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n")), qPrintable(failure.text()));
         // The store gives facts; the window's box adds the buttons' meaning.
         QVERIFY(!failure.text().contains(QStringLiteral("选择“否”：将退出程序。")));
         QVERIFY(FatalErrorText(failure.heading, failure.detail).contains(QStringLiteral("选择“否”：将退出程序。")));
-        QVERIFY(!dm.isOpen());
+        QVERIFY(!db.isOpen());
     }
 
     void dataFolderThatIsAFileFailsToCreate()
@@ -150,37 +150,37 @@ private slots:
         QFile blocker(m_home);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        Database dm;
+        Database db;
         StoreFailure failure;
-        QVERIFY(!OpenStore(dm, failure));
+        QVERIFY(!OpenStore(db, failure));
         QCOMPARE(failure.heading, QStringLiteral("创建数据库失败，错误信息："));
         QVERIFY(!failure.detail.isEmpty());
-        QVERIFY(!dm.isOpen());
+        QVERIFY(!db.isOpen());
     }
 
     void storeSemantics()
     {
-        Database dm;
+        Database db;
         StoreFailure failure;
-        QVERIFY(OpenStore(dm, failure));
+        QVERIFY(OpenStore(db, failure));
         // Text comparisons ignore letter case.
-        dm.exec(QStringLiteral("INSERT INTO Category(cName, pID, tID) VALUES(?, 0, 1)"), {QStringLiteral("Boots")});
-        QCOMPARE(dm.scalar(QStringLiteral("SELECT count(*) FROM Category WHERE cName='BOOTS'")).toInt(), 1);
+        db.exec(QStringLiteral("INSERT INTO Category(cName, pID, tID) VALUES(?, 0, 1)"), {QStringLiteral("Boots")});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Category WHERE cName='BOOTS'")).toInt(), 1);
         // Bit columns: omitted reads 0, any non-zero reads -1, NULL reads 0.
-        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('a')"));
-        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('b', 1)"));
-        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('c', NULL)"));
-        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), 0);
-        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='b'")).toInt(), -1);
-        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='c'")).toInt(), 0);
-        dm.exec(QStringLiteral("UPDATE BaseData SET 选择=5 WHERE 商品名称='a'"));
-        QCOMPARE(dm.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), -1);
+        db.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('a')"));
+        db.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('b', 1)"));
+        db.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 选择) VALUES('c', NULL)"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='b'")).toInt(), -1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='c'")).toInt(), 0);
+        db.exec(QStringLiteral("UPDATE BaseData SET 选择=5 WHERE 商品名称='a'"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 选择 FROM BaseData WHERE 商品名称='a'")).toInt(), -1);
         // Keys come from the insert, in rising order.
-        QCOMPARE(dm.scalar(QStringLiteral("SELECT max(bID) FROM BaseData")).toInt(), 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT max(bID) FROM BaseData")).toInt(), 3);
         // Numbers in text become numbers; text that is no number becomes NULL.
-        dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 商品价格, 商品数量) VALUES('d', ?, ?)"),
+        db.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 商品价格, 商品数量) VALUES('d', ?, ?)"),
                    {QStringLiteral("10.00"), QStringLiteral("abc")});
-        QSqlQuery q = dm.exec(QStringLiteral("SELECT 商品价格, typeof(商品价格), 商品数量 FROM BaseData WHERE 商品名称='d'"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 商品价格, typeof(商品价格), 商品数量 FROM BaseData WHERE 商品名称='d'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 10.0);
         QVERIFY(q.value(1).toString() != QStringLiteral("text"));
@@ -204,9 +204,9 @@ private slots:
     {
         QFETCH(QString, connection);
         QFETCH(bool, opens);
-        Database dm;
+        Database db;
         StoreFailure failure;
-        QVERIFY(OpenStore(dm, failure));
+        QVERIFY(OpenStore(db, failure));
         QString error;
         const QString link = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
                                             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/DB2.MDB\r\n")
@@ -221,11 +221,11 @@ private slots:
         f8.write(link.toUtf8());
         f8.close();
 
-        QCOMPARE(TestConnection(dm, connection, error), opens);
-        QCOMPARE(dm.isOpen(), opens);
+        QCOMPARE(TestConnection(db, connection, error), opens);
+        QCOMPARE(db.isOpen(), opens);
         QCOMPARE(error.isEmpty(), opens);
         if (opens)
-            QCOMPARE(dm.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
     }
 
 private:

@@ -50,8 +50,8 @@ void setSelectionPalette(QWidget *view, const QColor &background, const QColor &
 
 } // namespace
 
-ListingGrid::ListingGrid(const Database &dm, SqlGridModel &model, int viewCode, QWidget *parent)
-    : QWidget(parent), m_dm(dm), m_model(model), m_viewCode(viewCode)
+ListingGrid::ListingGrid(const Database &db, SqlGridModel &model, int viewCode, QWidget *parent)
+    : QWidget(parent), m_db(db), m_model(model), m_viewCode(viewCode)
 {
     m_groupBox = new GroupByBox(this);
     m_stack = new QStackedWidget(this);
@@ -74,7 +74,7 @@ ListingGrid::ListingGrid(const Database &dm, SqlGridModel &model, int viewCode, 
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_grouped = new GroupedGridModel(dm, m_model, this);
+    m_grouped = new GroupedGridModel(db, m_model, this);
     m_tree = new QTreeView(m_stack);
     m_tree->setModel(m_grouped);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -22,7 +22,7 @@ class ListingGrid : public QWidget
 {
     Q_OBJECT
 public:
-    ListingGrid(const Database &dm, SqlGridModel &model, int viewCode, QWidget *parent = nullptr);
+    ListingGrid(const Database &db, SqlGridModel &model, int viewCode, QWidget *parent = nullptr);
     ~ListingGrid() override;
 
     int viewCode() const { return m_viewCode; }
@@ -81,7 +81,7 @@ private:
     void applyColumnLayout();
     QHeaderView *activeHeader() const;
 
-    const Database &m_dm;
+    const Database &m_db;
     SqlGridModel &m_model;
     int m_viewCode;
     QStackedWidget *m_stack;

@@ -32,31 +32,31 @@ void snap(QWidget &widget, const QString &folder, const QString &name)
 void snapExportWindow(MainWindow &window, const QString &folder)
 {
     QTimer::singleShot(300, &window, [folder] {
-        auto *frm = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
-        if (!frm)
+        auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
             return;
         // The window's controls, by their object names.
-        auto *exportFile = frm->findChild<PathEdit *>(QStringLiteral("exportFileEdit"));
-        auto *outputFolder = frm->findChild<PathEdit *>(QStringLiteral("outputFolderEdit"));
-        auto *tree = frm->findChild<QTreeWidget *>(QStringLiteral("categoryTree"));
+        auto *exportFile = dialog->findChild<PathEdit *>(QStringLiteral("exportFileEdit"));
+        auto *outputFolder = dialog->findChild<PathEdit *>(QStringLiteral("outputFolderEdit"));
+        auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("categoryTree"));
         exportFile->setText(QDir::homePath() + QStringLiteral("/导出/淘宝宝贝.csv"));
-        snap(*frm, folder, QStringLiteral("export-single.png"));
-        frm->findChild<QTabWidget *>(QStringLiteral("pages"))->setCurrentIndex(1);
-        frm->findChild<QTabWidget *>(QStringLiteral("optionTabs"))->setCurrentIndex(0);
+        snap(*dialog, folder, QStringLiteral("export-single.png"));
+        dialog->findChild<QTabWidget *>(QStringLiteral("pages"))->setCurrentIndex(1);
+        dialog->findChild<QTabWidget *>(QStringLiteral("optionTabs"))->setCurrentIndex(0);
         if (tree->topLevelItemCount() > 0) {
             tree->topLevelItem(0)->setSelected(true);
-            frm->findChild<QPushButton *>(QStringLiteral("addCategoryButton"))->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("addCategoryButton"))->click();
         }
         outputFolder->setText(QDir::homePath() + QStringLiteral("/导出"));
-        frm->buildJobList();
-        snap(*frm, folder, QStringLiteral("export-multi.png"));
+        dialog->buildJobList();
+        snap(*dialog, folder, QStringLiteral("export-multi.png"));
         // The question a job list asks about a file that exists already.
-        ExistingFileDialog question(frm);
+        ExistingFileDialog question(dialog);
         question.setFilePath(outputFolder->text() + QStringLiteral("/sample_taobao.csv"));
         question.show();
         snap(question, folder, QStringLiteral("export-question.png"));
         question.close();
-        frm->reject();
+        dialog->reject();
     });
     window.openExportDialog();
 }

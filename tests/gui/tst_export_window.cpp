@@ -74,7 +74,7 @@ class TestExportWindow : public QObject
         {
             int id = 0;
             QString error;
-            if (!InsertCategory(f.dm(), name, path, parent, ViewGeneral, true, id, error))
+            if (!InsertCategory(f.db(), name, path, parent, ViewGeneral, true, id, error))
                 qFatal("category: %s", qPrintable(error));
             for (int i = 0; i < rows; ++i)
                 f.insert(QStringLiteral("BaseData"),
@@ -86,7 +86,7 @@ class TestExportWindow : public QObject
 
         ExportDialog &open(int mainCategory = 0)
         {
-            window = std::make_unique<ExportDialog>(f.dm(), prompter, kMainCaption, mainCategory);
+            window = std::make_unique<ExportDialog>(f.db(), prompter, kMainCaption, mainCategory);
             window->setExistingFileAsker([this](const QString &file) {
                 asked << file;
                 const ExportDialog::Ui &ui = *window->m_ui;
@@ -120,7 +120,7 @@ class TestExportWindow : public QObject
         QStringList jobFiles() const
         {
             QStringList files;
-            QSqlQuery q = f.dm().exec(QStringLiteral("select 文件路径 from ExFile order by id"));
+            QSqlQuery q = f.db().exec(QStringLiteral("select 文件路径 from ExFile order by id"));
             while (q.next())
                 files << q.value(0).toString();
             return files;
@@ -170,8 +170,8 @@ private slots:
         Env env;
         const int shoes = env.category(QStringLiteral("鞋子"));
         const int skirts = env.category(QStringLiteral("裙子"));
-        Database mainDm;
-        MainWindow main(mainDm, env.prompter);
+        Database mainDb;
+        MainWindow main(mainDb, env.prompter);
         QVERIFY(!main.startupFailed());
         QVERIFY(main.categoryTree()->selectCategory(skirts));
         QString preselected;
@@ -452,7 +452,7 @@ private slots:
         const int shop = env.category(QStringLiteral("店铺"));
         env.category(QStringLiteral("上衣"), shop);
         env.f.description(QStringLiteral("d1.htm"), QStringLiteral("<p>说明</p>"));
-        env.f.dm().exec(QStringLiteral("update BaseData set 商品描述=? where cID=?"),
+        env.f.db().exec(QStringLiteral("update BaseData set 商品描述=? where cID=?"),
                            {QString(DataFolder::descriptionStorePath() + QStringLiteral("/d1.htm")), shop});
         ExportDialog &w = env.open();
         w.m_ui->pages->setCurrentIndex(1);
@@ -475,7 +475,7 @@ private slots:
         QVERIFY(w.m_ui->jobList->isColumnHidden(model.columnIndex(QStringLiteral("cID"))));
         const QString edited = env.f.root() + QStringLiteral("/hand");
         QVERIFY(grid->setData(grid->index(0, folderColumn), edited));
-        QCOMPARE(env.f.dm().scalar(QStringLiteral("select 图片路径 from ExFile order by id limit 1")).toString(),
+        QCOMPARE(env.f.db().scalar(QStringLiteral("select 图片路径 from ExFile order by id limit 1")).toString(),
                  edited);
 
         env.prompter.answers << Prompter::Answer::No;
@@ -726,7 +726,7 @@ private slots:
         env.selectInTree({bad, good});
         w.m_ui->categoryList->addButton()->click();
         w.m_ui->findFilesButton->click();
-        env.f.dm().exec(QStringLiteral("delete from BaseData where cID=?"), {bad});
+        env.f.db().exec(QStringLiteral("delete from BaseData where cID=?"), {bad});
         env.prompter.answers << Prompter::Answer::Yes << Prompter::Answer::No;
         w.m_ui->exportButton->click();
         const QStringList questions = env.prompter.texts(QStringLiteral("question"));
@@ -751,7 +751,7 @@ private slots:
         env.selectInTree({id});
         w.m_ui->categoryList->addButton()->click();
         w.m_ui->findFilesButton->click();
-        QCOMPARE(env.f.dm().scalar(QStringLiteral("select 图片路径 from ExFile")).toString(),
+        QCOMPARE(env.f.db().scalar(QStringLiteral("select 图片路径 from ExFile")).toString(),
                  env.f.out() + QStringLiteral("/甲"));
     }
 };

@@ -53,20 +53,20 @@ public:
         DataFolder::setOverride(dir.path());
         appSettings() = AppSettings();
         StoreFailure failure;
-        if (!OpenStore(dm, failure))
+        if (!OpenStore(db, failure))
             qFatal("store: %s", qPrintable(failure.text()));
     }
     ~Env() { DataFolder::clearOverride(); }
 
     std::unique_ptr<ImportDialog> window(DataKind kind = KindTaobao4)
     {
-        auto frm = std::make_unique<ImportDialog>(dm, prompter, kind, kTaobaoCaption);
-        frm->setMainCaption(kMainCaption);
-        return frm;
+        auto dialog = std::make_unique<ImportDialog>(db, prompter, kind, kTaobaoCaption);
+        dialog->setMainCaption(kMainCaption);
+        return dialog;
     }
     int category(const QString &name, int parent = 0, bool visible = true, const QString &path = QString())
     {
-        return dm.exec(QStringLiteral("INSERT INTO Category(cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,1,?)"),
+        return db.exec(QStringLiteral("INSERT INTO Category(cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,1,?)"),
                           {name, path, parent, visible ? -1 : 0})
             .lastInsertId()
             .toInt();
@@ -105,7 +105,7 @@ public:
 
     QTemporaryDir dir;
     FakePrompter prompter;
-    Database dm;
+    Database db;
 };
 
 QString taobao4File(const QStringList &titles)
@@ -137,42 +137,42 @@ public:
     {
         DataFolder::setOverride(dir.path());
         appSettings() = AppSettings();
-        frm = std::make_unique<MainWindow>(dm, prompter);
+        mainWindow = std::make_unique<MainWindow>(db, prompter);
     }
     ~MainEnv()
     {
-        frm.reset();
+        mainWindow.reset();
         DataFolder::clearOverride();
     }
     // Opens the import window for Taobao files and plays it with play.
     void import(const std::function<void(ImportDialog &)> &play, int kind = 1)
     {
-        frm->setDialogRunner([play](QDialog &dialog) {
+        mainWindow->setDialogRunner([play](QDialog &dialog) {
             auto &window = dynamic_cast<ImportDialog &>(dialog);
             play(window);
             return window.result();
         });
-        frm->openImportDialog(kind == 3 ? KindPaipai : KindTaobao4);
+        mainWindow->openImportDialog(kind == 3 ? KindPaipai : KindTaobao4);
     }
     QString path(const QString &relative) const { return dir.filePath(relative); }
-    int count(const QString &sql, const QVariantList &params = {}) const { return dm.scalar(sql, params).toInt(); }
+    int count(const QString &sql, const QVariantList &params = {}) const { return db.scalar(sql, params).toInt(); }
     QStringList treeNames() const
     {
         QStringList names;
-        for (QTreeWidgetItemIterator it(frm->categoryTree()); *it; ++it)
+        for (QTreeWidgetItemIterator it(mainWindow->categoryTree()); *it; ++it)
             names << CategoryOf(*it)->name;
         return names;
     }
     int selectedId() const
     {
-        const Category *record = CategoryOf(frm->categoryTree()->currentItem());
+        const Category *record = CategoryOf(mainWindow->categoryTree()->currentItem());
         return record ? record->id : 0;
     }
 
     QTemporaryDir dir;
     FakePrompter prompter;
-    Database dm;
-    std::unique_ptr<MainWindow> frm;
+    Database db;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 
 } // namespace
@@ -220,18 +220,18 @@ private slots:
     void firstRunWritesTheImportKeys()
     {
         Env env;
-        auto frm = env.window();
+        auto dialog = env.window();
         QVERIFY2(env.prompter.entries.isEmpty(), qPrintable(env.prompter.texts().join(QLatin1Char('|'))));
-        QCOMPARE(frm->m_ui->pages->currentWidget(), frm->m_ui->singleFilePage);
-        QVERIFY(frm->m_ui->fileNewCategoryRadio->isChecked());
-        QVERIFY(frm->m_ui->folderNewCategoryRadio->isChecked());
-        QCOMPARE(frm->m_ui->folderRangeGroup->itemIndex(), 0);
-        QVERIFY(frm->m_ui->folderPicturesCheck->isChecked());
-        QVERIFY(frm->m_ui->pictureSameNameRadio->isChecked());
-        QCOMPARE(frm->m_ui->subFolderSuffixEdit->text(), QString()); // design text replaced by the empty setting
+        QCOMPARE(dialog->m_ui->pages->currentWidget(), dialog->m_ui->singleFilePage);
+        QVERIFY(dialog->m_ui->fileNewCategoryRadio->isChecked());
+        QVERIFY(dialog->m_ui->folderNewCategoryRadio->isChecked());
+        QCOMPARE(dialog->m_ui->folderRangeGroup->itemIndex(), 0);
+        QVERIFY(dialog->m_ui->folderPicturesCheck->isChecked());
+        QVERIFY(dialog->m_ui->pictureSameNameRadio->isChecked());
+        QCOMPARE(dialog->m_ui->subFolderSuffixEdit->text(), QString()); // design text replaced by the empty setting
         QVERIFY(!QFile::exists(DataFolder::settingsFilePath()));
 
-        frm->reject();
+        dialog->reject();
         QVERIFY(env.prompter.entries.isEmpty());
         QFile file(DataFolder::settingsFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -271,29 +271,29 @@ private slots:
                           "ImDir_SubPreDef=[\r\nImDir_SubSufDef=]\r\nImDir_ImageDir=/pics\r\nImDir_CatSel=1\r\n"
                           "ImDir_Range=2\r\nImDir_CatRep=1\r\nImDir_ImageDirSame=0\r\nImDir_ImageDirFix=0\r\n"
                           "ImDir_ImageDirGiven=1\r\nImDir_ImageCheck=0\r\n");
-        auto frm = env.window();
+        auto dialog = env.window();
         QVERIFY(env.prompter.entries.isEmpty());
-        QCOMPARE(frm->m_ui->pages->currentWidget(), frm->m_ui->folderPage);
-        QCOMPARE(frm->m_ui->folderOptionTabs->currentIndex(), 1);
-        QVERIFY(frm->m_ui->fileExistingCategoryRadio->isChecked());
-        QVERIFY(frm->m_ui->fileRenameCategoryCheck->isChecked());
-        QCOMPARE(frm->m_ui->filePathEdit->text(), QStringLiteral("/x/a.csv"));
-        QVERIFY(!frm->m_ui->importPicturesCheck->isChecked());
-        QCOMPARE(frm->m_ui->pictureFolderEdit->text(), QStringLiteral("/x/a"));
-        QCOMPARE(frm->m_ui->folderPathEdit->text(), QStringLiteral("/x"));
-        QCOMPARE(frm->m_ui->subFolderPrefixEdit->text(), QStringLiteral("["));
-        QCOMPARE(frm->m_ui->subFolderSuffixEdit->text(), QStringLiteral("]"));
-        QCOMPARE(frm->m_ui->givenPictureFolderEdit->text(), QStringLiteral("/pics"));
-        QVERIFY(frm->m_ui->folderExistingCategoryRadio->isChecked());
-        QCOMPARE(frm->m_ui->folderRangeGroup->itemIndex(), 2);
-        QVERIFY(frm->m_ui->folderRenameCategoryCheck->isChecked());
-        QVERIFY(frm->m_ui->pictureGivenRadio->isChecked());
-        QVERIFY(!frm->m_ui->folderPicturesCheck->isChecked());
+        QCOMPARE(dialog->m_ui->pages->currentWidget(), dialog->m_ui->folderPage);
+        QCOMPARE(dialog->m_ui->folderOptionTabs->currentIndex(), 1);
+        QVERIFY(dialog->m_ui->fileExistingCategoryRadio->isChecked());
+        QVERIFY(dialog->m_ui->fileRenameCategoryCheck->isChecked());
+        QCOMPARE(dialog->m_ui->filePathEdit->text(), QStringLiteral("/x/a.csv"));
+        QVERIFY(!dialog->m_ui->importPicturesCheck->isChecked());
+        QCOMPARE(dialog->m_ui->pictureFolderEdit->text(), QStringLiteral("/x/a"));
+        QCOMPARE(dialog->m_ui->folderPathEdit->text(), QStringLiteral("/x"));
+        QCOMPARE(dialog->m_ui->subFolderPrefixEdit->text(), QStringLiteral("["));
+        QCOMPARE(dialog->m_ui->subFolderSuffixEdit->text(), QStringLiteral("]"));
+        QCOMPARE(dialog->m_ui->givenPictureFolderEdit->text(), QStringLiteral("/pics"));
+        QVERIFY(dialog->m_ui->folderExistingCategoryRadio->isChecked());
+        QCOMPARE(dialog->m_ui->folderRangeGroup->itemIndex(), 2);
+        QVERIFY(dialog->m_ui->folderRenameCategoryCheck->isChecked());
+        QVERIFY(dialog->m_ui->pictureGivenRadio->isChecked());
+        QVERIFY(!dialog->m_ui->folderPicturesCheck->isChecked());
 
-        frm->m_ui->pages->setCurrentIndex(0);
-        frm->m_ui->subFolderSuffixEdit->setText(QStringLiteral("_子目录"));
-        frm->m_ui->pictureImagesRadio->setChecked(true);
-        frm->reject();
+        dialog->m_ui->pages->setCurrentIndex(0);
+        dialog->m_ui->subFolderSuffixEdit->setText(QStringLiteral("_子目录"));
+        dialog->m_ui->pictureImagesRadio->setChecked(true);
+        dialog->reject();
         const QMap<QString, QString> lines = env.settingsLines();
         QCOMPARE(lines.value(QStringLiteral("ImportPageIndex")), QStringLiteral("0"));
         QCOMPARE(lines.value(QStringLiteral("ImCatSel")), QStringLiteral("1"));
@@ -310,11 +310,11 @@ private slots:
     {
         Env env;
         env.writeSettings("[IMPORT]\r\nImDir_ImageDirSame=0\r\n");
-        auto frm = env.window();
-        QVERIFY(!frm->m_ui->pictureSameNameRadio->isChecked());
-        QVERIFY(!frm->m_ui->pictureImagesRadio->isChecked());
-        QVERIFY(!frm->m_ui->pictureGivenRadio->isChecked());
-        frm->reject();
+        auto dialog = env.window();
+        QVERIFY(!dialog->m_ui->pictureSameNameRadio->isChecked());
+        QVERIFY(!dialog->m_ui->pictureImagesRadio->isChecked());
+        QVERIFY(!dialog->m_ui->pictureGivenRadio->isChecked());
+        dialog->reject();
         QCOMPARE(env.settingsLines().value(QStringLiteral("ImDir_ImageDirSame")), QStringLiteral("0"));
     }
 
@@ -324,13 +324,13 @@ private slots:
     {
         Env env;
         env.writeSettings("[IMPORT]\r\nImportDirPageIndex=7\r\nImFileName=/never/applied.csv\r\n");
-        auto frm = env.window();
+        auto dialog = env.window();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Error);
         QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
         QVERIFY(env.prompter.entries[0].text.startsWith(
             QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")));
-        QCOMPARE(frm->m_ui->filePathEdit->text(), QString());
+        QCOMPARE(dialog->m_ui->filePathEdit->text(), QString());
 
         // "settings" is a file, so the folder cannot be made.
         QVERIFY(QDir(DataFolder::settingsFolderPath()).removeRecursively());
@@ -338,12 +338,12 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         env.prompter.reset();
-        frm->reject();
+        dialog->reject();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Error);
         QVERIFY(env.prompter.entries[0].text.startsWith(
             QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")));
-        QVERIFY(frm->result() == QDialog::Rejected);
+        QVERIFY(dialog->result() == QDialog::Rejected);
     }
 
     void enableRules_data()
@@ -376,30 +376,30 @@ private slots:
         QFETCH(bool, dirExisting);
         Env env;
         env.category(QStringLiteral("女装"));
-        auto frm = env.window();
-        QRadioButton *modes[] = {frm->m_ui->pictureSameNameRadio, frm->m_ui->pictureImagesRadio, frm->m_ui->pictureGivenRadio};
+        auto dialog = env.window();
+        QRadioButton *modes[] = {dialog->m_ui->pictureSameNameRadio, dialog->m_ui->pictureImagesRadio, dialog->m_ui->pictureGivenRadio};
         // Clicks, as the user makes them.
-        if (frm->m_ui->importPicturesCheck->isChecked() != fileImages)
-            frm->m_ui->importPicturesCheck->click();
-        (fileExisting ? frm->m_ui->fileExistingCategoryRadio : frm->m_ui->fileNewCategoryRadio)->click();
-        if (frm->m_ui->folderPicturesCheck->isChecked() != dirImages)
-            frm->m_ui->folderPicturesCheck->click();
+        if (dialog->m_ui->importPicturesCheck->isChecked() != fileImages)
+            dialog->m_ui->importPicturesCheck->click();
+        (fileExisting ? dialog->m_ui->fileExistingCategoryRadio : dialog->m_ui->fileNewCategoryRadio)->click();
+        if (dialog->m_ui->folderPicturesCheck->isChecked() != dirImages)
+            dialog->m_ui->folderPicturesCheck->click();
         if (!dirImages) { // the buttons are disabled: the mode is set as a stored value would be
             modes[pictureMode]->setChecked(true);
         } else {
             modes[pictureMode]->click();
         }
-        (dirExisting ? frm->m_ui->folderExistingCategoryRadio : frm->m_ui->folderNewCategoryRadio)->click();
+        (dirExisting ? dialog->m_ui->folderExistingCategoryRadio : dialog->m_ui->folderNewCategoryRadio)->click();
 
-        QTEST(frm->m_ui->pictureFolderEdit->isEnabled(), "filePictureBox");
-        QTEST(frm->m_ui->fileCategoryCombo->isEnabled(), "fileCategoryChoice");
-        QTEST(frm->m_ui->fileRenameCategoryCheck->isEnabled(), "fileCategoryChoice");
-        QTEST(frm->m_ui->folderPictureBox->isEnabled(), "pictureGroup");
+        QTEST(dialog->m_ui->pictureFolderEdit->isEnabled(), "filePictureBox");
+        QTEST(dialog->m_ui->fileCategoryCombo->isEnabled(), "fileCategoryChoice");
+        QTEST(dialog->m_ui->fileRenameCategoryCheck->isEnabled(), "fileCategoryChoice");
+        QTEST(dialog->m_ui->folderPictureBox->isEnabled(), "pictureGroup");
         for (QRadioButton *mode : modes)
             QTEST(mode->isEnabled(), "pictureGroup");
-        QTEST(frm->m_ui->givenPictureFolderEdit->isEnabled(), "givenFolderBox");
-        QTEST(frm->m_ui->folderCategoryCombo->isEnabled(), "dirCategoryChoice");
-        QTEST(frm->m_ui->folderRenameCategoryCheck->isEnabled(), "dirCategoryChoice");
+        QTEST(dialog->m_ui->givenPictureFolderEdit->isEnabled(), "givenFolderBox");
+        QTEST(dialog->m_ui->folderCategoryCombo->isEnabled(), "dirCategoryChoice");
+        QTEST(dialog->m_ui->folderRenameCategoryCheck->isEnabled(), "dirCategoryChoice");
     }
 
     // The combos: the file page lists every visible category by id, the
@@ -409,29 +409,29 @@ private slots:
     {
         {
             Env env;
-            auto frm = env.window();
-            QVERIFY(!frm->m_ui->fileExistingCategoryRadio->isEnabled());
-            QCOMPARE(frm->m_ui->fileCategoryCombo->count(), 0);
+            auto dialog = env.window();
+            QVERIFY(!dialog->m_ui->fileExistingCategoryRadio->isEnabled());
+            QCOMPARE(dialog->m_ui->fileCategoryCombo->count(), 0);
         }
         Env env;
         const int shoes = env.category(QStringLiteral("鞋"), 0, true, QStringLiteral("/d/鞋.csv"));
         const int boots = env.category(QStringLiteral("靴"), shoes);
         env.category(QStringLiteral("隐藏"), 0, false);
         const int bags = env.category(QStringLiteral("包"));
-        auto frm = env.window();
-        QVERIFY(frm->m_ui->fileExistingCategoryRadio->isEnabled());
+        auto dialog = env.window();
+        QVERIFY(dialog->m_ui->fileExistingCategoryRadio->isEnabled());
         QStringList texts;
         QList<int> ids;
-        for (int i = 0; i < frm->m_ui->fileCategoryCombo->count(); ++i) {
-            texts << frm->m_ui->fileCategoryCombo->itemText(i);
-            ids << frm->m_ui->fileCategoryCombo->itemData(i).value<CategoryComboItem>().id;
+        for (int i = 0; i < dialog->m_ui->fileCategoryCombo->count(); ++i) {
+            texts << dialog->m_ui->fileCategoryCombo->itemText(i);
+            ids << dialog->m_ui->fileCategoryCombo->itemData(i).value<CategoryComboItem>().id;
         }
         QCOMPARE(texts, QStringList({QStringLiteral("鞋 | /d/鞋.csv"), QStringLiteral("靴"), QStringLiteral("包")}));
         QCOMPARE(ids, QList<int>({shoes, boots, bags}));
-        QCOMPARE(frm->m_ui->fileCategoryCombo->currentIndex(), -1);
-        QCOMPARE(frm->m_ui->folderCategoryCombo->count(), 2);
-        QCOMPARE(frm->m_ui->folderCategoryCombo->itemData(1).value<CategoryComboItem>().id, bags);
-        QCOMPARE(frm->m_ui->folderCategoryCombo->currentIndex(), -1);
+        QCOMPARE(dialog->m_ui->fileCategoryCombo->currentIndex(), -1);
+        QCOMPARE(dialog->m_ui->folderCategoryCombo->count(), 2);
+        QCOMPARE(dialog->m_ui->folderCategoryCombo->itemData(1).value<CategoryComboItem>().id, bags);
+        QCOMPARE(dialog->m_ui->folderCategoryCombo->currentIndex(), -1);
     }
 
     // The file dialog's answer and the proposed picture folder.
@@ -458,38 +458,38 @@ private slots:
         QFETCH(QString, fileBox);
         QFETCH(QString, pictureBox);
         Env env;
-        auto frm = env.window();
+        auto dialog = env.window();
         const QString root = env.path(QString()) + QLatin1Char('/');
-        frm->m_ui->filePathEdit->setText(root + QStringLiteral("old.csv"));
-        frm->m_ui->pictureFolderEdit->setText(root + QStringLiteral("old"));
+        dialog->m_ui->filePathEdit->setText(root + QStringLiteral("old.csv"));
+        dialog->m_ui->pictureFolderEdit->setText(root + QStringLiteral("old"));
         if (sameNameFolder)
             QVERIFY(QDir().mkpath(root + pictureBox));
         env.prompter.fileAnswers << (answer.isEmpty() ? QString() : root + answer);
-        frm->m_ui->filePathEdit->button()->click();
+        dialog->m_ui->filePathEdit->button()->click();
         QCOMPARE(env.prompter.entries.size(), 1);
         QCOMPARE(env.prompter.entries[0].kind, QStringLiteral("open"));
         QCOMPARE(env.prompter.entries[0].text, root + QStringLiteral("old.csv")); // starts at the box's text
-        QCOMPARE(frm->m_ui->filePathEdit->text(), root + fileBox);
-        QCOMPARE(frm->m_ui->pictureFolderEdit->text(), root + pictureBox);
+        QCOMPARE(dialog->m_ui->filePathEdit->text(), root + fileBox);
+        QCOMPARE(dialog->m_ui->pictureFolderEdit->text(), root + pictureBox);
     }
 
     // The folder buttons start at their box's text and fill only that box.
     void folderChoice()
     {
         Env env;
-        auto frm = env.window();
-        PathEdit *boxes[] = {frm->m_ui->pictureFolderEdit, frm->m_ui->folderPathEdit, frm->m_ui->givenPictureFolderEdit};
+        auto dialog = env.window();
+        PathEdit *boxes[] = {dialog->m_ui->pictureFolderEdit, dialog->m_ui->folderPathEdit, dialog->m_ui->givenPictureFolderEdit};
         for (PathEdit *box : boxes)
             box->setText(QStringLiteral("/start/") + box->objectName());
         env.prompter.fileAnswers << QStringLiteral("/chosen") << QString();
-        frm->m_ui->pictureGivenRadio->click();
-        frm->m_ui->folderPathEdit->button()->click();
-        frm->m_ui->givenPictureFolderEdit->button()->click(); // cancelled
+        dialog->m_ui->pictureGivenRadio->click();
+        dialog->m_ui->folderPathEdit->button()->click();
+        dialog->m_ui->givenPictureFolderEdit->button()->click(); // cancelled
         QCOMPARE(env.prompter.texts(QStringLiteral("folder")),
                  QStringList({QStringLiteral("/start/folderPathEdit"), QStringLiteral("/start/givenPictureFolderEdit")}));
-        QCOMPARE(frm->m_ui->folderPathEdit->text(), QStringLiteral("/chosen"));
-        QCOMPARE(frm->m_ui->givenPictureFolderEdit->text(), QStringLiteral("/start/givenPictureFolderEdit"));
-        QCOMPARE(frm->m_ui->pictureFolderEdit->text(), QStringLiteral("/start/pictureFolderEdit"));
+        QCOMPARE(dialog->m_ui->folderPathEdit->text(), QStringLiteral("/chosen"));
+        QCOMPARE(dialog->m_ui->givenPictureFolderEdit->text(), QStringLiteral("/start/givenPictureFolderEdit"));
+        QCOMPARE(dialog->m_ui->pictureFolderEdit->text(), QStringLiteral("/start/pictureFolderEdit"));
     }
 
     // The job grid shows ImFile; a changed cell is stored at once; the list
@@ -498,20 +498,20 @@ private slots:
     {
         Env env;
         QString error;
-        QVERIFY(AddImportJob(env.dm, {QStringLiteral("/d/a.csv"), QStringLiteral("/d/a"), true, QStringLiteral("a"),
+        QVERIFY(AddImportJob(env.db, {QStringLiteral("/d/a.csv"), QStringLiteral("/d/a"), true, QStringLiteral("a"),
                                       QStringLiteral("d"), 7},
                              error));
-        QVERIFY(AddImportJob(env.dm, {QStringLiteral("/d/s/b.csv"), QStringLiteral("/d/s/b"), true,
+        QVERIFY(AddImportJob(env.db, {QStringLiteral("/d/s/b.csv"), QStringLiteral("/d/s/b"), true,
                                       QStringLiteral("b"), QStringLiteral("s"), 8},
                              error));
-        auto frm = env.window();
-        QAbstractItemModel *model = frm->m_ui->jobList->model();
+        auto dialog = env.window();
+        QAbstractItemModel *model = dialog->m_ui->jobList->model();
         QVERIFY(model);
         QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model->rowCount(), 2);
         QStringList headers;
         for (int c = 0; c < model->columnCount(); ++c) {
-            if (!frm->m_ui->jobList->isColumnHidden(c))
+            if (!dialog->m_ui->jobList->isColumnHidden(c))
                 headers << model->headerData(c, Qt::Horizontal).toString();
         }
         QCOMPARE(headers, QStringList({QStringLiteral("ID"), QStringLiteral("文件路径"), QStringLiteral("导入图片"),
@@ -521,17 +521,17 @@ private slots:
 
         QVERIFY(model->setData(model->index(1, 3), QStringLiteral("/elsewhere")));
         QVERIFY(model->setData(model->index(0, 2), Qt::Unchecked, Qt::CheckStateRole));
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT 图片路径 FROM ImFile WHERE cID=8")).toString(),
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT 图片路径 FROM ImFile WHERE cID=8")).toString(),
                  QStringLiteral("/elsewhere"));
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT 导入图片 FROM ImFile WHERE cID=7")).toInt(), 0);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT 导入图片 FROM ImFile WHERE cID=7")).toInt(), 0);
         QCOMPARE(model->data(model->index(1, 3)).toString(), QStringLiteral("/elsewhere"));
 
-        frm->reject();
-        frm = env.window();
-        QCOMPARE(frm->m_ui->jobList->model()->rowCount(), 2);
-        frm->m_ui->clearJobsButton->click();
-        QCOMPARE(frm->m_ui->jobList->model()->rowCount(), 0);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
+        dialog->reject();
+        dialog = env.window();
+        QCOMPARE(dialog->m_ui->jobList->model()->rowCount(), 2);
+        dialog->m_ui->clearJobsButton->click();
+        QCOMPARE(dialog->m_ui->jobList->model()->rowCount(), 0);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
         QVERIFY(env.prompter.entries.isEmpty());
     }
 
@@ -570,7 +570,7 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 2);
         QCOMPARE(env.treeNames(), QStringList({QStringLiteral("店铺")}));
         QCOMPARE(env.selectedId(), id);
-        QCOMPARE(env.frm->listingModels().general().rowCount(), 2);
+        QCOMPARE(env.mainWindow->listingModels().general().rowCount(), 2);
         // The choices made are remembered.
         QCOMPARE(appSettings().ImFileName, env.path(QStringLiteral("data/店铺.csv")));
     }
@@ -645,26 +645,26 @@ private slots:
             queryFolder(*earlier);
             earlier->reject();
         }
-        auto frm = env.window();
+        auto dialog = env.window();
         if (source == QStringLiteral("file")) {
-            frm->m_ui->importPicturesCheck->setChecked(false);
-            frm->m_ui->filePathEdit->setText(env.path(QStringLiteral("shop/a.csv")));
+            dialog->m_ui->importPicturesCheck->setChecked(false);
+            dialog->m_ui->filePathEdit->setText(env.path(QStringLiteral("shop/a.csv")));
         } else if (source == QStringLiteral("earlier list")) {
-            frm->m_ui->pages->setCurrentWidget(frm->m_ui->folderPage);
+            dialog->m_ui->pages->setCurrentWidget(dialog->m_ui->folderPage);
         } else {
-            queryFolder(*frm);
+            queryFolder(*dialog);
         }
-        QCOMPARE(frm->m_ui->jobList->model()->rowCount(), jobs);
-        auto &jobModel = static_cast<SqlGridModel &>(*frm->m_ui->jobList->model());
+        QCOMPARE(dialog->m_ui->jobList->model()->rowCount(), jobs);
+        auto &jobModel = static_cast<SqlGridModel &>(*dialog->m_ui->jobList->model());
         const int categoryColumn = jobModel.columnIndex(QStringLiteral("cID"));
         const int firstJobCategory = jobs == 0 ? 0 : jobModel.data(jobModel.index(0, categoryColumn)).toInt();
         QList<int> ids;
         bool duringImport = true;
-        connect(frm.get(), &ImportDialog::categoryImported, this, [&](int categoryId) {
+        connect(dialog.get(), &ImportDialog::categoryImported, this, [&](int categoryId) {
             ids << categoryId;
-            duringImport = duringImport && frm->isImporting() && env.prompter.entries.isEmpty();
+            duringImport = duringImport && dialog->isImporting() && env.prompter.entries.isEmpty();
         });
-        frm->startImport();
+        dialog->startImport();
         if (announced.isEmpty()) {
             QCOMPARE(ids, QList<int>());
             QCOMPARE(env.prompter.entries.size(), 1);
@@ -673,12 +673,12 @@ private slots:
         }
         const int expected = announced == QStringLiteral("first job")
             ? firstJobCategory
-            : env.dm.scalar(QStringLiteral("SELECT cID FROM Category WHERE cName=? AND pID=0"), {announced}).toInt();
+            : env.db.scalar(QStringLiteral("SELECT cID FROM Category WHERE cName=? AND pID=0"), {announced}).toInt();
         QVERIFY(expected > 0);
         QCOMPARE(ids, QList<int>({expected}));
         QVERIFY(duringImport);
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
-        QCOMPARE(frm->targetCategoryId(), source == QStringLiteral("earlier list") ? 0 : expected);
+        QCOMPARE(dialog->targetCategoryId(), source == QStringLiteral("earlier list") ? 0 : expected);
     }
 
     // A Taobao 5.x file: the window's data kind turns 2 while reading and back
@@ -691,15 +691,15 @@ private slots:
         for (const char *title : {"短靴", "凉鞋"})
             text += row(taobao5Header(), {{QStringLiteral("宝贝名称"), QString::fromUtf8(title)}}) + QStringLiteral("\r\n");
         writeCsv(env.path(QStringLiteral("鞋.csv")), text);
-        auto frm = env.window();
-        frm->m_ui->importPicturesCheck->setChecked(false);
-        frm->m_ui->filePathEdit->setText(env.path(QStringLiteral("鞋.csv")));
-        frm->m_ui->importButton->click();
+        auto dialog = env.window();
+        dialog->m_ui->importPicturesCheck->setChecked(false);
+        dialog->m_ui->filePathEdit->setText(env.path(QStringLiteral("鞋.csv")));
+        dialog->m_ui->importButton->click();
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
-        QCOMPARE(frm->dataKind(), 1);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BabyNewData")).toInt(), 0);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BabyData WHERE cID=?"), {frm->targetCategoryId()}).toInt(), 2);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {frm->targetCategoryId()}).toInt(), 2);
+        QCOMPARE(dialog->dataKind(), 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BabyNewData")).toInt(), 0);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BabyData WHERE cID=?"), {dialog->targetCategoryId()}).toInt(), 2);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {dialog->targetCategoryId()}).toInt(), 2);
     }
 
     // "选择已有的分类" on the file page: the rows go into the chosen category,
@@ -721,18 +721,18 @@ private slots:
         const int id = env.category(QStringLiteral("女装"), 0, true, QStringLiteral("/old.csv"));
         const QString file = env.path(QStringLiteral("春装.csv"));
         fixture::writeCsv(file, taobao4File({QStringLiteral("风衣")}));
-        auto frm = env.window();
-        frm->m_ui->fileExistingCategoryRadio->click();
-        frm->m_ui->fileCategoryCombo->setCurrentIndex(1);
-        frm->m_ui->fileRenameCategoryCheck->setChecked(rename);
-        frm->m_ui->importPicturesCheck->setChecked(false);
-        frm->m_ui->filePathEdit->setText(file);
-        frm->m_ui->importButton->click();
+        auto dialog = env.window();
+        dialog->m_ui->fileExistingCategoryRadio->click();
+        dialog->m_ui->fileCategoryCombo->setCurrentIndex(1);
+        dialog->m_ui->fileRenameCategoryCheck->setChecked(rename);
+        dialog->m_ui->importPicturesCheck->setChecked(false);
+        dialog->m_ui->filePathEdit->setText(file);
+        dialog->m_ui->importButton->click();
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
-        QCOMPARE(frm->targetCategoryId(), id);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=?"), {id}).toString(), name);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=?"), {id}).toString(), file);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}).toInt(), 1);
+        QCOMPARE(dialog->targetCategoryId(), id);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=?"), {id}).toString(), name);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=?"), {id}).toString(), file);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}).toInt(), 1);
     }
 
     // The folder page's query with "选择已有的分类" but no category chosen is
@@ -743,26 +743,26 @@ private slots:
         env.category(QStringLiteral("女装"));
         QVERIFY(QDir().mkpath(env.path(QStringLiteral("shop"))));
         env.touch(QStringLiteral("shop/a.csv"));
-        auto frm = env.window();
-        frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-        frm->m_ui->pages->setCurrentWidget(frm->m_ui->folderPage);
-        frm->m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
-        frm->m_ui->folderExistingCategoryRadio->click();
-        frm->m_ui->findFilesButton->click();
+        auto dialog = env.window();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->m_ui->pages->setCurrentWidget(dialog->m_ui->folderPage);
+        dialog->m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
+        dialog->m_ui->folderExistingCategoryRadio->click();
+        dialog->m_ui->findFilesButton->click();
         QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("请先选择已有的分类...")}));
         QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
-        QCOMPARE(frm->focusWidget(), frm->m_ui->folderCategoryCombo);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 1);
-        QCOMPARE(env.dm.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
+        QCOMPARE(dialog->focusWidget(), dialog->m_ui->folderCategoryCombo);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM ImFile")).toInt(), 0);
 
         env.prompter.reset();
-        frm->m_ui->importButton->click();
+        dialog->m_ui->importButton->click();
         QCOMPARE(env.prompter.texts(),
                  QStringList({QStringLiteral("当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，"
                                              "表格里面有记录才可以导入！")}));
         QCOMPARE(env.prompter.entries[0].caption, kTaobaoCaption);
-        QVERIFY(frm->isVisible());
+        QVERIFY(dialog->isVisible());
     }
 
     // The second job fails: the failure box names the file, the window stays
@@ -827,7 +827,7 @@ private slots:
         QCOMPARE(found ? int(*found) : 0, kind);
 
         QStringList seen;
-        env.frm->setDialogRunner([&seen](QDialog &dialog) {
+        env.mainWindow->setDialogRunner([&seen](QDialog &dialog) {
             auto &w = dynamic_cast<ImportDialog &>(dialog);
             seen << QString::number(w.dataKind()) << w.windowTitle() << w.m_ui->pages->currentWidget()->objectName()
                  << w.m_ui->filePathEdit->text() << w.m_ui->folderPathEdit->text();
@@ -836,10 +836,10 @@ private slots:
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(env.path(dropped))});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(env.frm.get(), &enter);
+        QApplication::sendEvent(env.mainWindow.get(), &enter);
         QCOMPARE(enter.isAccepted(), kind != 0);
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(env.frm.get(), &drop);
+        QApplication::sendEvent(env.mainWindow.get(), &drop);
         QCoreApplication::processEvents();
         if (kind == 0) {
             QCOMPARE(seen, QStringList());
@@ -897,10 +897,10 @@ private slots:
         env.touch(QStringLiteral("a.csv"));
         env.touch(QStringLiteral("A.CSV"));
         QVERIFY(QDir().mkpath(env.path(QStringLiteral("pics"))));
-        auto frm = env.window();
-        frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-        (existingWithoutChoice ? frm->m_ui->fileExistingCategoryRadio : frm->m_ui->fileNewCategoryRadio)->setChecked(true);
+        auto dialog = env.window();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        (existingWithoutChoice ? dialog->m_ui->fileExistingCategoryRadio : dialog->m_ui->fileNewCategoryRadio)->setChecked(true);
         const QString root = env.path(QString()) + QLatin1Char('/');
         // The name under the data folder, keeping its surrounding blanks.
         auto place = [&root](const QString &name) -> QString {
@@ -908,20 +908,20 @@ private slots:
             const qsizetype at = name.indexOf(trimmed);
             return name.left(at) + root + trimmed + name.mid(at + trimmed.size());
         };
-        frm->m_ui->filePathEdit->setText(place(file));
-        frm->m_ui->importPicturesCheck->setChecked(pictures);
-        frm->m_ui->pictureFolderEdit->setText(pictureFolder.isEmpty() ? QString() : place(pictureFolder));
-        frm->m_ui->cancelButton->setFocus();
+        dialog->m_ui->filePathEdit->setText(place(file));
+        dialog->m_ui->importPicturesCheck->setChecked(pictures);
+        dialog->m_ui->pictureFolderEdit->setText(pictureFolder.isEmpty() ? QString() : place(pictureFolder));
+        dialog->m_ui->cancelButton->setFocus();
 
-        QCOMPARE(frm->checkSingleFileInputs(), text.isEmpty());
+        QCOMPARE(dialog->checkSingleFileInputs(), text.isEmpty());
         QCOMPARE(env.prompter.texts(), text.isEmpty() ? QStringList() : QStringList({text}));
         if (text.isEmpty())
             return;
         QCOMPARE(env.prompter.entries[0].icon, Prompter::Icon::Information);
         QCOMPARE(env.prompter.entries[0].caption, windowCaption ? kTaobaoCaption : kMainCaption);
-        QWidget *expected = frm->findChild<QWidget *>(focus);
+        QWidget *expected = dialog->findChild<QWidget *>(focus);
         QVERIFY(expected);
-        QCOMPARE(frm->focusWidget(), expected->focusProxy() ? expected->focusProxy() : expected);
+        QCOMPARE(dialog->focusWidget(), expected->focusProxy() ? expected->focusProxy() : expected);
     }
 };
 

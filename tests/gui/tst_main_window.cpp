@@ -46,46 +46,46 @@ public:
     Seed()
     {
         StoreFailure failure;
-        if (!OpenStore(dm, failure))
+        if (!OpenStore(db, failure))
             qFatal("store: %s", qPrintable(failure.text()));
     }
     void category(int id, const QString &name, int parent = 0, const QString &path = QString(), int view = 1)
     {
-        dm.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,?,?,-1)"),
+        db.exec(QStringLiteral("INSERT INTO Category(cID,cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,?,?,-1)"),
                    {id, name, path, parent, view});
     }
     // A general row and, when asked, linked Taobao, Paipai and Youa rows.
     int listing(int category, const QString &name, bool checked = false, bool dialects = false,
                 const QString &province = QStringLiteral("浙江"))
     {
-        QSqlQuery q = dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID,选择,省,商家编码,商品描述) VALUES(?,?,?,?,?,?)"),
+        QSqlQuery q = db.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID,选择,省,商家编码,商品描述) VALUES(?,?,?,?,?,?)"),
                                  {name, category, checked ? -1 : 0, province, QString(QStringLiteral("SKU-") + name),
                                   QString(QStringLiteral("<p>") + name + QStringLiteral("</p>"))});
         const int bID = q.lastInsertId().toInt();
         if (dialects) {
-            dm.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,选择) VALUES(?,?,?,?)"),
+            db.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,选择) VALUES(?,?,?,?)"),
                        {name, category, bID, checked ? -1 : 0});
-            dm.exec(QStringLiteral("INSERT INTO PPData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
+            db.exec(QStringLiteral("INSERT INTO PPData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
                        {name, category, bID, checked ? -1 : 0});
-            dm.exec(QStringLiteral("INSERT INTO YAData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
+            db.exec(QStringLiteral("INSERT INTO YAData(商品名称,cID,bID,选择) VALUES(?,?,?,?)"),
                        {name, category, bID, checked ? -1 : 0});
         }
         return bID;
     }
-    Database dm;
+    Database db;
 };
 
 struct Window
 {
-    Window() { frm = std::make_unique<MainWindow>(dm, prompter); }
+    Window() { mainWindow = std::make_unique<MainWindow>(db, prompter); }
     FakePrompter prompter;
-    Database dm;
-    std::unique_ptr<MainWindow> frm;
+    Database db;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 
-int count(const Database &dm, const QString &sql, const QVariantList &params = {})
+int count(const Database &db, const QString &sql, const QVariantList &params = {})
 {
-    return dm.scalar(sql, params).toInt();
+    return db.scalar(sql, params).toInt();
 }
 
 QTreeWidgetItem *nodeOf(QTreeWidget *tree, int id)
@@ -116,11 +116,11 @@ private:
             view->selectionModel()->select(view->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    QList<int> flags(const Database &dm, const QString &table, const QList<int> &bIDs)
+    QList<int> flags(const Database &db, const QString &table, const QList<int> &bIDs)
     {
         QList<int> values;
         for (int id : bIDs)
-            values << dm.scalar(QStringLiteral("SELECT 选择 FROM ") + table + QStringLiteral(" WHERE bID=?"), {id}).toInt();
+            values << db.scalar(QStringLiteral("SELECT 选择 FROM ") + table + QStringLiteral(" WHERE bID=?"), {id}).toInt();
         return values;
     }
 
@@ -165,14 +165,14 @@ private slots:
     void freshFolderStartsSilentlyWithEmptyTree()
     {
         Window w;
-        QVERIFY(!w.frm->startupFailed());
+        QVERIFY(!w.mainWindow->startupFailed());
         QVERIFY(w.prompter.entries.isEmpty());
         QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
-        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 0);
-        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->generalGrid);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 0);
-        QCOMPARE(w.frm->windowTitle(), QStringLiteral("Ferrymark V2.07.1"));
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'")), 9);
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 0);
+        QCOMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->generalGrid);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 0);
+        QCOMPARE(w.mainWindow->windowTitle(), QStringLiteral("Ferrymark V2.07.1"));
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'")), 9);
     }
 
     void unreadableDatabaseAsksOnceAndEnds_data()
@@ -192,18 +192,18 @@ private slots:
 
         FakePrompter prompter;
         prompter.answers << (yes ? Prompter::Answer::Yes : Prompter::Answer::No);
-        Database dm;
-        MainWindow frm(dm, prompter);
-        QVERIFY(frm.startupFailed());
+        Database db;
+        MainWindow mainWindow(db, prompter);
+        QVERIFY(mainWindow.startupFailed());
         QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 1);
-        QCOMPARE(prompter.entries.first().caption, frm.windowTitle());
+        QCOMPARE(prompter.entries.first().caption, mainWindow.windowTitle());
         QVERIFY(prompter.entries.first().text.startsWith(QStringLiteral("打开数据库失败，错误信息：")));
         const QStringList urls = prompter.texts(QStringLiteral("url"));
         QCOMPARE(urls.size(), yes ? 1 : 0);
         if (yes)
             QVERIFY(urls.first().endsWith(QStringLiteral("/help/UnRegisterOLEDB.html")));
         QCOMPARE(prompter.entries.size(), 1 + urls.size());
-        QVERIFY(!frm.isVisible());
+        QVERIFY(!mainWindow.isVisible());
     }
 
     void startSelectsLowestTopLevelCategory()
@@ -219,13 +219,13 @@ private slots:
         }
         Window w;
         QVERIFY(w.prompter.entries.isEmpty());
-        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 2);
-        QCOMPARE(CategoryOf(w.frm->categoryTree()->topLevelItem(0))->id, 3);
-        QVERIFY(w.frm->categoryTree()->topLevelItem(0)->isExpanded());
-        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->id, 3);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 2);
-        QCOMPARE(w.frm->m_ui->generalGrid->footerCountText(), QStringLiteral("2"));
-        QVERIFY(w.frm->categoryTree()->isReady());
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 2);
+        QCOMPARE(CategoryOf(w.mainWindow->categoryTree()->topLevelItem(0))->id, 3);
+        QVERIFY(w.mainWindow->categoryTree()->topLevelItem(0)->isExpanded());
+        QCOMPARE(CategoryOf(w.mainWindow->categoryTree()->currentItem())->id, 3);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 2);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText(), QStringLiteral("2"));
+        QVERIFY(w.mainWindow->categoryTree()->isReady());
     }
 
     void failingFirstCategoryStillOpensTheWindow()
@@ -235,16 +235,16 @@ private slots:
             seed.category(1, QStringLiteral("Shop"));
             seed.listing(1, QStringLiteral("a"));
             // A store whose general table lost a column the grid shows.
-            seed.dm.exec(QStringLiteral("ALTER TABLE BaseData DROP COLUMN 商家编码"));
+            seed.db.exec(QStringLiteral("ALTER TABLE BaseData DROP COLUMN 商家编码"));
         }
         Window w;
-        QVERIFY(!w.frm->startupFailed());
+        QVERIFY(!w.mainWindow->startupFailed());
         QCOMPARE(w.prompter.entries.size(), 1);
         QCOMPARE(w.prompter.entries.first().icon, Prompter::Icon::Information);
-        QCOMPARE(w.prompter.entries.first().caption, w.frm->windowTitle());
+        QCOMPARE(w.prompter.entries.first().caption, w.mainWindow->windowTitle());
         QVERIFY(w.prompter.entries.first().text.startsWith(QStringLiteral("打开界面数据失败，原因：")));
         QVERIFY(w.prompter.entries.first().text.contains(QStringLiteral("商家编码")));
-        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 1); // the tree is there
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 1); // the tree is there
     }
 
     void creationFailureBoxes()
@@ -282,7 +282,7 @@ private slots:
     {
         Window w;
         QHash<QString, QString> owners;
-        for (QAction *action : w.frm->actions()) {
+        for (QAction *action : w.mainWindow->actions()) {
             for (const QKeySequence &key : action->shortcuts()) {
                 const QString text = key.toString();
                 QVERIFY2(!owners.contains(text),
@@ -303,9 +303,9 @@ private slots:
         for (const char *key : {"Ctrl+X", "Ctrl+C", "Ctrl+V", "Del", "Ctrl+E", "Ctrl+K", "Ctrl+Y"})
             QVERIFY2(!owners.contains(QString::fromLatin1(key)), key);
         // The Youa entries are shown disabled; the import action stays active.
-        QVERIFY(w.frm->m_importYouaAction->isEnabled());
+        QVERIFY(w.mainWindow->m_importYouaAction->isEnabled());
         for (const char *name : {"importYouaEntry", "browseYouaEntry"}) {
-            auto *shown = w.frm->findChild<QAction *>(QString::fromLatin1(name));
+            auto *shown = w.mainWindow->findChild<QAction *>(QString::fromLatin1(name));
             QVERIFY2(shown && !shown->isEnabled(), name);
         }
     }
@@ -318,9 +318,9 @@ private slots:
             seed.listing(1, QStringLiteral("a"));
         }
         Window w;
-        w.frm->show();
-        QVERIFY(w.frm->close());
-        QVERIFY(!w.dm.isOpen());
+        w.mainWindow->show();
+        QVERIFY(w.mainWindow->close());
+        QVERIFY(!w.db.isOpen());
         QVERIFY(w.prompter.entries.isEmpty());
     }
 
@@ -333,16 +333,16 @@ private slots:
             id = seed.listing(1, QStringLiteral("a"));
         }
         Window w;
-        w.frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
-        QTableView *view = w.frm->m_ui->generalGrid->tableView();
+        w.mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.mainWindow.get()));
+        QTableView *view = w.mainWindow->m_ui->generalGrid->tableView();
         view->setFocus();
-        selectRows(w.frm->m_ui->generalGrid, {0});
+        selectRows(w.mainWindow->m_ui->generalGrid, {0});
         QTest::keyClick(view, Qt::Key_Space);
-        QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
-        QTest::keyClicks(w.frm->m_ui->quickFilterEdit, QStringLiteral("a b"));
-        QCOMPARE(w.frm->m_ui->quickFilterEdit->text(), QStringLiteral("a b"));
-        QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
+        QCOMPARE(flags(w.db, QStringLiteral("BaseData"), {id}), QList<int>{-1});
+        QTest::keyClicks(w.mainWindow->m_ui->quickFilterEdit, QStringLiteral("a b"));
+        QCOMPARE(w.mainWindow->m_ui->quickFilterEdit->text(), QStringLiteral("a b"));
+        QCOMPARE(flags(w.db, QStringLiteral("BaseData"), {id}), QList<int>{-1});
     }
 
     void altKeysOfActionsWinOverMenusAndButtons()
@@ -353,18 +353,18 @@ private slots:
             seed.listing(1, QStringLiteral("a"));
         }
         Window w;
-        w.frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
-        QApplication::setActiveWindow(w.frm.get());
+        w.mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.mainWindow.get()));
+        QApplication::setActiveWindow(w.mainWindow.get());
         QStringList captions;
-        w.frm->setDialogRunner(typeNames({}, nullptr, nullptr, &captions));
-        w.frm->categoryTree()->setFocus();
-        QTest::keyClick(w.frm->categoryTree(), Qt::Key_E, Qt::AltModifier); // the 编辑(&E) menu has the same letter
+        w.mainWindow->setDialogRunner(typeNames({}, nullptr, nullptr, &captions));
+        w.mainWindow->categoryTree()->setFocus();
+        QTest::keyClick(w.mainWindow->categoryTree(), Qt::Key_E, Qt::AltModifier); // the 编辑(&E) menu has the same letter
         QCOMPARE(captions, QStringList{QStringLiteral("修改数据分类")});
-        QTest::keyClick(w.frm->categoryTree(), Qt::Key_D, Qt::AltModifier); // two toolbar buttons show &D
+        QTest::keyClick(w.mainWindow->categoryTree(), Qt::Key_D, Qt::AltModifier); // two toolbar buttons show &D
         QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("是否删除选中的数据分类？")});
-        QTest::keyClick(w.frm->m_ui->generalGrid->tableView(), Qt::Key_R, Qt::AltModifier); // 拍拍(&R), not &R刷新数据
-        QTRY_COMPARE(w.frm->activeGrid(), w.frm->m_ui->paipaiGrid); // a button's letter clicks it a moment later
+        QTest::keyClick(w.mainWindow->m_ui->generalGrid->tableView(), Qt::Key_R, Qt::AltModifier); // 拍拍(&R), not &R刷新数据
+        QTRY_COMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->paipaiGrid); // a button's letter clicks it a moment later
     }
 
     void importAndExportCommandsOpenTheirWindows()
@@ -372,17 +372,17 @@ private slots:
         QList<QPair<int, QString>> opened;
         int exports = 0;
         Window w;
-        w.frm->setDialogRunner([&opened, &exports](QDialog &dialog) {
+        w.mainWindow->setDialogRunner([&opened, &exports](QDialog &dialog) {
             if (auto *import = qobject_cast<ImportDialog *>(&dialog))
                 opened.append({import->dataKind(), import->windowTitle()});
             else if (qobject_cast<ExportDialog *>(&dialog))
                 ++exports;
             return int(QDialog::Rejected);
         });
-        w.frm->m_importTaobaoAction->trigger();
-        w.frm->m_importPaipaiAction->trigger();
-        w.frm->m_importYouaAction->trigger();
-        w.frm->m_exportAction->trigger();
+        w.mainWindow->m_importTaobaoAction->trigger();
+        w.mainWindow->m_importPaipaiAction->trigger();
+        w.mainWindow->m_importYouaAction->trigger();
+        w.mainWindow->m_exportAction->trigger();
         QCOMPARE(opened.size(), 3);
         QCOMPARE(opened.at(0), qMakePair(1, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入")));
         QCOMPARE(opened.at(1), qMakePair(3, QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入")));
@@ -401,7 +401,7 @@ private slots:
         QComboBox combo;
         combo.addItem(QStringLiteral("kept"));
         QString error;
-        QVERIFY2(FillCategoryCombo(w.dm, &combo, true, false, error), qPrintable(error));
+        QVERIFY2(FillCategoryCombo(w.db, &combo, true, false, error), qPrintable(error));
         QCOMPARE(combo.count(), 4);
         QCOMPARE(combo.itemText(0), QStringLiteral("kept"));
         QCOMPARE(combo.itemText(1), QStringLiteral("Shop | /in/a.csv"));
@@ -409,31 +409,31 @@ private slots:
         QCOMPARE(combo.itemData(2).value<CategoryComboItem>().id, 2);
         QCOMPARE(combo.itemData(3).value<CategoryComboItem>().id, 0);
         QComboBox tops;
-        QVERIFY2(FillCategoryCombo(w.dm, &tops, false, true, error), qPrintable(error));
+        QVERIFY2(FillCategoryCombo(w.db, &tops, false, true, error), qPrintable(error));
         QCOMPARE(tops.count(), 1);
-        QVERIFY(!w.frm->categoryTree()->selectCategory(99));
-        w.frm->categoryTree()->clearCategories();
-        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 0);
-        QVERIFY(w.frm->categoryTree()->isReady());
+        QVERIFY(!w.mainWindow->categoryTree()->selectCategory(99));
+        w.mainWindow->categoryTree()->clearCategories();
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 0);
+        QVERIFY(w.mainWindow->categoryTree()->isReady());
     }
 
     void minimiseWithoutNotificationAreaKeepsAWayBack()
     {
         Window w;
-        w.frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.frm.get()));
-        w.frm->minimizeToTray();
+        w.mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.mainWindow.get()));
+        w.mainWindow->minimizeToTray();
         if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-            QVERIFY(w.frm->isMinimized());
-            QVERIFY(!w.frm->isHidden());
+            QVERIFY(w.mainWindow->isMinimized());
+            QVERIFY(!w.mainWindow->isHidden());
         }
-        w.frm->restoreFromTray();
-        QVERIFY(w.frm->isVisible());
-        QVERIFY(!w.frm->isMinimized());
+        w.mainWindow->restoreFromTray();
+        QVERIFY(w.mainWindow->isVisible());
+        QVERIFY(!w.mainWindow->isMinimized());
         // Once shown, the icon stays when the window comes back.
-        w.frm->m_ui->trayIcon->show();
-        w.frm->restoreFromTray();
-        QVERIFY(w.frm->m_ui->trayIcon->isVisible());
+        w.mainWindow->m_ui->trayIcon->show();
+        w.mainWindow->restoreFromTray();
+        QVERIFY(w.mainWindow->m_ui->trayIcon->isVisible());
     }
 
     // ---- listing browser
@@ -463,19 +463,19 @@ private slots:
                 ids << seed.listing(1, QStringLiteral("item%1").arg(i), before.at(i) != 0, true);
         }
         Window w;
-        w.frm->m_browseTaobaoAction->trigger(); // the category has Taobao rows: nothing converted
-        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->taobaoGrid);
-        selectRows(w.frm->m_ui->taobaoGrid, selected);
-        const QAction *actions[] = {w.frm->m_checkAction, w.frm->m_invertCheckAction, w.frm->m_uncheckAction};
+        w.mainWindow->m_browseTaobaoAction->trigger(); // the category has Taobao rows: nothing converted
+        QCOMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->taobaoGrid);
+        selectRows(w.mainWindow->m_ui->taobaoGrid, selected);
+        const QAction *actions[] = {w.mainWindow->m_checkAction, w.mainWindow->m_invertCheckAction, w.mainWindow->m_uncheckAction};
         const_cast<QAction *>(actions[mode])->trigger();
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")})
-            QCOMPARE(flags(w.dm, table, ids), after);
+            QCOMPARE(flags(w.db, table, ids), after);
         QVERIFY(w.prompter.entries.isEmpty());
         // The general grid shows the new flags too.
-        const int checkColumn = w.frm->listingModels().general().columnIndex(QStringLiteral("选择"));
+        const int checkColumn = w.mainWindow->listingModels().general().columnIndex(QStringLiteral("选择"));
         for (int row = 0; row < 3; ++row)
-            QCOMPARE(w.frm->listingModels().general().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked,
+            QCOMPARE(w.mainWindow->listingModels().general().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked,
                      after.at(row) != 0);
     }
 
@@ -491,11 +491,11 @@ private slots:
             other = seed.listing(2, QStringLiteral("c"), true, true);
         }
         Window w;
-        w.frm->m_uncheckAllAction->trigger();
+        w.mainWindow->m_uncheckAllAction->trigger();
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")}) {
-            QCOMPARE(flags(w.dm, table, mine), (QList<int>{0, 0}));
-            QCOMPARE(flags(w.dm, table, {other}), QList<int>{-1});
+            QCOMPARE(flags(w.db, table, mine), (QList<int>{0, 0}));
+            QCOMPARE(flags(w.db, table, {other}), QList<int>{-1});
         }
     }
 
@@ -509,23 +509,23 @@ private slots:
                 ids << seed.listing(1, QStringLiteral("item%1").arg(i), false, true);
         }
         Window w;
-        selectRows(w.frm->m_ui->generalGrid, {0, 1});
+        selectRows(w.mainWindow->m_ui->generalGrid, {0, 1});
         w.prompter.answers << Prompter::Answer::No;
-        w.frm->deleteSelectedRows();
+        w.mainWindow->deleteSelectedRows();
         QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("您确定要删除选中的数据吗？")});
         QCOMPARE(w.prompter.entries.first().icon, Prompter::Icon::Information);
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData")), 3);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData")), 3);
 
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->deleteSelectedRows();
+        w.mainWindow->deleteSelectedRows();
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")})
-            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 1);
-        QCOMPARE(w.frm->m_ui->generalGrid->footerCountText(), QStringLiteral("1"));
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table), 1);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 1);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText(), QStringLiteral("1"));
         QVariant focused;
         QString error;
-        QVERIFY(w.frm->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID"), focused, error));
+        QVERIFY(w.mainWindow->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID"), focused, error));
         QCOMPARE(focused.toInt(), ids.at(2));
     }
 
@@ -546,33 +546,33 @@ private slots:
             seed.listing(1, QStringLiteral("a"), true);
         }
         Window w;
-        w.dm.exec(QStringLiteral("DROP TABLE YAData"));
-        selectRows(w.frm->m_ui->generalGrid, {0});
+        w.db.exec(QStringLiteral("DROP TABLE YAData"));
+        selectRows(w.mainWindow->m_ui->generalGrid, {0});
         if (command == QStringLiteral("check")) {
-            w.frm->m_checkAction->trigger();
+            w.mainWindow->m_checkAction->trigger();
         } else if (command == QStringLiteral("uncheck all")) {
-            w.frm->m_uncheckAllAction->trigger();
+            w.mainWindow->m_uncheckAllAction->trigger();
         } else {
             w.prompter.answers << Prompter::Answer::Yes;
-            w.frm->deleteSelectedRows();
+            w.mainWindow->deleteSelectedRows();
         }
         const QStringList boxes = w.prompter.texts(QStringLiteral("message"));
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().contains(QStringLiteral("YAData")), qPrintable(boxes.first()));
-        QCOMPARE(w.prompter.entries.last().caption, w.frm->windowTitle());
+        QCOMPARE(w.prompter.entries.last().caption, w.mainWindow->windowTitle());
     }
 
     void commandsWithoutCategoryDoNothing()
     {
         Window w;
-        QVERIFY(!w.frm->categoryTree()->selectedItem());
-        w.frm->m_checkAction->trigger();
-        w.frm->m_uncheckAllAction->trigger();
-        w.frm->m_refreshAction->trigger();
-        w.frm->m_browsePaipaiAction->trigger();
-        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->generalGrid);
+        QVERIFY(!w.mainWindow->categoryTree()->selectedItem());
+        w.mainWindow->m_checkAction->trigger();
+        w.mainWindow->m_uncheckAllAction->trigger();
+        w.mainWindow->m_refreshAction->trigger();
+        w.mainWindow->m_browsePaipaiAction->trigger();
+        QCOMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->generalGrid);
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->deleteSelectedRows();
+        w.mainWindow->deleteSelectedRows();
         QCOMPARE(w.prompter.entries.size(), 1); // the question, nothing else
     }
 
@@ -584,31 +584,31 @@ private slots:
             seed.category(2, QStringLiteral("Taobao only"));
             for (int i = 0; i < 3; ++i)
                 seed.listing(1, QStringLiteral("item%1").arg(i));
-            seed.dm.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID) VALUES('tb',2)"));
+            seed.db.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID) VALUES('tb',2)"));
         }
         Window w;
-        w.frm->m_browsePaipaiAction->trigger();
-        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->paipaiGrid);
-        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->viewCode, 3);
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
-        QCOMPARE(w.frm->m_ui->paipaiGrid->model().rowCount(), 3);
-        QCOMPARE(w.frm->m_ui->paipaiGrid->footerCountText(), QStringLiteral("3"));
+        w.mainWindow->m_browsePaipaiAction->trigger();
+        QCOMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->paipaiGrid);
+        QCOMPARE(CategoryOf(w.mainWindow->categoryTree()->currentItem())->viewCode, 3);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
+        QCOMPARE(w.mainWindow->m_ui->paipaiGrid->model().rowCount(), 3);
+        QCOMPARE(w.mainWindow->m_ui->paipaiGrid->footerCountText(), QStringLiteral("3"));
 
-        w.dm.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID) VALUES('later',1)"));
-        w.frm->m_browseGeneralAction->trigger();
-        w.frm->m_browsePaipaiAction->trigger();
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
+        w.db.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID) VALUES('later',1)"));
+        w.mainWindow->m_browseGeneralAction->trigger();
+        w.mainWindow->m_browsePaipaiAction->trigger();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM PPData WHERE cID=1")), 3);
 
         // Only Taobao rows, shown as general: nothing converted, empty view.
-        w.frm->m_browseGeneralAction->trigger();
-        QVERIFY(w.frm->categoryTree()->selectCategory(2));
-        w.frm->m_browseGeneralAction->trigger();
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=2")), 0);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 0);
+        w.mainWindow->m_browseGeneralAction->trigger();
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(2));
+        w.mainWindow->m_browseGeneralAction->trigger();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=2")), 0);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 0);
         // The view stays when another category is selected.
-        w.frm->m_browseTaobaoAction->trigger();
-        QVERIFY(w.frm->categoryTree()->selectCategory(1));
-        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->taobaoGrid);
+        w.mainWindow->m_browseTaobaoAction->trigger();
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(1));
+        QCOMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->taobaoGrid);
     }
 
     void keyOfAnotherViewIsReportedAndNothingChanges()
@@ -621,18 +621,18 @@ private slots:
             seed.listing(2, QStringLiteral("b"), false, true);
         }
         Window w;
-        w.frm->m_browseTaobaoAction->trigger(); // A is now looked at as Taobao
-        QVERIFY(w.frm->categoryTree()->selectCategory(2));
-        w.frm->m_browseGeneralAction->trigger(); // the general view is visible again
-        QVERIFY(w.frm->categoryTree()->selectCategory(1));
-        QCOMPARE(w.frm->activeGrid(), w.frm->m_ui->generalGrid);
-        selectRows(w.frm->m_ui->generalGrid, {0});
-        w.frm->m_checkAction->trigger();
+        w.mainWindow->m_browseTaobaoAction->trigger(); // A is now looked at as Taobao
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(2));
+        w.mainWindow->m_browseGeneralAction->trigger(); // the general view is visible again
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(1));
+        QCOMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->generalGrid);
+        selectRows(w.mainWindow->m_ui->generalGrid, {0});
+        w.mainWindow->m_checkAction->trigger();
         // The check itself went through; finding the focused row by the
         // Taobao key in the general table did not.
         QCOMPARE(w.prompter.texts().size(), 1);
         QVERIFY(w.prompter.texts().first().contains(QStringLiteral("ID")));
-        w.frm->m_refreshAction->trigger();
+        w.mainWindow->m_refreshAction->trigger();
         QCOMPARE(w.prompter.texts().size(), 2);
     }
 
@@ -645,8 +645,8 @@ private slots:
             seed.listing(1, QStringLiteral("b"));
         }
         Window w;
-        QTableView *view = w.frm->m_ui->generalGrid->tableView();
-        SqlGridModel &model = w.frm->listingModels().general();
+        QTableView *view = w.mainWindow->m_ui->generalGrid->tableView();
+        SqlGridModel &model = w.mainWindow->listingModels().general();
         const int last = model.columnIndex(QStringLiteral("cID"));
         view->setCurrentIndex(model.index(0, last));
         QTest::keyClick(view, Qt::Key_Return);
@@ -671,13 +671,13 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QStringEncoder("GB18030").encode(QStringLiteral("<html><body><b>宝贝详情</b></body></html>")));
             file.close();
-            seed.dm.exec(QStringLiteral("UPDATE BaseData SET 商品描述=? WHERE 商品名称='b'"), {path});
+            seed.db.exec(QStringLiteral("UPDATE BaseData SET 商品描述=? WHERE 商品名称='b'"), {path});
         }
         Window w;
-        QCOMPARE(w.frm->m_ui->preview->source(), QStringLiteral("<p>a</p>"));
-        w.frm->m_ui->generalGrid->tableView()->setCurrentIndex(w.frm->listingModels().general().index(1, 1));
-        QCOMPARE(w.frm->m_ui->preview->source(), path);
-        QVERIFY(w.frm->m_ui->preview->browser()->toPlainText().contains(QStringLiteral("宝贝详情")));
+        QCOMPARE(w.mainWindow->m_ui->preview->source(), QStringLiteral("<p>a</p>"));
+        w.mainWindow->m_ui->generalGrid->tableView()->setCurrentIndex(w.mainWindow->listingModels().general().index(1, 1));
+        QCOMPARE(w.mainWindow->m_ui->preview->source(), path);
+        QVERIFY(w.mainWindow->m_ui->preview->browser()->toPlainText().contains(QStringLiteral("宝贝详情")));
     }
 
     void quickFilterNarrowsAndCounts()
@@ -691,18 +691,18 @@ private slots:
         }
         Window w;
         auto filter = [&](const QString &text) {
-            w.frm->m_ui->quickFilterEdit->setText(text);
-            w.frm->applyQuickFilter();
-            return w.frm->m_ui->generalGrid->footerCountText().toInt();
+            w.mainWindow->m_ui->quickFilterEdit->setText(text);
+            w.mainWindow->applyQuickFilter();
+            return w.mainWindow->m_ui->generalGrid->footerCountText().toInt();
         };
         QCOMPARE(filter(QStringLiteral("SHIRT")), 2);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 2);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 2);
         QCOMPARE(filter(QStringLiteral("sku-red")), 1); // 商家编码
         QCOMPARE(filter(QStringLiteral("0%_")), 1);     // wildcards are plain characters
         QCOMPARE(filter(QStringLiteral("%")), 1);
         QCOMPARE(filter(QStringLiteral("'; DROP TABLE BaseData;--")), 0);
         QCOMPARE(filter(QString()), 3);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 3);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 3);
     }
 
     void droppingAHeaderGroupsTheRows()
@@ -715,7 +715,7 @@ private slots:
             seed.listing(1, QStringLiteral("c"), false, false, QStringLiteral("浙江"));
         }
         Window w;
-        ListingGrid *grid = w.frm->m_ui->generalGrid;
+        ListingGrid *grid = w.mainWindow->m_ui->generalGrid;
         const int column = grid->model().columnIndex(QStringLiteral("省"));
         QMimeData mime;
         mime.setData(ColumnDragMimeType(), QByteArray::number(column));
@@ -732,9 +732,9 @@ private slots:
         // Checking a whole group reaches the store; the grid re-reads.
         grid->groupedView()->selectionModel()->select(groups->index(1, 0),
                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        w.frm->m_checkAction->trigger();
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")), 2);
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0 AND 省='浙江'")), 2);
+        w.mainWindow->m_checkAction->trigger();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")), 2);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0 AND 省='浙江'")), 2);
         QVERIFY(grid->isGrouped());
         QCOMPARE(grid->groupedModel()->rowCount(), 2);
 
@@ -752,13 +752,13 @@ private slots:
             id = seed.listing(1, QStringLiteral("a"), false, true);
         }
         Window w;
-        SqlGridModel &model = w.frm->listingModels().general();
+        SqlGridModel &model = w.mainWindow->listingModels().general();
         const QModelIndex cell = model.index(0, model.columnIndex(QStringLiteral("选择")));
         QVERIFY(model.flags(cell) & Qt::ItemIsUserCheckable);
         QVERIFY(!(model.flags(model.index(0, model.columnIndex(QStringLiteral("商品名称")))) & Qt::ItemIsEditable));
         QVERIFY(model.setData(cell, Qt::Checked, Qt::CheckStateRole));
-        QCOMPARE(flags(w.dm, QStringLiteral("BaseData"), {id}), QList<int>{-1});
-        QCOMPARE(flags(w.dm, QStringLiteral("BabyData"), {id}), QList<int>{0});
+        QCOMPARE(flags(w.db, QStringLiteral("BaseData"), {id}), QList<int>{-1});
+        QCOMPARE(flags(w.db, QStringLiteral("BabyData"), {id}), QList<int>{0});
         QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
 
@@ -766,9 +766,9 @@ private slots:
     {
         Window w;
         struct Expect { ListingGrid *grid; int shown; const char16_t *first; const char16_t *name; int nameWidth; };
-        const Expect expects[] = {{w.frm->m_ui->generalGrid, 30, u"选择", u"商品名称", 400},
-                                  {w.frm->m_ui->taobaoGrid, 75, u"选择", u"宝贝名称", 400},
-                                  {w.frm->m_ui->paipaiGrid, 46, u"选择", u"商品名称", 400}};
+        const Expect expects[] = {{w.mainWindow->m_ui->generalGrid, 30, u"选择", u"商品名称", 400},
+                                  {w.mainWindow->m_ui->taobaoGrid, 75, u"选择", u"宝贝名称", 400},
+                                  {w.mainWindow->m_ui->paipaiGrid, 46, u"选择", u"商品名称", 400}};
         for (const Expect &e : expects) {
             QTableView *view = e.grid->tableView();
             int shown = 0;
@@ -780,12 +780,12 @@ private slots:
             const int nameColumn = e.grid->model().columnIndex(QString::fromUtf16(e.name));
             QCOMPARE(view->columnWidth(nameColumn), e.nameWidth);
         }
-        SqlGridModel &baby = w.frm->listingModels().taobao();
+        SqlGridModel &baby = w.mainWindow->listingModels().taobao();
         const QStringList editable = {QStringLiteral("闪电发货"), QStringLiteral("关联线下服务")};
         for (const QString &name : editable)
             QVERIFY(baby.isEditableColumn(baby.columnIndex(name)));
         QVERIFY(!baby.isEditableColumn(baby.columnIndex(QStringLiteral("ID"))));
-        QCOMPARE(w.frm->m_ui->taobaoGrid->tableView()->columnWidth(baby.columnIndex(QStringLiteral("宝贝描述"))), 500);
+        QCOMPARE(w.mainWindow->m_ui->taobaoGrid->tableView()->columnWidth(baby.columnIndex(QStringLiteral("宝贝描述"))), 500);
     }
 
     // ---- category commands
@@ -799,25 +799,25 @@ private slots:
         }
         Window w;
         QStringList captions;
-        w.frm->setDialogRunner(typeNames({QStringLiteral("  Beside  ")}, nullptr, nullptr, &captions));
-        QVERIFY(w.frm->categoryTree()->selectCategory(2));
-        w.frm->categoryTree()->addCategory();
+        w.mainWindow->setDialogRunner(typeNames({QStringLiteral("  Beside  ")}, nullptr, nullptr, &captions));
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(2));
+        w.mainWindow->categoryTree()->addCategory();
         QCOMPARE(captions, QStringList{QStringLiteral("添加数据分类")});
-        QTreeWidgetItem *top = nodeOf(w.frm->categoryTree(), 1);
+        QTreeWidgetItem *top = nodeOf(w.mainWindow->categoryTree(), 1);
         QCOMPARE(top->childCount(), 2);
         QCOMPARE(top->child(1)->text(0), QStringLiteral("Beside"));
-        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->id, 2); // the selection does not move
-        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='Beside'")).toInt(), 1);
+        QCOMPARE(CategoryOf(w.mainWindow->categoryTree()->currentItem())->id, 2); // the selection does not move
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='Beside'")).toInt(), 1);
 
-        QVERIFY(w.frm->categoryTree()->selectCategory(1));
-        w.frm->setDialogRunner(typeNames({QStringLiteral("Second top")}));
-        w.frm->categoryTree()->addCategory();
-        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 2);
-        QCOMPARE(w.frm->categoryTree()->topLevelItem(1)->text(0), QStringLiteral("Second top"));
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(1));
+        w.mainWindow->setDialogRunner(typeNames({QStringLiteral("Second top")}));
+        w.mainWindow->categoryTree()->addCategory();
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 2);
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItem(1)->text(0), QStringLiteral("Second top"));
 
-        w.frm->setDialogRunner(typeNames({})); // Cancel
-        w.frm->categoryTree()->addCategory();
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 4);
+        w.mainWindow->setDialogRunner(typeNames({})); // Cancel
+        w.mainWindow->categoryTree()->addCategory();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM Category")), 4);
     }
 
     void childOnlyDownToLevelThree()
@@ -830,28 +830,28 @@ private slots:
         }
         Window w;
         QStringList captions;
-        w.frm->setDialogRunner(typeNames({QStringLiteral("never")}, nullptr, nullptr, &captions));
-        QVERIFY(w.frm->categoryTree()->selectCategory(3));
-        w.frm->categoryTree()->addChildCategory();
+        w.mainWindow->setDialogRunner(typeNames({QStringLiteral("never")}, nullptr, nullptr, &captions));
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(3));
+        w.mainWindow->categoryTree()->addChildCategory();
         QCOMPARE(w.prompter.texts(), QStringList{QStringLiteral("很抱歉，只能添加两层子分类！")});
         QVERIFY(captions.isEmpty());
 
-        w.frm->setDialogRunner(typeNames({QStringLiteral("L3b")}, nullptr, nullptr, &captions));
-        QVERIFY(w.frm->categoryTree()->selectCategory(2));
-        w.frm->categoryTree()->addChildCategory();
+        w.mainWindow->setDialogRunner(typeNames({QStringLiteral("L3b")}, nullptr, nullptr, &captions));
+        QVERIFY(w.mainWindow->categoryTree()->selectCategory(2));
+        w.mainWindow->categoryTree()->addChildCategory();
         QCOMPARE(captions, QStringList{QStringLiteral("添加子分类")});
-        QCOMPARE(nodeOf(w.frm->categoryTree(), 2)->childCount(), 2);
-        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='L3b'")).toInt(), 2);
+        QCOMPARE(nodeOf(w.mainWindow->categoryTree(), 2)->childCount(), 2);
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT pID FROM Category WHERE cName='L3b'")).toInt(), 2);
     }
 
     void blankNamesAreRefused()
     {
         Window w;
-        w.frm->setDialogRunner(typeNames({QStringLiteral("   "), QString(), QStringLiteral(" ok ")}));
-        w.frm->categoryTree()->addCategory();
+        w.mainWindow->setDialogRunner(typeNames({QStringLiteral("   "), QString(), QStringLiteral(" ok ")}));
+        w.mainWindow->categoryTree()->addCategory();
         QCOMPARE(w.prompter.texts(), (QStringList{QStringLiteral("分类名称不能为空..."), QStringLiteral("分类名称不能为空...")}));
         QCOMPARE(w.prompter.entries.first().caption, QStringLiteral("添加数据分类"));
-        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("ok"));
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("ok"));
     }
 
     void renameKeepsTheImportPath()
@@ -862,14 +862,14 @@ private slots:
         }
         Window w;
         QStringList names, paths, captions;
-        w.frm->setDialogRunner(typeNames({QStringLiteral("O'Neil")}, &names, &paths, &captions));
-        w.frm->categoryTree()->renameCategory();
+        w.mainWindow->setDialogRunner(typeNames({QStringLiteral("O'Neil")}, &names, &paths, &captions));
+        w.mainWindow->categoryTree()->renameCategory();
         QCOMPARE(names, QStringList{QStringLiteral("Old")});
         QCOMPARE(paths, QStringList{QStringLiteral("/data/shop.csv")});
         QCOMPARE(captions, QStringList{QStringLiteral("修改数据分类")});
-        QCOMPARE(w.frm->categoryTree()->topLevelItem(0)->text(0), QStringLiteral("O'Neil | /data/shop.csv"));
-        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=1")).toString(), QStringLiteral("O'Neil"));
-        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=1")).toString(),
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItem(0)->text(0), QStringLiteral("O'Neil | /data/shop.csv"));
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=1")).toString(), QStringLiteral("O'Neil"));
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=1")).toString(),
                  QStringLiteral("/data/shop.csv"));
     }
 
@@ -882,18 +882,18 @@ private slots:
             seed.listing(1, QStringLiteral("a"), false, true);
         }
         Window w;
-        w.frm->categoryTree()->copyCategory();
-        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 2);
-        QTreeWidgetItem *copy = w.frm->categoryTree()->topLevelItem(1);
+        w.mainWindow->categoryTree()->copyCategory();
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 2);
+        QTreeWidgetItem *copy = w.mainWindow->categoryTree()->topLevelItem(1);
         QCOMPARE(copy->text(0), QStringLiteral("Shop | /in/shop.csv"));
         QCOMPARE(copy->childCount(), 0);
         const int id = CategoryOf(copy)->id;
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 0);
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category WHERE pID=?"), {id}), 0);
-        QCOMPARE(w.dm.scalar(QStringLiteral("SELECT tID FROM Category WHERE cID=?"), {id}).toInt(), 2);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 0);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM Category WHERE pID=?"), {id}), 0);
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT tID FROM Category WHERE cID=?"), {id}).toInt(), 2);
         // Still there after a reload.
-        w.frm->loadMainData();
-        QVERIFY(nodeOf(w.frm->categoryTree(), id));
+        w.mainWindow->loadMainData();
+        QVERIFY(nodeOf(w.mainWindow->categoryTree(), id));
     }
 
     void deleteRemovesThreeLevelsAndTheirListings()
@@ -911,21 +911,21 @@ private slots:
         }
         Window w;
         w.prompter.answers << Prompter::Answer::No;
-        w.frm->deleteCategory();
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 4);
+        w.mainWindow->deleteCategory();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM Category")), 4);
         QCOMPARE(w.prompter.entries.first().caption, QStringLiteral("提示"));
         QCOMPARE(w.prompter.entries.first().text, QStringLiteral("是否删除选中的数据分类？"));
 
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->deleteCategory();
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 1);
+        w.mainWindow->deleteCategory();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM Category")), 1);
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")})
-            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table), 1);
-        QCOMPARE(w.frm->categoryTree()->topLevelItemCount(), 1);
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table), 1);
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 1);
         // The neighbour is selected and its listings shown.
-        QCOMPARE(CategoryOf(w.frm->categoryTree()->currentItem())->id, 4);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 1);
+        QCOMPARE(CategoryOf(w.mainWindow->categoryTree()->currentItem())->id, 4);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 1);
         QCOMPARE(w.prompter.entries.size(), 2);
     }
 
@@ -940,15 +940,15 @@ private slots:
         }
         Window w;
         w.prompter.answers << Prompter::Answer::Yes;
-        w.frm->clearCategoryListings();
+        w.mainWindow->clearCategoryListings();
         QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("是否清中选中的分类的所有数据？")});
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")}) {
-            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=1")), 0);
-            QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=2")), 1);
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=1")), 0);
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=2")), 1);
         }
-        QCOMPARE(count(w.dm, QStringLiteral("SELECT count(*) FROM Category")), 2);
-        QCOMPARE(w.frm->m_ui->generalGrid->model().rowCount(), 0);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM Category")), 2);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 0);
     }
 
     // A category command the store refuses: one box, the store's text after
@@ -977,10 +977,10 @@ private slots:
             seed.category(1, QStringLiteral("Shop"));
         }
         Window w;
-        w.dm.exec(QStringLiteral("DROP TABLE ") + droppedTable);
-        w.frm->setDialogRunner(typeNames({QStringLiteral("New name")}));
+        w.db.exec(QStringLiteral("DROP TABLE ") + droppedTable);
+        w.mainWindow->setDialogRunner(typeNames({QStringLiteral("New name")}));
         w.prompter.answers << Prompter::Answer::Yes;
-        CategoryTreeWidget *tree = w.frm->categoryTree();
+        CategoryTreeWidget *tree = w.mainWindow->categoryTree();
         if (command == QStringLiteral("add"))
             tree->addCategory();
         else if (command == QStringLiteral("add child"))
@@ -990,16 +990,16 @@ private slots:
         else if (command == QStringLiteral("copy"))
             tree->copyCategory();
         else if (command == QStringLiteral("delete"))
-            w.frm->deleteCategory();
+            w.mainWindow->deleteCategory();
         else
-            w.frm->clearCategoryListings();
+            w.mainWindow->clearCategoryListings();
         const QStringList boxes = w.prompter.texts(QStringLiteral("message"));
         QCOMPARE(boxes.size(), 1);
         const QString text = boxes.first();
         const int reason = text.indexOf(QStringLiteral("原因："));
         QCOMPARE(reason < 0 ? QString() : text.left(reason + 3), heading);
         QVERIFY2(text.mid(heading.size()).contains(droppedTable), qPrintable(text));
-        QCOMPARE(w.prompter.entries.last().caption, w.frm->windowTitle());
+        QCOMPARE(w.prompter.entries.last().caption, w.mainWindow->windowTitle());
         QCOMPARE(tree->topLevelItemCount(), 1);
     }
 };

@@ -30,11 +30,11 @@ private slots:
         DataFolder::setOverride(m_dir->path());
         appSettings() = AppSettings();
         StoreFailure failure;
-        QVERIFY2(OpenStore(m_dm, failure), qPrintable(failure.text()));
+        QVERIFY2(OpenStore(m_db, failure), qPrintable(failure.text()));
     }
     void cleanup()
     {
-        m_dm.close();
+        m_db.close();
         DataFolder::clearOverride();
     }
 
@@ -45,7 +45,7 @@ private slots:
         QVERIFY(SaveSettings(SettingsConnection));
         appSettings() = AppSettings();
         FakePrompter prompter;
-        ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_db, prompter, false, QStringLiteral("Ferrymark"));
         QVERIFY(dialog.m_useLinkFileButton->isChecked());
         QCOMPARE(dialog.m_linkFileEdit->text(), QStringLiteral("FILE NAME=/srv/shop.udl"));
         QVERIFY(dialog.m_linkFileEdit->isEnabled());
@@ -59,7 +59,7 @@ private slots:
     void chooserSetsLinkReference()
     {
         FakePrompter prompter;
-        ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_db, prompter, false, QStringLiteral("Ferrymark"));
         dialog.m_linkFileEdit->setText(QStringLiteral("kept"));
         prompter.fileAnswers = {QString()}; // cancelled
         dialog.chooseLinkFile();
@@ -72,7 +72,7 @@ private slots:
     void saveWritesConnectionSection()
     {
         FakePrompter prompter;
-        ConnectionDialog dialog(m_dm, prompter, false, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_db, prompter, false, QStringLiteral("Ferrymark"));
         dialog.m_useLinkFileButton->setChecked(true);
         dialog.m_linkFileEdit->setText(QStringLiteral("FILE NAME=x.udl"));
         dialog.saveSettings();
@@ -91,21 +91,21 @@ private slots:
         StoreFailure failure;
         QVERIFY2(CreateDatabaseFile(other, failure), qPrintable(failure.text()));
         FakePrompter prompter;
-        ConnectionDialog dialog(m_dm, prompter, true, QStringLiteral("Ferrymark"));
+        ConnectionDialog dialog(m_db, prompter, true, QStringLiteral("Ferrymark"));
         dialog.m_useConnectionStringButton->setChecked(true);
         dialog.m_connectionStringEdit->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + other);
 
         prompter.answers = {Prompter::Answer::No};
         dialog.m_connectButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(m_dm.databasePath(), DataFolder::databasePath());
+        QCOMPARE(m_db.databasePath(), DataFolder::databasePath());
 
         prompter.answers = {Prompter::Answer::Yes};
         dialog.m_connectButton->click();
         QCOMPARE(prompter.entries.last().text, QStringLiteral("数据库连接成功，界面数据将重新打开！"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(m_dm.databasePath(), other);
-        QCOMPARE(m_dm.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
+        QCOMPARE(m_db.databasePath(), other);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
         appSettings() = AppSettings();
         QVERIFY(LoadSettings(SettingsConnection));
         QCOMPARE(appSettings().ConnString, dialog.m_connectionStringEdit->text());
@@ -115,9 +115,9 @@ private slots:
     // leaves the dialog open.
     void failedReconnectEmptiesTree()
     {
-        m_dm.exec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
+        m_db.exec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
         FakePrompter prompter;
-        MainWindow mainWindow(m_dm, prompter);
+        MainWindow mainWindow(m_db, prompter);
         QVERIFY(!mainWindow.startupFailed());
         QCOMPARE(mainWindow.categoryTree()->topLevelItemCount(), 1);
 
@@ -139,12 +139,12 @@ private slots:
         const QString text = prompter.entries.last().text;
         QVERIFY2(text.startsWith(QStringLiteral("数据库连接失败，原因: ")), qPrintable(text));
         QVERIFY(text.endsWith(QStringLiteral("\r\n请重新配置！")));
-        QVERIFY(!m_dm.isOpen());
+        QVERIFY(!m_db.isOpen());
     }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    Database m_dm;
+    Database m_db;
 };
 
 QTEST_MAIN(TestSetDb)

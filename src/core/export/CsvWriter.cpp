@@ -268,15 +268,15 @@ bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
 // Fills the 5.x staging table afresh from the 4.x rows of the category. For
 // all categories (id 0) every category's 4.x rows are staged, so the 5.x file
 // holds what a 4.x export of all categories would hold.
-bool stageTaobao5Rows(const Database &dm, int categoryId, QString &errorText)
+bool stageTaobao5Rows(const Database &db, int categoryId, QString &errorText)
 {
     if (categoryId != 0)
-        return ConvertTaobao4To5(dm, categoryId, errorText);
+        return ConvertTaobao4To5(db, categoryId, errorText);
     QList<int> categories;
-    if (!CategoriesWithTaobaoRows(dm, categories, errorText))
+    if (!CategoriesWithTaobaoRows(db, categories, errorText))
         return false;
     for (const int id : categories) {
-        if (!ConvertTaobao4To5(dm, id, errorText))
+        if (!ConvertTaobao4To5(db, id, errorText))
             return false;
     }
     return true;
@@ -363,16 +363,16 @@ bool CsvLineWriter::flush(QString &errorText)
 namespace {
 
 // Everything of a job but emptying the staging table.
-bool writeJob(const Database &dm, const ExportFileJob &job, ProgressSink &progress, QString &errorText)
+bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progress, QString &errorText)
 {
     const DataKind kind = job.dataKind;
     // Preparing the rows: nothing on disk changes before the rows are known.
     bool hasRows = false;
-    if (!HasListings(dm, kind, job.categoryId, hasRows, errorText))
+    if (!HasListings(db, kind, job.categoryId, hasRows, errorText))
         return false;
-    if (!hasRows && !ConvertFromGeneral(dm, kind, job.categoryId, errorText))
+    if (!hasRows && !ConvertFromGeneral(db, kind, job.categoryId, errorText))
         return false;
-    if (kind == KindTaobao5 && !stageTaobao5Rows(dm, job.categoryId, errorText))
+    if (kind == KindTaobao5 && !stageTaobao5Rows(db, job.categoryId, errorText))
         return false;
 
     const QString folder = QFileInfo(job.filePath).absolutePath();
@@ -382,14 +382,14 @@ bool writeJob(const Database &dm, const ExportFileJob &job, ProgressSink &progre
     }
 
     int rowCount = 0;
-    if (!CountExportRows(dm, kind, job.categoryId, job.rowRange, rowCount, errorText))
+    if (!CountExportRows(db, kind, job.categoryId, job.rowRange, rowCount, errorText))
         return false;
     if (rowCount <= 0) {
         errorText = kNoRows;
         return false;
     }
     QSqlQuery query;
-    if (!OpenExportRows(dm, kind, job.categoryId, job.rowRange, query, errorText))
+    if (!OpenExportRows(db, kind, job.categoryId, job.rowRange, query, errorText))
         return false;
     const bool ok = writeRows(job, TableNameOfKind(kind), rowCount, query, progress, errorText);
     query.finish();
@@ -398,17 +398,17 @@ bool writeJob(const Database &dm, const ExportFileJob &job, ProgressSink &progre
 
 } // namespace
 
-bool WriteExportFile(const Database &dm, const ExportFileJob &job, ProgressSink &progress,
+bool WriteExportFile(const Database &db, const ExportFileJob &job, ProgressSink &progress,
                      QString &errorText)
 {
     errorText.clear();
-    bool ok = writeJob(dm, job, progress, errorText);
+    bool ok = writeJob(db, job, progress, errorText);
     if (job.dataKind == KindTaobao5) {
         // The staging table is emptied however the job ended, so a later job
         // never exports those rows twice. When the job failed already, its
         // own reason comes first.
         QString clearError;
-        if (!ClearTaobao5Staging(dm, clearError)) {
+        if (!ClearTaobao5Staging(db, clearError)) {
             errorText = ok ? clearError : errorText + QStringLiteral("\r\n") + clearError;
             ok = false;
         }

@@ -31,7 +31,7 @@ struct ExportFileJob
 // rows only (merge), one write per line, and copies pictures and description
 // files beside it. A 5.x job empties the staging table however it ends. On
 // failure errorText holds the reason.
-bool WriteExportFile(const Database &dm, const ExportFileJob &job, ProgressSink &progress,
+bool WriteExportFile(const Database &db, const ExportFileJob &job, ProgressSink &progress,
                      QString &errorText);
 
 // The version text of the program as the 5.x header carries it.

@@ -56,7 +56,7 @@ int ExistingFileAnswers::choiceFor(const QString &filePath, ExportQuestions &que
     return m_kept;
 }
 
-ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &request,
+ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &request,
                               ExportQuestions &questions, ProgressSink &rows)
 {
     ExportResult result;
@@ -112,7 +112,7 @@ ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &req
     job.categoryId = request.categoryId;
 
     QString reason;
-    if (!WriteExportFile(dm, job, rows, reason)) {
+    if (!WriteExportFile(db, job, rows, reason)) {
         result.outcome = ExportOutcome::Failed;
         result.message = reason;
         result.jobsFailed = 1;
@@ -123,7 +123,7 @@ ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &req
     return result;
 }
 
-bool QueryExportJobs(const Database &dm, const ExportJobQuery &query, QString &errorText)
+bool QueryExportJobs(const Database &db, const ExportJobQuery &query, QString &errorText)
 {
     errorText.clear();
     ExportWalkRequest walk;
@@ -135,23 +135,23 @@ bool QueryExportJobs(const Database &dm, const ExportJobQuery &query, QString &e
     walk.givenFolder = query.givenFolder.trimmed();
     const QString folder = query.outputFolder.trimmed();
     QString reason;
-    bool ok = ClearExportJobs(dm, reason);
+    bool ok = ClearExportJobs(db, reason);
     for (int i = 0; ok && i < query.categories.size(); ++i) {
         const Category &category = query.categories.at(i);
-        ok = BuildExportJobs(dm, walk, folder, category.name, QString(), category.id, 0, reason);
+        ok = BuildExportJobs(db, walk, folder, category.name, QString(), category.id, 0, reason);
     }
     if (!ok)
         errorText = QStringLiteral("查询导出文件失败，原因：") + reason;
     return ok;
 }
 
-ExportResult ExportJobList(const Database &dm, ExportFormat format, bool descriptionFiles,
+ExportResult ExportJobList(const Database &db, ExportFormat format, bool descriptionFiles,
                            ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows)
 {
     ExportResult result;
     QList<TransferJob> jobRows;
     QString readError;
-    if (!ReadExportJobs(dm, jobRows, readError)) {
+    if (!ReadExportJobs(db, jobRows, readError)) {
         result.outcome = ExportOutcome::Failed;
         result.message = readError;
         return result;
@@ -201,7 +201,7 @@ ExportResult ExportJobList(const Database &dm, ExportFormat format, bool descrip
         job.categoryId = row.categoryId;
 
         QString reason;
-        overall = WriteExportFile(dm, job, rows, reason);
+        overall = WriteExportFile(db, job, rows, reason);
         if (overall) {
             ++result.jobsWritten;
         } else {

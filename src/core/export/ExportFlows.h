@@ -80,7 +80,7 @@ struct SingleExportRequest
     PictureFolderMode pictureFolder = PictureFolderSameName;
     bool descriptionFiles = false;
 };
-ExportResult ExportSingleFile(const Database &dm, const SingleExportRequest &request,
+ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &request,
                               ExportQuestions &questions, ProgressSink &rows);
 
 // The multi-category page, step one: builds the job list from the chosen
@@ -97,8 +97,8 @@ struct ExportJobQuery
     QString givenFolder;
     bool pictures = true;
 };
-bool QueryExportJobs(const Database &dm, const ExportJobQuery &query, QString &errorText);
+bool QueryExportJobs(const Database &db, const ExportJobQuery &query, QString &errorText);
 
 // The multi-category page, step two: writes every job of the list.
-ExportResult ExportJobList(const Database &dm, ExportFormat format, bool descriptionFiles,
+ExportResult ExportJobList(const Database &db, ExportFormat format, bool descriptionFiles,
                            ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows);

@@ -21,7 +21,7 @@ QString SafeCategoryFileName(const QString &categoryName)
     return name;
 }
 
-bool BuildExportJobs(const Database &dm, const ExportWalkRequest &request, const QString &folder,
+bool BuildExportJobs(const Database &db, const ExportWalkRequest &request, const QString &folder,
                      const QString &categoryName, const QString &parentName, int categoryId, int depth,
                      QString &errorText)
 {
@@ -32,7 +32,7 @@ bool BuildExportJobs(const Database &dm, const ExportWalkRequest &request, const
     const QString fileName = SafeCategoryFileName(categoryName);
     if (levelTaken) {
         bool hasRows = false;
-        if (!HasListings(dm, KindGeneral, categoryId, hasRows, errorText))
+        if (!HasListings(db, KindGeneral, categoryId, hasRows, errorText))
             return false;
         if (hasRows) {
             TransferJob job;
@@ -42,7 +42,7 @@ bool BuildExportJobs(const Database &dm, const ExportWalkRequest &request, const
             job.categoryName = categoryName;
             job.parentName = parentName;
             job.categoryId = categoryId;
-            if (!AddExportJob(dm, job, errorText))
+            if (!AddExportJob(db, job, errorText))
                 return false;
         }
     }
@@ -52,10 +52,10 @@ bool BuildExportJobs(const Database &dm, const ExportWalkRequest &request, const
         const QString subFolder =
             depth == 1 ? fileName : SafeCategoryFileName(request.prefix + categoryName + request.suffix);
         QList<Category> children;
-        if (!ListChildCategories(dm, categoryId, children, errorText))
+        if (!ListChildCategories(db, categoryId, children, errorText))
             return false;
         for (const Category &child : children) {
-            if (!BuildExportJobs(dm, request, JoinPath(folder, subFolder), child.name, categoryName, child.id,
+            if (!BuildExportJobs(db, request, JoinPath(folder, subFolder), child.name, categoryName, child.id,
                                  depth, errorText))
                 return false;
         }

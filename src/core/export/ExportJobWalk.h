@@ -38,7 +38,7 @@ struct ExportWalkRequest
 // category is folder/name + extension; its children go to folder/name (first
 // level) or folder/prefix + name + suffix (below). False with errorText when a
 // store statement fails; jobs added stay.
-bool BuildExportJobs(const Database &dm, const ExportWalkRequest &request, const QString &folder,
+bool BuildExportJobs(const Database &db, const ExportWalkRequest &request, const QString &folder,
                      const QString &categoryName, const QString &parentName, int categoryId, int depth,
                      QString &errorText);
 

@@ -48,9 +48,9 @@ void readBlock(QFile &file, QString &buffer)
 class DatabaseRowTarget final : public CsvRowTarget
 {
 public:
-    DatabaseRowTarget(const Database &dm, const ReaderLayout &layout, const QString &filePath,
+    DatabaseRowTarget(const Database &db, const ReaderLayout &layout, const QString &filePath,
                       const QString &pictureStore, const QString &pictureFolder)
-        : m_inserter(dm), m_filePath(filePath), m_pictureStore(pictureStore), m_pictureFolder(pictureFolder)
+        : m_inserter(db), m_filePath(filePath), m_pictureStore(pictureStore), m_pictureFolder(pictureFolder)
     {
         QString error;
         if (!m_inserter.prepare(layout.table, layout.columns, error))
@@ -156,7 +156,7 @@ QString CsvYouaRefusedText()
     return QStringLiteral("暂不支持导入有啊助理格式的文件！");
 }
 
-bool ImportCsvFile(const Database &dm, const QString &filePath, int categoryId, QString &errorText,
+bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, QString &errorText,
                    const QString &pictureStore, const QString &pictureFolder, bool importPictures,
                    ProgressSink &progress, DataKind &dataKind, int *rowsPosted)
 {
@@ -208,7 +208,7 @@ bool ImportCsvFile(const Database &dm, const QString &filePath, int categoryId, 
     std::unique_ptr<DatabaseRowTarget> target;
     std::unique_ptr<CsvBodyReader> reader;
     try {
-        target = std::make_unique<DatabaseRowTarget>(dm, layout, filePath, pictureStore, pictureFolder);
+        target = std::make_unique<DatabaseRowTarget>(db, layout, filePath, pictureStore, pictureFolder);
         reader = std::make_unique<CsvBodyReader>(layout, header.terminator, categoryId, importPictures,
                                                  *target, progress);
         for (;;) {

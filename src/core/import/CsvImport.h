@@ -20,7 +20,7 @@ class Database;
 // On failure returns false with errorText set; rows posted before the failure
 // stay in the table. rowsPosted, when given, receives the number of rows
 // written.
-bool ImportCsvFile(const Database &dm, const QString &filePath, int categoryId, QString &errorText,
+bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, QString &errorText,
                    const QString &pictureStore, const QString &pictureFolder, bool importPictures,
                    ProgressSink &progress, DataKind &dataKind, int *rowsPosted = nullptr);
 

@@ -15,22 +15,22 @@ bool takesLevel(JobRange jobRange, int depth)
 
 // The category of a CSV file: the parent's child stored under key (the file
 // path without extension), renamed and re-pointed at the file, or a new one.
-bool fileCategory(const Database &dm, int parentId, const QString &key, const QString &name,
+bool fileCategory(const Database &db, int parentId, const QString &key, const QString &name,
                   const QString &storedPath, int &id, QString &errorText)
 {
     // The lookup stays among the parent's children, so a folder scanned again
     // under a new root gets categories of its own instead of reusing hidden
     // ones elsewhere.
-    if (!FindChildCategoryByPath(dm, parentId, key, id, errorText))
+    if (!FindChildCategoryByPath(db, parentId, key, id, errorText))
         return false;
     if (id < 0)
-        return InsertCategory(dm, name, storedPath, parentId, ViewGeneral, false, id, errorText);
-    return UpdateCategory(dm, id, name, storedPath, ViewGeneral, errorText);
+        return InsertCategory(db, name, storedPath, parentId, ViewGeneral, false, id, errorText);
+    return UpdateCategory(db, id, name, storedPath, ViewGeneral, errorText);
 }
 
 } // namespace
 
-bool ScanImportFolder(const Database &dm, const FolderScanRequest &request, const QString &folder,
+bool ScanImportFolder(const Database &db, const FolderScanRequest &request, const QString &folder,
                       const QString &parentCategoryName, int parentCategoryId, int depth, QString &errorText)
 {
     errorText.clear();
@@ -50,9 +50,9 @@ bool ScanImportFolder(const Database &dm, const FolderScanRequest &request, cons
             job.parentName = parentCategoryName;
             job.filePath = JoinPath(folder, name);
             job.pictures = request.importPictures;
-            if (!fileCategory(dm, parentCategoryId, JoinPath(folder, job.categoryName), job.categoryName,
+            if (!fileCategory(db, parentCategoryId, JoinPath(folder, job.categoryName), job.categoryName,
                               job.filePath, job.categoryId, errorText)
-                || !AddImportJob(dm, job, errorText))
+                || !AddImportJob(db, job, errorText))
                 return false;
             continue;
         }
@@ -65,13 +65,13 @@ bool ScanImportFolder(const Database &dm, const FolderScanRequest &request, cons
         const QString categoryName = RemoveSuffix(request.suffix, RemovePrefix(request.prefix, name));
         const QString key = JoinPath(folder, categoryName);
         int id = -1;
-        if (!FindChildCategoryByPath(dm, parentCategoryId, key, id, errorText))
+        if (!FindChildCategoryByPath(db, parentCategoryId, key, id, errorText))
             return false;
-        if (id < 0 && !FindChildCategoryByPath(dm, parentCategoryId, key + request.extension, id, errorText))
+        if (id < 0 && !FindChildCategoryByPath(db, parentCategoryId, key + request.extension, id, errorText))
             return false;
-        if (id < 0 && !InsertCategory(dm, categoryName, key, parentCategoryId, ViewGeneral, false, id, errorText))
+        if (id < 0 && !InsertCategory(db, categoryName, key, parentCategoryId, ViewGeneral, false, id, errorText))
             return false;
-        if (!ScanImportFolder(dm, request, JoinPath(folder, name), categoryName, id, depth, errorText))
+        if (!ScanImportFolder(db, request, JoinPath(folder, name), categoryName, id, depth, errorText))
             return false;
     }
     return true;

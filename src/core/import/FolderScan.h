@@ -35,5 +35,5 @@ struct FolderScanRequest
 // Entries are visited in name order; linked folders are not walked. False
 // with errorText when a store statement fails; the jobs and categories made
 // before stay.
-bool ScanImportFolder(const Database &dm, const FolderScanRequest &request, const QString &folder,
+bool ScanImportFolder(const Database &db, const FolderScanRequest &request, const QString &folder,
                       const QString &parentCategoryName, int parentCategoryId, int depth, QString &errorText);

@@ -40,15 +40,15 @@ void addIds(const QList<int> &list, QList<int> &ids, QSet<int> &seen)
 // The categories the post-import sequence covers when no target category is
 // known: the jobs' categories with their subtrees. ancestors receives the
 // categories above them, which must be visible for them to show.
-bool jobCategories(const Database &dm, QList<int> &ids, QList<int> &ancestors, QString &errorText)
+bool jobCategories(const Database &db, QList<int> &ids, QList<int> &ancestors, QString &errorText)
 {
     QSet<int> seen;
     QList<int> jobIds;
-    if (!ImportJobCategoryIds(dm, jobIds, errorText))
+    if (!ImportJobCategoryIds(db, jobIds, errorText))
         return false;
     for (const int id : jobIds) {
         QList<int> subtree;
-        if (!GetSubtreeIds(dm, id, subtree, errorText))
+        if (!GetSubtreeIds(db, id, subtree, errorText))
             return false;
         addIds(subtree, ids, seen);
     }
@@ -57,7 +57,7 @@ bool jobCategories(const Database &dm, QList<int> &ids, QList<int> &ancestors, Q
         int current = id;
         for (int guard = 0; guard < 1000; ++guard) {
             int parentId = -1;
-            if (!ParentCategoryId(dm, current, parentId, errorText))
+            if (!ParentCategoryId(db, current, parentId, errorText))
                 return false;
             if (parentId <= 0 || seen.contains(parentId) || above.contains(parentId))
                 break;
@@ -129,7 +129,7 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
     return text;
 }
 
-bool ImportSingleFile(const Database &dm, const SingleFileImport &request, DataKind &dataKind,
+bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataKind &dataKind,
                       int &targetCategoryId, ProgressSink &progress, QString &errorText, int *rowsPosted)
 {
     errorText.clear();
@@ -138,20 +138,20 @@ bool ImportSingleFile(const Database &dm, const SingleFileImport &request, DataK
     const QString file = request.filePath.trimmed();
     const QString fileName = StripFileExt(FileNamePart(file));
     if (request.newCategory) {
-        if (!InsertCategory(dm, fileName, file, 0, ViewGeneral, false, targetCategoryId, errorText))
+        if (!InsertCategory(db, fileName, file, 0, ViewGeneral, false, targetCategoryId, errorText))
             return false;
     } else {
         targetCategoryId = request.existingCategoryId;
-        if (!UpdateCategory(dm, targetCategoryId, request.renameCategory ? fileName : request.existingCategoryName,
+        if (!UpdateCategory(db, targetCategoryId, request.renameCategory ? fileName : request.existingCategoryName,
                             file, ViewGeneral, errorText))
             return false;
     }
     const QString pictureStore = request.importPictures ? PictureStoreFolder() : DataFolder::pictureStorePath();
-    return ImportCsvFile(dm, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
+    return ImportCsvFile(db, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
                          request.importPictures, progress, dataKind, rowsPosted);
 }
 
-bool QueryImportFolder(const Database &dm, const ImportFolderQuery &query, int &targetCategoryId,
+bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &targetCategoryId,
                        QString &errorText)
 {
     errorText.clear();
@@ -162,16 +162,16 @@ bool QueryImportFolder(const Database &dm, const ImportFolderQuery &query, int &
     const QString folder = query.folder.trimmed();
     QString name = lastPathPart(folder);
     if (query.newCategory) {
-        if (!InsertCategory(dm, name, folder, 0, ViewGeneral, false, targetCategoryId, errorText))
+        if (!InsertCategory(db, name, folder, 0, ViewGeneral, false, targetCategoryId, errorText))
             return false;
     } else {
         targetCategoryId = query.existingCategoryId;
         if (!query.renameCategory)
             name = query.existingCategoryName;
-        if (!UpdateCategory(dm, targetCategoryId, name, folder, ViewGeneral, errorText))
+        if (!UpdateCategory(db, targetCategoryId, name, folder, ViewGeneral, errorText))
             return false;
     }
-    if (!ClearImportJobs(dm, errorText))
+    if (!ClearImportJobs(db, errorText))
         return false;
     FolderScanRequest scan;
     scan.prefix = query.prefix.trimmed();
@@ -180,24 +180,24 @@ bool QueryImportFolder(const Database &dm, const ImportFolderQuery &query, int &
     scan.importPictures = query.importPictures;
     scan.pictureMode = query.pictureMode;
     scan.givenPictureFolder = query.givenPictureFolder.trimmed();
-    return ScanImportFolder(dm, scan, folder, name, targetCategoryId, 0, errorText);
+    return ScanImportFolder(db, scan, folder, name, targetCategoryId, 0, errorText);
 }
 
-bool CheckImportJobsNotEmpty(const Database &dm, bool &notEmpty, QString &errorText)
+bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorText)
 {
     int count = 0;
-    const bool ok = CountImportJobs(dm, count, errorText);
+    const bool ok = CountImportJobs(db, count, errorText);
     notEmpty = count > 0;
     return ok;
 }
 
-bool ImportJobList(const Database &dm, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
+bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
                    QString &errorText, int *rowsPosted)
 {
     if (rowsPosted)
         *rowsPosted = 0;
     QList<TransferJob> list;
-    if (!ReadImportJobs(dm, list, errorText))
+    if (!ReadImportJobs(db, list, errorText))
         return false;
     const int count = int(list.size());
     jobs.setMaximum(count);
@@ -209,7 +209,7 @@ bool ImportJobList(const Database &dm, DataKind &dataKind, ProgressSink &jobs, P
         if (job.pictures)
             pictureFolder = job.pictureFolder.trimmed();
         int posted = 0;
-        const bool ok = ImportCsvFile(dm, job.filePath, job.categoryId, errorText, pictureStore, pictureFolder,
+        const bool ok = ImportCsvFile(db, job.filePath, job.categoryId, errorText, pictureStore, pictureFolder,
                                       job.pictures, rows, dataKind, &posted);
         if (rowsPosted)
             *rowsPosted += posted;
@@ -222,29 +222,29 @@ bool ImportJobList(const Database &dm, DataKind &dataKind, ProgressSink &jobs, P
     return true;
 }
 
-bool RunPostImport(const Database &dm, int targetCategoryId, DataKind &dataKind, QString &errorText)
+bool RunPostImport(const Database &db, int targetCategoryId, DataKind &dataKind, QString &errorText)
 {
     errorText.clear();
     QList<int> list;
     QList<int> visible;
     if (targetCategoryId > 0) {
-        if (!GetSubtreeIds(dm, targetCategoryId, list, errorText))
+        if (!GetSubtreeIds(db, targetCategoryId, list, errorText))
             return false;
         visible = list;
     } else {
         QList<int> ancestors;
-        if (!jobCategories(dm, list, ancestors, errorText))
+        if (!jobCategories(db, list, ancestors, errorText))
             return false;
         visible = list + ancestors;
     }
     if (list.isEmpty())
         return true;
-    if (!ShowCategories(dm, visible, errorText))
+    if (!ShowCategories(db, visible, errorText))
         return false;
     if (dataKind == KindTaobao5) {
-        if (!ConvertTaobao5To4(dm, list, errorText))
+        if (!ConvertTaobao5To4(db, list, errorText))
             return false;
         dataKind = KindTaobao4;
     }
-    return ConvertToGeneral(dm, dataKind, list, errorText);
+    return ConvertToGeneral(db, dataKind, list, errorText);
 }

@@ -52,7 +52,7 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
 // the window's data kind (Taobao 4.x, Paipai or Youa) and becomes KindTaobao5
 // after a 5.x file; targetCategoryId receives the category. False with errorText (the
 // reason, without heading) on failure.
-bool ImportSingleFile(const Database &dm, const SingleFileImport &request, DataKind &dataKind,
+bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataKind &dataKind,
                       int &targetCategoryId, ProgressSink &progress, QString &errorText,
                       int *rowsPosted = nullptr);
 
@@ -77,17 +77,17 @@ struct ImportFolderQuery
 // a later step fails). False with errorText when no existing category was
 // chosen, a store statement failed or the walk failed; rows and categories
 // made before stay.
-bool QueryImportFolder(const Database &dm, const ImportFolderQuery &query, int &targetCategoryId,
+bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &targetCategoryId,
                        QString &errorText);
 
 // Whether the job list holds at least one job; false with errorText when
 // the list cannot be read.
-bool CheckImportJobsNotEmpty(const Database &dm, bool &notEmpty, QString &errorText);
+bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorText);
 
 // Imports every job of the list in order, stopping at the first failure.
 // jobs shows the job bar (maximum = the number of jobs), rows the current
 // file's rows.
-bool ImportJobList(const Database &dm, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
+bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
                    QString &errorText, int *rowsPosted = nullptr);
 
 // After every job succeeded: shows the imported categories, moves 5.x staging
@@ -95,4 +95,4 @@ bool ImportJobList(const Database &dm, DataKind &dataKind, ProgressSink &jobs, P
 // rows of those categories. The categories are the subtree of
 // targetCategoryId; with 0 (a job list left from an earlier query) the
 // subtrees of the jobs' own categories. False with errorText on failure.
-bool RunPostImport(const Database &dm, int targetCategoryId, DataKind &dataKind, QString &errorText);
+bool RunPostImport(const Database &db, int targetCategoryId, DataKind &dataKind, QString &errorText);

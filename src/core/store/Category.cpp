@@ -11,10 +11,10 @@
 namespace {
 
 // Children of every category (hidden ones too), in id order.
-QHash<int, QList<int>> childrenByParent(const Database &dm)
+QHash<int, QList<int>> childrenByParent(const Database &db)
 {
     QHash<int, QList<int>> children;
-    QSqlQuery q = dm.exec(QStringLiteral("Select cID, pID from Category where pID is not null order by cID"));
+    QSqlQuery q = db.exec(QStringLiteral("Select cID, pID from Category where pID is not null order by cID"));
     while (q.next())
         children[q.value(1).toInt()].append(q.value(0).toInt());
     return children;
@@ -53,9 +53,9 @@ void appendSubtree(const QHash<int, QList<Category>> &byParent, int parentID,
     }
 }
 
-QList<int> descendantsOf(const Database &dm, int categoryId)
+QList<int> descendantsOf(const Database &db, int categoryId)
 {
-    const QHash<int, QList<int>> children = childrenByParent(dm);
+    const QHash<int, QList<int>> children = childrenByParent(db);
     QSet<int> seen{categoryId};
     QList<int> result;
     appendDescendants(children, categoryId, seen, result);
@@ -71,124 +71,124 @@ QString FormatCategoryCaption(const QString &name, const QString &importPath)
     return name + QStringLiteral(" | ") + importPath;
 }
 
-bool InsertCategory(const Database &dm, const QString &name, const QString &importPath, int parentId,
+bool InsertCategory(const Database &db, const QString &name, const QString &importPath, int parentId,
                     ViewCode viewCode, bool visible, int &newId, QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
-        QSqlQuery q = dm.exec(
+        QSqlQuery q = db.exec(
             QStringLiteral("Insert into Category(cName,cImPath,pID,tID,isVisible) values(?,?,?,?,?)"),
             {name, importPath, parentId, int(viewCode), visible ? -1 : 0});
         newId = q.lastInsertId().toInt();
     });
 }
 
-bool UpdateCategory(const Database &dm, int categoryId, const QString &name, const QString &importPath,
+bool UpdateCategory(const Database &db, int categoryId, const QString &name, const QString &importPath,
                     ViewCode viewCode, QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
-        dm.exec(QStringLiteral("Update Category Set cName=?,cImPath=?,tID=? Where cID=?"),
+        db.exec(QStringLiteral("Update Category Set cName=?,cImPath=?,tID=? Where cID=?"),
                 {name, importPath, int(viewCode), categoryId});
     });
 }
 
-bool ShowCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText)
+bool ShowCategories(const Database &db, const QList<int> &categoryIds, QString &errorText)
 {
     QString list;
     if (!CheckedIdList(categoryIds, list, errorText))
         return false;
     return RunStoreCall(errorText, [&] {
-        dm.exec(QStringLiteral("Update Category Set isVisible = -1 Where cID in (") + list + QLatin1Char(')'));
+        db.exec(QStringLiteral("Update Category Set isVisible = -1 Where cID in (") + list + QLatin1Char(')'));
     });
 }
 
-bool CopyCategory(const Database &dm, const QString &name, const QString &importPath, ViewCode viewCode,
+bool CopyCategory(const Database &db, const QString &name, const QString &importPath, ViewCode viewCode,
                   int &newId, QString &errorText)
 {
-    return InsertCategory(dm, name, importPath, 0, viewCode, true, newId, errorText);
+    return InsertCategory(db, name, importPath, 0, viewCode, true, newId, errorText);
 }
 
-bool ClearCategoryListings(const Database &dm, const QList<int> &categoryIds, QString &errorText)
+bool ClearCategoryListings(const Database &db, const QList<int> &categoryIds, QString &errorText)
 {
     QString list;
     if (!CheckedIdList(categoryIds, list, errorText))
         return false;
     return RunStoreCall(errorText, [&] {
         for (const QString &table : ListingTables())
-            dm.exec(QStringLiteral("Delete From ") + table + QStringLiteral(" Where cID in (") + list
+            db.exec(QStringLiteral("Delete From ") + table + QStringLiteral(" Where cID in (") + list
                     + QLatin1Char(')'));
     });
 }
 
-bool DeleteCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText)
+bool DeleteCategories(const Database &db, const QList<int> &categoryIds, QString &errorText)
 {
-    if (!ClearCategoryListings(dm, categoryIds, errorText))
+    if (!ClearCategoryListings(db, categoryIds, errorText))
         return false;
     const QString list = JoinIds(categoryIds); // checked by ClearCategoryListings
     return RunStoreCall(errorText, [&] {
-        dm.exec(QStringLiteral("Delete From Category Where cID in (") + list + QLatin1Char(')'));
+        db.exec(QStringLiteral("Delete From Category Where cID in (") + list + QLatin1Char(')'));
     });
 }
 
-bool FindCategoryName(const Database &dm, int categoryId, QString &name, bool &found, QString &errorText)
+bool FindCategoryName(const Database &db, int categoryId, QString &name, bool &found, QString &errorText)
 {
     name.clear();
     found = false;
     return RunStoreCall(errorText, [&] {
-        const QVariant value = dm.scalar(QStringLiteral("Select cName from Category where cID=?"), {categoryId});
+        const QVariant value = db.scalar(QStringLiteral("Select cName from Category where cID=?"), {categoryId});
         name = value.toString();
         found = value.isValid();
     });
 }
 
-bool FindCategoryByPath(const Database &dm, const QString &path, int &categoryId, QString &errorText)
+bool FindCategoryByPath(const Database &db, const QString &path, int &categoryId, QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
-        const QVariant id = dm.scalar(QStringLiteral("Select cID from Category where cImPath = ?"), {path});
+        const QVariant id = db.scalar(QStringLiteral("Select cID from Category where cImPath = ?"), {path});
         categoryId = id.isValid() ? id.toInt() : -1;
     });
 }
 
-bool FindChildCategoryByPath(const Database &dm, int parentId, const QString &path, int &categoryId,
+bool FindChildCategoryByPath(const Database &db, int parentId, const QString &path, int &categoryId,
                              QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
-        const QVariant id = dm.scalar(
+        const QVariant id = db.scalar(
             QStringLiteral("Select cID from Category where pID=? and cImPath=? order by cID"), {parentId, path});
         categoryId = id.isValid() ? id.toInt() : -1;
     });
 }
 
-bool ParentCategoryId(const Database &dm, int categoryId, int &parentId, QString &errorText)
+bool ParentCategoryId(const Database &db, int categoryId, int &parentId, QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
-        const QVariant parent = dm.scalar(QStringLiteral("Select pID from Category where cID=?"), {categoryId});
+        const QVariant parent = db.scalar(QStringLiteral("Select pID from Category where cID=?"), {categoryId});
         parentId = parent.isValid() ? parent.toInt() : -1;
     });
 }
 
-bool GetDescendantIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText)
+bool GetDescendantIds(const Database &db, int categoryId, QList<int> &ids, QString &errorText)
 {
     ids.clear();
-    return RunStoreCall(errorText, [&] { ids = descendantsOf(dm, categoryId); });
+    return RunStoreCall(errorText, [&] { ids = descendantsOf(db, categoryId); });
 }
 
-bool GetSubtreeIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText)
+bool GetSubtreeIds(const Database &db, int categoryId, QList<int> &ids, QString &errorText)
 {
     ids.clear();
     return RunStoreCall(errorText, [&] {
         const bool exists =
-            dm.scalar(QStringLiteral("Select cID from Category where cID=?"), {categoryId}).isValid();
+            db.scalar(QStringLiteral("Select cID from Category where cID=?"), {categoryId}).isValid();
         if (exists)
             ids << categoryId;
-        ids << descendantsOf(dm, categoryId);
+        ids << descendantsOf(db, categoryId);
     });
 }
 
-bool ListChildCategories(const Database &dm, int parentId, QList<Category> &list, QString &errorText)
+bool ListChildCategories(const Database &db, int parentId, QList<Category> &list, QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
         QSqlQuery q =
-            dm.exec(QStringLiteral("Select cID,cName from Category where pID=? order by cID"), {parentId});
+            db.exec(QStringLiteral("Select cID,cName from Category where pID=? order by cID"), {parentId});
         while (q.next()) {
             Category c;
             c.id = q.value(0).toInt();
@@ -198,11 +198,11 @@ bool ListChildCategories(const Database &dm, int parentId, QList<Category> &list
     });
 }
 
-bool LoadCategoryTree(const Database &dm, CategoryTree &tree, QString &errorText, const Category *parent)
+bool LoadCategoryTree(const Database &db, CategoryTree &tree, QString &errorText, const Category *parent)
 {
     tree = CategoryTree();
     return RunStoreCall(errorText, [&] {
-        QSqlQuery q = dm.exec(QStringLiteral(
+        QSqlQuery q = db.exec(QStringLiteral(
             "select cID,cName,cImPath,tID,pID from Category where isVisible=-1 order by cID"));
         QHash<int, QList<Category>> byParent;
         while (q.next()) {
@@ -222,12 +222,12 @@ bool LoadCategoryTree(const Database &dm, CategoryTree &tree, QString &errorText
     });
 }
 
-bool CategoryComboItems(const Database &dm, bool addAll, bool topLevelOnly, QList<CategoryComboItem> &items,
+bool CategoryComboItems(const Database &db, bool addAll, bool topLevelOnly, QList<CategoryComboItem> &items,
                         QString &errorText)
 {
     items.clear();
     return RunStoreCall(errorText, [&] {
-        QSqlQuery q = dm.exec(topLevelOnly ? QStringLiteral("select cID,cName,cImPath from Category "
+        QSqlQuery q = db.exec(topLevelOnly ? QStringLiteral("select cID,cName,cImPath from Category "
                                                             "Where pID =0 and isVisible=-1 order by cID")
                                            : QStringLiteral("select cID,cName,cImPath from Category "
                                                             "Where isVisible=-1 order by cID"));

@@ -44,43 +44,43 @@ QString FormatCategoryCaption(const QString &name, const QString &importPath);
 // an empty id list is refused.
 
 // Inserts a category row; newId receives its id.
-bool InsertCategory(const Database &dm, const QString &name, const QString &importPath, int parentId,
+bool InsertCategory(const Database &db, const QString &name, const QString &importPath, int parentId,
                     ViewCode viewCode, bool visible, int &newId, QString &errorText);
 // Rewrites name, import path and view code of a category.
-bool UpdateCategory(const Database &dm, int categoryId, const QString &name, const QString &importPath,
+bool UpdateCategory(const Database &db, int categoryId, const QString &name, const QString &importPath,
                     ViewCode viewCode, QString &errorText);
 // Makes the listed categories visible.
-bool ShowCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText);
+bool ShowCategories(const Database &db, const QList<int> &categoryIds, QString &errorText);
 // A new visible top-level category with that name, path and view code.
-bool CopyCategory(const Database &dm, const QString &name, const QString &importPath, ViewCode viewCode,
+bool CopyCategory(const Database &db, const QString &name, const QString &importPath, ViewCode viewCode,
                   int &newId, QString &errorText);
 // Deletes the listings of the listed categories from BaseData, BabyData,
 // PPData and YAData (in that order). BabyNewData is not touched.
-bool ClearCategoryListings(const Database &dm, const QList<int> &categoryIds, QString &errorText);
+bool ClearCategoryListings(const Database &db, const QList<int> &categoryIds, QString &errorText);
 // ClearCategoryListings, then the category rows themselves.
-bool DeleteCategories(const Database &dm, const QList<int> &categoryIds, QString &errorText);
+bool DeleteCategories(const Database &db, const QList<int> &categoryIds, QString &errorText);
 // The name of a category (hidden ones too); found tells whether it exists.
-bool FindCategoryName(const Database &dm, int categoryId, QString &name, bool &found, QString &errorText);
+bool FindCategoryName(const Database &db, int categoryId, QString &name, bool &found, QString &errorText);
 // The id of a category (hidden ones too) whose import path equals path, or -1.
-bool FindCategoryByPath(const Database &dm, const QString &path, int &categoryId, QString &errorText);
+bool FindCategoryByPath(const Database &db, const QString &path, int &categoryId, QString &errorText);
 // The id of a child of parentId (hidden ones too) whose import path equals
 // path, the smallest when several match, or -1.
-bool FindChildCategoryByPath(const Database &dm, int parentId, const QString &path, int &categoryId,
+bool FindChildCategoryByPath(const Database &db, int parentId, const QString &path, int &categoryId,
                              QString &errorText);
 // The parent of a category (0 at top level); -1 when there is no such
 // category.
-bool ParentCategoryId(const Database &dm, int categoryId, int &parentId, QString &errorText);
+bool ParentCategoryId(const Database &db, int categoryId, int &parentId, QString &errorText);
 // All descendants of a category, hidden ones too: first its children, then
 // the descendants of the first child, then those of the second, ... Siblings
 // in id order. Empty when it has none.
-bool GetDescendantIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText);
+bool GetDescendantIds(const Database &db, int categoryId, QList<int> &ids, QString &errorText);
 // The category's own id (when such a row exists) followed by its descendants:
 // 5,7,9,12 for 5 with children 7 and 9 where 7 has the child 12. For 0 it
 // lists every category.
-bool GetSubtreeIds(const Database &dm, int categoryId, QList<int> &ids, QString &errorText);
+bool GetSubtreeIds(const Database &db, int categoryId, QList<int> &ids, QString &errorText);
 // Appends a record (id and name only) per child of the parent, hidden ones
 // too, in id order.
-bool ListChildCategories(const Database &dm, int parentId, QList<Category> &list, QString &errorText);
+bool ListChildCategories(const Database &db, int parentId, QList<Category> &list, QString &errorText);
 
 // The visible categories in the order the tree shows them, and the first
 // visible top-level category (smallest id) of a whole-tree load; 0 when the
@@ -96,11 +96,11 @@ struct CategoryTree
 // id order. A category under a hidden one is not reached. Each record has
 // id, name, import path, view code and ancestor ids (continuing the
 // parent's). Only a whole-tree load sets firstRootId.
-bool LoadCategoryTree(const Database &dm, CategoryTree &tree, QString &errorText,
+bool LoadCategoryTree(const Database &db, CategoryTree &tree, QString &errorText,
                       const Category *parent = nullptr);
 
 // The items of a category combo box: every visible category (top-level ones
 // only when topLevelOnly) in id order, then with addAll the item "全部分类"
 // (id 0, empty path). The item text is FormatCategoryCaption.
-bool CategoryComboItems(const Database &dm, bool addAll, bool topLevelOnly, QList<CategoryComboItem> &items,
+bool CategoryComboItems(const Database &db, bool addAll, bool topLevelOnly, QList<CategoryComboItem> &items,
                         QString &errorText);

@@ -107,12 +107,12 @@ bool DatabasePathOfConnectionString(const QString &connectionString, QString &pa
     return true;
 }
 
-bool TestConnection(Database &dm, const QString &connectionString, QString &errorText)
+bool TestConnection(Database &db, const QString &connectionString, QString &errorText)
 {
     errorText.clear();
-    dm.close();
+    db.close();
     QString path;
     if (!DatabasePathOfConnectionString(connectionString, path, errorText))
         return false;
-    return dm.open(path, errorText);
+    return db.open(path, errorText);
 }

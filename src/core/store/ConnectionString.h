@@ -15,4 +15,4 @@ bool DatabasePathOfConnectionString(const QString &connectionString, QString &pa
 
 // Re-aims the connection with a connection string and opens it. On failure
 // errorText is the engine's message alone and the connection stays closed.
-bool TestConnection(Database &dm, const QString &connectionString, QString &errorText);
+bool TestConnection(Database &db, const QString &connectionString, QString &errorText);

@@ -242,9 +242,9 @@ QString taobaoInsert(const QString &target, const QString &source, const CodedCo
         + source + QStringLiteral(" where ") + where;
 }
 
-qint64 largestKey(const Database &dm, const QString &table, const QString &key)
+qint64 largestKey(const Database &db, const QString &table, const QString &key)
 {
-    return dm.scalar(QStringLiteral("select coalesce(max(") + key + QStringLiteral("),0) from ") + table)
+    return db.scalar(QStringLiteral("select coalesce(max(") + key + QStringLiteral("),0) from ") + table)
         .toLongLong();
 }
 
@@ -252,14 +252,14 @@ qint64 largestKey(const Database &dm, const QString &table, const QString &key)
 // afterKey, i.e. the rows an insert has just added. Only rows whose text
 // changes are written, in one transaction. Throws StoreError with the engine's
 // message; sqlText then holds the statement that failed.
-void rewritePictureTypes(const Database &dm, const QString &table, qint64 afterKey,
+void rewritePictureTypes(const Database &db, const QString &table, qint64 afterKey,
                          QString (*rewrite)(const QString &), QString &sqlText)
 {
     sqlText = QStringLiteral("select ID,新图片 from ") + table
         + QStringLiteral(" where ID>? and 新图片 is not null and 新图片<>''");
     QList<std::pair<qint64, QString>> changed;
     {
-        QSqlQuery q = dm.exec(sqlText, {afterKey});
+        QSqlQuery q = db.exec(sqlText, {afterKey});
         while (q.next()) {
             const QString before = q.value(1).toString();
             const QString after = rewrite(before);
@@ -270,10 +270,10 @@ void rewritePictureTypes(const Database &dm, const QString &table, qint64 afterK
     if (changed.isEmpty())
         return;
     sqlText = QStringLiteral("update ") + table + QStringLiteral(" set 新图片=? where ID=?");
-    QSqlDatabase db = dm.connection();
-    const bool inTransaction = db.transaction();
+    QSqlDatabase connection = db.connection();
+    const bool inTransaction = connection.transaction();
     try {
-        QSqlQuery update(db);
+        QSqlQuery update(connection);
         if (!update.prepare(sqlText))
             throw StoreError(update.lastError().text());
         for (const auto &row : changed) {
@@ -282,11 +282,11 @@ void rewritePictureTypes(const Database &dm, const QString &table, qint64 afterK
             if (!update.exec())
                 throw StoreError(update.lastError().text());
         }
-        if (inTransaction && !db.commit())
-            throw StoreError(db.lastError().text());
+        if (inTransaction && !connection.commit())
+            throw StoreError(connection.lastError().text());
     } catch (...) {
         if (inTransaction)
-            db.rollback();
+            connection.rollback();
         throw;
     }
 }
@@ -307,7 +307,7 @@ QString PictureTypesTo5(const QString &pictures)
     return RegexReplaceAll(once, QStringLiteral("([^;:]*?:)0(:\\d:)"), QStringLiteral("$1\\1$2"));
 }
 
-bool ConvertToGeneral(const Database &dm, DataKind kind, const QList<int> &categoryIds, QString &errorText)
+bool ConvertToGeneral(const Database &db, DataKind kind, const QList<int> &categoryIds, QString &errorText)
 {
     errorText.clear();
     if (kind != KindTaobao4 && kind != KindPaipai)
@@ -322,15 +322,15 @@ bool ConvertToGeneral(const Database &dm, DataKind kind, const QList<int> &categ
         const QString key = taobao ? QStringLiteral("ID") : QStringLiteral("pID");
         // Only the general rows that stand for rows of this table are rebuilt;
         // rows built from another layout stay in the general view.
-        dm.exec(QStringLiteral("delete from BaseData where ") + in
+        db.exec(QStringLiteral("delete from BaseData where ") + in
                    + QStringLiteral(" and bID in (select bID from ") + table + QStringLiteral(" where ") + in
                    + QStringLiteral(" and bID is not null)"));
-        const qint64 lastBefore = largestKey(dm, QStringLiteral("BaseData"), QStringLiteral("bID"));
-        dm.exec(taobao ? insertSelect(u"BaseData", kBabyToBase, u"BabyData", in)
+        const qint64 lastBefore = largestKey(db, QStringLiteral("BaseData"), QStringLiteral("bID"));
+        db.exec(taobao ? insertSelect(u"BaseData", kBabyToBase, u"BabyData", in)
                           : insertSelect(u"BaseData", kPPToBase, u"PPData", in));
         // TmpID values of both layouts overlap, and older general rows keep
         // theirs: pair only with the rows just built, in the same category.
-        dm.exec(QStringLiteral("update ") + table
+        db.exec(QStringLiteral("update ") + table
                        + QStringLiteral(" as b set bID=a.bID from BaseData as a where a.bID>? and a.TmpID=b.")
                        + key + QStringLiteral(" and a.cID=b.cID and b.") + in,
                    {lastBefore});
@@ -341,15 +341,15 @@ bool ConvertToGeneral(const Database &dm, DataKind kind, const QList<int> &categ
     return true;
 }
 
-bool ConvertFromGeneral(const Database &dm, DataKind kind, int categoryId, QString &errorText)
+bool ConvertFromGeneral(const Database &db, DataKind kind, int categoryId, QString &errorText)
 {
     errorText.clear();
     const QString in = QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')');
     try {
         if (kind == KindTaobao4 || kind == KindTaobao5)
-            dm.exec(insertSelect(u"BabyData", kBaseToBaby, u"BaseData", in));
+            db.exec(insertSelect(u"BabyData", kBaseToBaby, u"BaseData", in));
         else if (kind == KindPaipai)
-            dm.exec(insertSelect(u"PPData", kBaseToPP, u"BaseData", in));
+            db.exec(insertSelect(u"PPData", kBaseToPP, u"BaseData", in));
     } catch (const StoreError &e) {
         errorText = e.text();
         return false;
@@ -357,7 +357,7 @@ bool ConvertFromGeneral(const Database &dm, DataKind kind, int categoryId, QStri
     return true;
 }
 
-bool ConvertTaobao5To4(const Database &dm, const QList<int> &categoryIds, QString &errorText)
+bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QString &errorText)
 {
     QString list;
     if (!CheckedIdList(categoryIds, list, errorText))
@@ -365,13 +365,13 @@ bool ConvertTaobao5To4(const Database &dm, const QList<int> &categoryIds, QStrin
     // A failure here is reported by the statement that failed.
     QString sqlText = QStringLiteral("select coalesce(max(ID),0) from BabyData");
     try {
-        const qint64 lastBefore = dm.scalar(sqlText).toLongLong();
+        const qint64 lastBefore = db.scalar(sqlText).toLongLong();
         sqlText = taobaoInsert(QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
                                QStringLiteral("cID in (") + list + QLatin1Char(')'));
-        dm.exec(sqlText);
+        db.exec(sqlText);
         sqlText = QStringLiteral("delete from BabyNewData");
-        dm.exec(sqlText);
-        rewritePictureTypes(dm, QStringLiteral("BabyData"), lastBefore, PictureTypesTo4, sqlText);
+        db.exec(sqlText);
+        rewritePictureTypes(db, QStringLiteral("BabyData"), lastBefore, PictureTypesTo4, sqlText);
     } catch (const StoreError &) {
         errorText = sqlText;
         return false;
@@ -379,15 +379,15 @@ bool ConvertTaobao5To4(const Database &dm, const QList<int> &categoryIds, QStrin
     return true;
 }
 
-bool ConvertTaobao4To5(const Database &dm, int categoryId, QString &errorText)
+bool ConvertTaobao4To5(const Database &db, int categoryId, QString &errorText)
 {
     errorText.clear();
     QString sqlText;
     try {
-        const qint64 lastBefore = largestKey(dm, QStringLiteral("BabyNewData"), QStringLiteral("ID"));
-        dm.exec(taobaoInsert(QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
+        const qint64 lastBefore = largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID"));
+        db.exec(taobaoInsert(QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
                                 QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
-        rewritePictureTypes(dm, QStringLiteral("BabyNewData"), lastBefore, PictureTypesTo5, sqlText);
+        rewritePictureTypes(db, QStringLiteral("BabyNewData"), lastBefore, PictureTypesTo5, sqlText);
     } catch (const StoreError &e) {
         errorText = e.text();
         return false;
@@ -395,11 +395,11 @@ bool ConvertTaobao4To5(const Database &dm, int categoryId, QString &errorText)
     return true;
 }
 
-bool ClearTaobao5Staging(const Database &dm, QString &errorText)
+bool ClearTaobao5Staging(const Database &db, QString &errorText)
 {
     errorText.clear();
     try {
-        dm.exec(QStringLiteral("delete from BabyNewData"));
+        db.exec(QStringLiteral("delete from BabyNewData"));
     } catch (const StoreError &e) {
         errorText = e.text();
         return false;
@@ -407,11 +407,11 @@ bool ClearTaobao5Staging(const Database &dm, QString &errorText)
     return true;
 }
 
-bool CategoriesWithTaobaoRows(const Database &dm, QList<int> &categoryIds, QString &errorText)
+bool CategoriesWithTaobaoRows(const Database &db, QList<int> &categoryIds, QString &errorText)
 {
     categoryIds.clear();
     return RunStoreCall(errorText, [&] {
-        QSqlQuery query = dm.exec(QStringLiteral("select distinct cID from BabyData order by cID"));
+        QSqlQuery query = db.exec(QStringLiteral("select distinct cID from BabyData order by cID"));
         while (query.next())
             categoryIds << query.value(0).toInt();
     });

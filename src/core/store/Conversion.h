@@ -18,26 +18,26 @@ class Database;
 // categories (its bID) to the general row built from it. General rows that are
 // linked to a row of that table are replaced; general rows built from another
 // table are kept. Any other kind changes nothing.
-bool ConvertToGeneral(const Database &dm, DataKind kind, const QList<int> &categoryIds, QString &errorText);
+bool ConvertToGeneral(const Database &db, DataKind kind, const QList<int> &categoryIds, QString &errorText);
 
 // Adds to BabyData (the two Taobao kinds) or PPData (Paipai) one row per general row
 // of the category, carrying the general row's bID. Any other kind does nothing
 // and succeeds.
-bool ConvertFromGeneral(const Database &dm, DataKind kind, int categoryId, QString &errorText);
+bool ConvertFromGeneral(const Database &db, DataKind kind, int categoryId, QString &errorText);
 
 // Moves the staging rows (BabyNewData) of the listed categories into BabyData
 // with 4.x codes and picture types, then empties the staging table. On
 // failure errorText is the text of the statement that failed.
-bool ConvertTaobao5To4(const Database &dm, const QList<int> &categoryIds, QString &errorText);
+bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QString &errorText);
 
 // Copies the BabyData rows of the category into the staging table with 5.x
 // codes and picture types. The staging table is not emptied first.
-bool ConvertTaobao4To5(const Database &dm, int categoryId, QString &errorText);
+bool ConvertTaobao4To5(const Database &db, int categoryId, QString &errorText);
 // The categories that hold BabyData rows, in id order.
-bool CategoriesWithTaobaoRows(const Database &dm, QList<int> &categoryIds, QString &errorText);
+bool CategoriesWithTaobaoRows(const Database &db, QList<int> &categoryIds, QString &errorText);
 
 // Deletes every row of the staging table.
-bool ClearTaobao5Staging(const Database &dm, QString &errorText);
+bool ClearTaobao5Staging(const Database &db, QString &errorText);
 
 // The picture type digits of a 新图片 text rewritten from 5.x (types 1, 2) to
 // 4.x (types 0, 1), and back. Other types keep their digit.

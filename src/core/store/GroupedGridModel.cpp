@@ -10,8 +10,8 @@ const int kFetchBatch = 256;
 const quintptr kGroupItem = 0; // internal id of a group item; rows carry group + 1
 } // namespace
 
-GroupedGridModel::GroupedGridModel(const Database &dm, SqlGridModel &rows, QObject *parent)
-    : QAbstractItemModel(parent), m_dm(dm), m_rows(rows)
+GroupedGridModel::GroupedGridModel(const Database &db, SqlGridModel &rows, QObject *parent)
+    : QAbstractItemModel(parent), m_db(db), m_rows(rows)
 {
 }
 
@@ -38,7 +38,7 @@ void GroupedGridModel::loadGroups()
     QString direction = QStringLiteral(" ASC");
     if (m_rows.sortColumn() == m_groupColumn && m_rows.sortOrder() == Qt::DescendingOrder)
         direction = QStringLiteral(" DESC");
-    QSqlQuery q = m_dm.exec(QStringLiteral("SELECT ") + column + QStringLiteral(", count(*)")
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + column + QStringLiteral(", count(*)")
                                    + m_rows.fromWhereClause() + QStringLiteral(" GROUP BY ") + column
                                    + QStringLiteral(" ORDER BY ") + column + direction,
                                m_rows.whereValues());
@@ -101,7 +101,7 @@ bool GroupedGridModel::groupColumnValues(int group, const QString &column, QVari
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     return RunStoreCall(errorText, [&] {
-        QSqlQuery q = m_dm.exec(sql, m_rows.whereValues() << m_groups.at(group).value);
+        QSqlQuery q = m_db.exec(sql, m_rows.whereValues() << m_groups.at(group).value);
         while (q.next())
             values << q.value(0);
     });
@@ -183,7 +183,7 @@ void GroupedGridModel::fetchMore(const QModelIndex &parent)
     QVector<QSqlRecord> batch;
     QString errorText;
     if (!RunStoreCall(errorText, [&] {
-            QSqlQuery q = m_dm.exec(sql, m_rows.whereValues() << group.value << kFetchBatch
+            QSqlQuery q = m_db.exec(sql, m_rows.whereValues() << group.value << kFetchBatch
                                              << qlonglong(group.rows.size()));
             while (q.next())
                 batch << q.record();

@@ -17,7 +17,7 @@ class GroupedGridModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    GroupedGridModel(const Database &dm, SqlGridModel &rows, QObject *parent = nullptr);
+    GroupedGridModel(const Database &db, SqlGridModel &rows, QObject *parent = nullptr);
 
     // -1 ungroups (the model is then empty). Reloads; false with errorText
     // when that fails (the model is then empty).
@@ -64,7 +64,7 @@ private:
     // Reads the groups; throws StoreError.
     void loadGroups();
 
-    const Database &m_dm;
+    const Database &m_db;
     SqlGridModel &m_rows;
     int m_groupColumn = -1;
     QVector<Group> m_groups;

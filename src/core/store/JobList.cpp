@@ -6,17 +6,17 @@
 
 namespace {
 
-void insertJob(const Database &dm, const QString &table, const QString &picturesColumn, const TransferJob &job)
+void insertJob(const Database &db, const QString &table, const QString &picturesColumn, const TransferJob &job)
 {
-    dm.exec(QStringLiteral("Insert Into ") + table + QStringLiteral("(文件路径,图片路径,") + picturesColumn
+    db.exec(QStringLiteral("Insert Into ") + table + QStringLiteral("(文件路径,图片路径,") + picturesColumn
                 + QStringLiteral(",分类,上层分类,cID) Values(?,?,?,?,?,?)"),
             {job.filePath, job.pictureFolder, job.pictures ? -1 : 0, job.categoryName, job.parentName,
              job.categoryId});
 }
 
-void readJobs(const Database &dm, const QString &table, const QString &picturesColumn, QList<TransferJob> &jobs)
+void readJobs(const Database &db, const QString &table, const QString &picturesColumn, QList<TransferJob> &jobs)
 {
-    QSqlQuery q = dm.exec(QStringLiteral("Select 文件路径,") + picturesColumn + QStringLiteral(",图片路径,cID from ")
+    QSqlQuery q = db.exec(QStringLiteral("Select 文件路径,") + picturesColumn + QStringLiteral(",图片路径,cID from ")
                           + table + QStringLiteral(" order by id"));
     while (q.next()) {
         TransferJob job;
@@ -30,61 +30,61 @@ void readJobs(const Database &dm, const QString &table, const QString &picturesC
 
 } // namespace
 
-bool AddImportJob(const Database &dm, const TransferJob &job, QString &errorText)
+bool AddImportJob(const Database &db, const TransferJob &job, QString &errorText)
 {
-    return RunStoreCall(errorText, [&] { insertJob(dm, QStringLiteral("ImFile"), QStringLiteral("导入图片"), job); });
+    return RunStoreCall(errorText, [&] { insertJob(db, QStringLiteral("ImFile"), QStringLiteral("导入图片"), job); });
 }
 
-bool AddExportJob(const Database &dm, const TransferJob &job, QString &errorText)
+bool AddExportJob(const Database &db, const TransferJob &job, QString &errorText)
 {
-    return RunStoreCall(errorText, [&] { insertJob(dm, QStringLiteral("ExFile"), QStringLiteral("导出图片"), job); });
+    return RunStoreCall(errorText, [&] { insertJob(db, QStringLiteral("ExFile"), QStringLiteral("导出图片"), job); });
 }
 
-bool ClearImportJobs(const Database &dm, QString &errorText)
+bool ClearImportJobs(const Database &db, QString &errorText)
 {
-    return RunStoreCall(errorText, [&] { dm.exec(QStringLiteral("Delete From ImFile")); });
+    return RunStoreCall(errorText, [&] { db.exec(QStringLiteral("Delete From ImFile")); });
 }
 
-bool ClearExportJobs(const Database &dm, QString &errorText)
+bool ClearExportJobs(const Database &db, QString &errorText)
 {
-    return RunStoreCall(errorText, [&] { dm.exec(QStringLiteral("Delete From ExFile")); });
+    return RunStoreCall(errorText, [&] { db.exec(QStringLiteral("Delete From ExFile")); });
 }
 
-bool ReadImportJobs(const Database &dm, QList<TransferJob> &jobs, QString &errorText)
-{
-    jobs.clear();
-    return RunStoreCall(errorText,
-                        [&] { readJobs(dm, QStringLiteral("ImFile"), QStringLiteral("导入图片"), jobs); });
-}
-
-bool ReadExportJobs(const Database &dm, QList<TransferJob> &jobs, QString &errorText)
+bool ReadImportJobs(const Database &db, QList<TransferJob> &jobs, QString &errorText)
 {
     jobs.clear();
     return RunStoreCall(errorText,
-                        [&] { readJobs(dm, QStringLiteral("Exfile"), QStringLiteral("导出图片"), jobs); });
+                        [&] { readJobs(db, QStringLiteral("ImFile"), QStringLiteral("导入图片"), jobs); });
 }
 
-bool CountImportJobs(const Database &dm, int &count, QString &errorText)
+bool ReadExportJobs(const Database &db, QList<TransferJob> &jobs, QString &errorText)
+{
+    jobs.clear();
+    return RunStoreCall(errorText,
+                        [&] { readJobs(db, QStringLiteral("Exfile"), QStringLiteral("导出图片"), jobs); });
+}
+
+bool CountImportJobs(const Database &db, int &count, QString &errorText)
 {
     count = 0;
     return RunStoreCall(errorText,
-                        [&] { count = dm.scalar(QStringLiteral("Select count(*) from ImFile")).toInt(); });
+                        [&] { count = db.scalar(QStringLiteral("Select count(*) from ImFile")).toInt(); });
 }
 
-bool ImportJobCategoryIds(const Database &dm, QList<int> &categoryIds, QString &errorText)
+bool ImportJobCategoryIds(const Database &db, QList<int> &categoryIds, QString &errorText)
 {
     categoryIds.clear();
     return RunStoreCall(errorText, [&] {
-        QSqlQuery q = dm.exec(QStringLiteral("Select cID from ImFile group by cID order by min(id)"));
+        QSqlQuery q = db.exec(QStringLiteral("Select cID from ImFile group by cID order by min(id)"));
         while (q.next())
             categoryIds << q.value(0).toInt();
     });
 }
 
-bool FirstImportJobCategoryId(const Database &dm, int &categoryId, QString &errorText)
+bool FirstImportJobCategoryId(const Database &db, int &categoryId, QString &errorText)
 {
     categoryId = 0;
     return RunStoreCall(errorText, [&] {
-        categoryId = dm.scalar(QStringLiteral("SELECT cID FROM ImFile ORDER BY ID LIMIT 1")).toInt();
+        categoryId = db.scalar(QStringLiteral("SELECT cID FROM ImFile ORDER BY ID LIMIT 1")).toInt();
     });
 }

@@ -21,18 +21,18 @@ struct TransferJob
 };
 
 // Appends a job to the list.
-bool AddImportJob(const Database &dm, const TransferJob &job, QString &errorText);
-bool AddExportJob(const Database &dm, const TransferJob &job, QString &errorText);
+bool AddImportJob(const Database &db, const TransferJob &job, QString &errorText);
+bool AddExportJob(const Database &db, const TransferJob &job, QString &errorText);
 // Empties the list.
-bool ClearImportJobs(const Database &dm, QString &errorText);
-bool ClearExportJobs(const Database &dm, QString &errorText);
+bool ClearImportJobs(const Database &db, QString &errorText);
+bool ClearExportJobs(const Database &db, QString &errorText);
 // The jobs in list order (file path, pictures, picture folder and category
 // id are read; the names are not needed by the runs).
-bool ReadImportJobs(const Database &dm, QList<TransferJob> &jobs, QString &errorText);
-bool ReadExportJobs(const Database &dm, QList<TransferJob> &jobs, QString &errorText);
+bool ReadImportJobs(const Database &db, QList<TransferJob> &jobs, QString &errorText);
+bool ReadExportJobs(const Database &db, QList<TransferJob> &jobs, QString &errorText);
 // The number of import jobs.
-bool CountImportJobs(const Database &dm, int &count, QString &errorText);
+bool CountImportJobs(const Database &db, int &count, QString &errorText);
 // The distinct categories of the import jobs, in the order of their first job.
-bool ImportJobCategoryIds(const Database &dm, QList<int> &categoryIds, QString &errorText);
+bool ImportJobCategoryIds(const Database &db, QList<int> &categoryIds, QString &errorText);
 // The category of the first import job; 0 when the list is empty.
-bool FirstImportJobCategoryId(const Database &dm, int &categoryId, QString &errorText);
+bool FirstImportJobCategoryId(const Database &db, int &categoryId, QString &errorText);

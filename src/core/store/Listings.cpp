@@ -24,12 +24,12 @@ const QString kGeneralColumns = QStringLiteral(
     "SELECT 商品名称,商品数量,商品价格,图片1,图片2,图片3,图片4,图片5,商品描述,新旧程度,出售方式,加价幅度,省,市,有效期,运费承担,平邮,EMS,快递,付款方式,发票,保修,自动重发,橱窗,上架选项,上架时间,商家编码");
 
 // Runs one statement per listing table, stopping at the first that fails.
-bool runPerListingTable(const Database &dm, const QString &head, const QString &tail,
+bool runPerListingTable(const Database &db, const QString &head, const QString &tail,
                         QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
         for (const QString &table : ListingTables())
-            dm.exec(head + table + tail);
+            db.exec(head + table + tail);
     });
 }
 
@@ -156,29 +156,29 @@ QString ColumnListOfKind(DataKind kind, bool forExport)
     }
 }
 
-bool HasListings(const Database &dm, DataKind kind, int categoryId, bool &hasRows, QString &errorText)
+bool HasListings(const Database &db, DataKind kind, int categoryId, bool &hasRows, QString &errorText)
 {
     hasRows = false;
     const QString table = TableNameOfKind(kind == KindTaobao5 ? KindTaobao4 : kind);
     return RunStoreCall(errorText, [&] {
-        hasRows = dm.scalar(QStringLiteral("Select Count(0) from ") + table + QStringLiteral(" where cID=")
+        hasRows = db.scalar(QStringLiteral("Select Count(0) from ") + table + QStringLiteral(" where cID=")
                             + QString::number(categoryId))
                       .toLongLong()
             > 0;
     });
 }
 
-bool ClearSelection(const Database &dm, int categoryId, QString &errorText)
+bool ClearSelection(const Database &db, int categoryId, QString &errorText)
 {
     // Rows already unchecked are left alone: rewriting them costs a full write
     // of every page the category's rows sit on.
-    return runPerListingTable(dm, QStringLiteral("Update "),
+    return runPerListingTable(db, QStringLiteral("Update "),
                               QStringLiteral(" Set 选择=0 where cID=") + QString::number(categoryId)
                                   + QStringLiteral(" and 选择<>0"),
                               errorText);
 }
 
-bool SetSelection(const Database &dm, const QList<int> &listingIds, SelectionMode mode, QString &errorText)
+bool SetSelection(const Database &db, const QList<int> &listingIds, SelectionMode mode, QString &errorText)
 {
     QString list;
     if (!CheckedIdList(listingIds, list, errorText))
@@ -188,34 +188,34 @@ bool SetSelection(const Database &dm, const QList<int> &listingIds, SelectionMod
     const QString set = mode == SelectCheck    ? QStringLiteral(" Set 选择=-1 where 选择<>-1 and bID in (")
                         : mode == SelectInvert ? QStringLiteral(" Set 选择=iif(选择,0,1) where bID in (")
                                                : QStringLiteral(" Set 选择=0 where 选择<>0 and bID in (");
-    return runPerListingTable(dm, QStringLiteral("Update "), set + list + QLatin1Char(')'), errorText);
+    return runPerListingTable(db, QStringLiteral("Update "), set + list + QLatin1Char(')'), errorText);
 }
 
-bool DeleteListings(const Database &dm, const QList<int> &listingIds, QString &errorText)
+bool DeleteListings(const Database &db, const QList<int> &listingIds, QString &errorText)
 {
     QString list;
     if (!CheckedIdList(listingIds, list, errorText))
         return false;
-    return runPerListingTable(dm, QStringLiteral("Delete From "),
+    return runPerListingTable(db, QStringLiteral("Delete From "),
                               QStringLiteral(" Where bID in (") + list + QLatin1Char(')'), errorText);
 }
 
-bool CountExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, int &count,
+bool CountExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, int &count,
                      QString &errorText)
 {
     count = 0;
     return RunStoreCall(errorText, [&] {
-        count = dm.scalar(QStringLiteral("select count(*) from ") + TableNameOfKind(kind)
+        count = db.scalar(QStringLiteral("select count(*) from ") + TableNameOfKind(kind)
                           + exportWhereClause(categoryId, range))
                     .toInt();
     });
 }
 
-bool OpenExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
+bool OpenExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
                     QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
-        query = dm.exec(ColumnListOfKind(kind, true) + QStringLiteral(" from ") + TableNameOfKind(kind)
+        query = db.exec(ColumnListOfKind(kind, true) + QStringLiteral(" from ") + TableNameOfKind(kind)
                         + exportWhereClause(categoryId, range));
     });
 }

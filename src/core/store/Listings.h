@@ -53,21 +53,21 @@ QString ColumnListOfKind(DataKind kind, bool forExport);
 
 // Whether the table of the kind holds rows of the category (the 5.x kind is
 // asked of BabyData).
-bool HasListings(const Database &dm, DataKind kind, int categoryId, bool &hasRows, QString &errorText);
+bool HasListings(const Database &db, DataKind kind, int categoryId, bool &hasRows, QString &errorText);
 
 // Unchecks every row of the category in the four listing tables.
-bool ClearSelection(const Database &dm, int categoryId, QString &errorText);
+bool ClearSelection(const Database &db, int categoryId, QString &errorText);
 // Checks, inverts or unchecks the listings with those ids (BaseData.bID
 // values) in all four listing tables.
-bool SetSelection(const Database &dm, const QList<int> &listingIds, SelectionMode mode, QString &errorText);
+bool SetSelection(const Database &db, const QList<int> &listingIds, SelectionMode mode, QString &errorText);
 // Deletes the listings with those ids from all four listing tables.
-bool DeleteListings(const Database &dm, const QList<int> &listingIds, QString &errorText);
+bool DeleteListings(const Database &db, const QList<int> &listingIds, QString &errorText);
 
 // The rows an export of the kind writes: those of the category (every
 // category for 0), only the checked ones with CheckedRows. The count, and the
 // query positioned before the first row, its columns ColumnListOfKind's
 // export list.
-bool CountExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, int &count,
+bool CountExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, int &count,
                      QString &errorText);
-bool OpenExportRows(const Database &dm, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
+bool OpenExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
                     QString &errorText);

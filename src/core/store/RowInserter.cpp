@@ -4,8 +4,8 @@
 
 #include <QSqlError>
 
-RowInserter::RowInserter(const Database &dm)
-    : m_open(dm.isOpen()), m_db(dm.connection()), m_insert(m_db)
+RowInserter::RowInserter(const Database &db)
+    : m_open(db.isOpen()), m_connection(db.connection()), m_insert(m_connection)
 {
 }
 
@@ -36,7 +36,7 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
         errorText = EngineMessage(m_insert.lastError(), false);
         return false;
     }
-    m_inTransaction = m_db.transaction();
+    m_inTransaction = m_connection.transaction();
     return true;
 }
 
@@ -53,7 +53,7 @@ bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
         m_sinceCommit = 0;
         if (!commit(errorText))
             return false;
-        m_inTransaction = m_db.transaction();
+        m_inTransaction = m_connection.transaction();
     }
     return true;
 }
@@ -63,7 +63,7 @@ bool RowInserter::commit(QString &errorText)
     errorText.clear();
     if (commitOpen())
         return true;
-    errorText = EngineMessage(m_db.lastError(), false);
+    errorText = EngineMessage(m_connection.lastError(), false);
     return false;
 }
 
@@ -72,8 +72,8 @@ bool RowInserter::commitOpen()
     if (!m_inTransaction)
         return true;
     m_inTransaction = false;
-    if (m_db.commit())
+    if (m_connection.commit())
         return true;
-    m_db.rollback();
+    m_connection.rollback();
     return false;
 }

@@ -15,7 +15,7 @@ class Database;
 class RowInserter
 {
 public:
-    explicit RowInserter(const Database &dm);
+    explicit RowInserter(const Database &db);
     ~RowInserter();
     RowInserter(const RowInserter &) = delete;
     RowInserter &operator=(const RowInserter &) = delete;
@@ -33,7 +33,7 @@ private:
 
     static constexpr int kRowsPerCommit = 2000;
     bool m_open = false;
-    QSqlDatabase m_db;
+    QSqlDatabase m_connection;
     QSqlQuery m_insert;
     bool m_inTransaction = false;
     int m_sinceCommit = 0;

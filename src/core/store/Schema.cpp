@@ -30,14 +30,14 @@ QString StoreFailure::text() const
     return heading + QStringLiteral("\r\n") + detail;
 }
 
-bool CheckTablesExist(const Database &dm, const QStringList &names, QList<bool> &exists,
+bool CheckTablesExist(const Database &db, const QStringList &names, QList<bool> &exists,
                       QString &errorText)
 {
     errorText.clear();
     exists.clear();
     QStringList present;
     try {
-        QSqlQuery q = dm.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
         while (q.next())
             present << q.value(0).toString();
     } catch (const StoreError &e) {
@@ -49,12 +49,12 @@ bool CheckTablesExist(const Database &dm, const QStringList &names, QList<bool> 
     return true;
 }
 
-bool CreateMissingTables(const Database &dm, const QStringList &names, StoreFailure &failure)
+bool CreateMissingTables(const Database &db, const QStringList &names, StoreFailure &failure)
 {
     failure = StoreFailure();
     QList<bool> exists;
     QString checkError;
-    if (!CheckTablesExist(dm, names, exists, checkError)) {
+    if (!CheckTablesExist(db, names, exists, checkError)) {
         failure = {kCreateTablesFailed, checkError};
         return false;
     }
@@ -70,10 +70,10 @@ bool CreateMissingTables(const Database &dm, const QStringList &names, StoreFail
             if (!table)
                 throw StoreError(QStringLiteral("Unknown table: ") + names.at(i));
             for (const QString &statement : table->createStatements())
-                dm.exec(statement);
+                db.exec(statement);
             if (table->tableName() == QStringLiteral("DataType")) {
                 for (const char16_t *seed : kDataTypeSeeds)
-                    dm.exec(QString::fromUtf16(seed));
+                    db.exec(QString::fromUtf16(seed));
             }
         }
     } catch (const StoreError &e) {
@@ -92,17 +92,17 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure)
     } else {
         const QString connection = QStringLiteral("create-") + QUuid::createUuid().toString();
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path);
-            if (!db.open()) {
-                detail = EngineMessage(db.lastError(), false);
+            QSqlDatabase newFile = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            newFile.setDatabaseName(path);
+            if (!newFile.open()) {
+                detail = EngineMessage(newFile.lastError(), false);
             } else {
-                QSqlQuery q(db);
+                QSqlQuery q(newFile);
                 // Writing the header makes the new file a database at once.
                 if (!q.exec(QStringLiteral("PRAGMA application_id=1179797835")))
                     detail = EngineMessage(q.lastError(), false);
                 q.finish();
-                db.close();
+                newFile.close();
             }
         }
         QSqlDatabase::removeDatabase(connection);
@@ -115,17 +115,17 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure)
     return false;
 }
 
-bool OpenDatabase(Database &dm, const QString &path, StoreFailure &failure)
+bool OpenDatabase(Database &db, const QString &path, StoreFailure &failure)
 {
     failure = StoreFailure();
     QString detail;
-    if (dm.open(path, detail))
+    if (db.open(path, detail))
         return true;
     failure = {QStringLiteral("打开数据库失败，错误信息："), detail};
     return false;
 }
 
-bool OpenStore(Database &dm, StoreFailure &failure)
+bool OpenStore(Database &db, StoreFailure &failure)
 {
     failure = StoreFailure();
     QString folderError;
@@ -136,7 +136,7 @@ bool OpenStore(Database &dm, StoreFailure &failure)
     const QString path = DataFolder::databasePath();
     if (!QFileInfo::exists(path) && !CreateDatabaseFile(path, failure))
         return false;
-    if (!OpenDatabase(dm, path, failure))
+    if (!OpenDatabase(db, path, failure))
         return false;
-    return CreateMissingTables(dm, StoreTableNames(), failure);
+    return CreateMissingTables(db, StoreTableNames(), failure);
 }

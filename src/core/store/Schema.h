@@ -21,17 +21,17 @@ struct StoreFailure
 
 // One answer per name: true when the database holds a table of that name,
 // letter case ignored. On failure errorText is the database's message.
-bool CheckTablesExist(const Database &dm, const QStringList &names, QList<bool> &exists,
+bool CheckTablesExist(const Database &db, const QStringList &names, QList<bool> &exists,
                       QString &errorText);
 // Creates every listed table that is missing; DataType gets its six seed rows.
 // Tables created before a failure stay.
-bool CreateMissingTables(const Database &dm, const QStringList &names, StoreFailure &failure);
+bool CreateMissingTables(const Database &db, const QStringList &names, StoreFailure &failure);
 
 // Creates a new, empty database file at path.
 bool CreateDatabaseFile(const QString &path, StoreFailure &failure);
 // Aims the connection at the database file at path and opens it.
-bool OpenDatabase(Database &dm, const QString &path, StoreFailure &failure);
+bool OpenDatabase(Database &db, const QString &path, StoreFailure &failure);
 
 // The start-up sequence: create DB2.MDB in the data folder when missing, open
 // it, create the missing tables.
-bool OpenStore(Database &dm, StoreFailure &failure);
+bool OpenStore(Database &db, StoreFailure &failure);

@@ -38,10 +38,10 @@ QString likePattern(const QString &text)
 
 } // namespace
 
-SqlGridModel::SqlGridModel(const Database &dm, QObject *parent)
-    : QSqlQueryModel(parent), m_dm(dm)
+SqlGridModel::SqlGridModel(const Database &db, QObject *parent)
+    : QSqlQueryModel(parent), m_db(db)
 {
-    connect(&dm, &Database::aboutToClose, this, &SqlGridModel::close);
+    connect(&db, &Database::aboutToClose, this, &SqlGridModel::close);
 }
 
 QString SqlGridModel::quoteName(const QString &name)
@@ -166,13 +166,13 @@ bool SqlGridModel::refresh(QString &errorText)
 
 void SqlGridModel::runSelect()
 {
-    if (!m_dm.isOpen())
+    if (!m_db.isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
     QString sql = QStringLiteral("SELECT ") + quotedColumnList() + fromWhereClause();
     const QString order = orderClause();
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     if (!q.prepare(sql))
         throw StoreError(q.lastError().text());
     for (const QVariant &value : whereValues())
@@ -220,7 +220,7 @@ bool SqlGridModel::countRows(qint64 &count, QString &errorText) const
     if (!m_opened)
         return true;
     return RunStoreCall(errorText, [&] {
-        count = m_dm.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
+        count = m_db.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
     });
 }
 
@@ -235,7 +235,7 @@ bool SqlGridModel::columnValues(const QString &column, QVariantList &values, QSt
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     return RunStoreCall(errorText, [&] {
-        QSqlQuery q = m_dm.exec(sql, whereValues());
+        QSqlQuery q = m_db.exec(sql, whereValues());
         while (q.next())
             values << q.value(0);
     });
@@ -252,7 +252,7 @@ bool SqlGridModel::locate(const QString &column, const QVariant &value, int &row
     // fetches the whole table into the model.
     QVariant found;
     if (!RunStoreCall(errorText, [&] {
-            found = m_dm.scalar(QStringLiteral("SELECT 1") + fromWhereClause() + QStringLiteral(" AND ")
+            found = m_db.scalar(QStringLiteral("SELECT 1") + fromWhereClause() + QStringLiteral(" AND ")
                                     + quoteName(m_columns.at(c)) + QStringLiteral(" = ? LIMIT 1"),
                                 whereValues() << value);
         }))
@@ -317,11 +317,11 @@ QSqlRecord SqlGridModel::writeCellOrThrow(const QVariant &key, int column, const
 {
     if (column < 0 || column >= m_columns.size() || m_unbound.contains(m_columns.at(column)))
         throw StoreError(QStringLiteral("No such column."));
-    m_dm.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
+    m_db.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
                      + quoteName(m_columns.at(column)) + QStringLiteral(" = ? WHERE ") + quoteName(m_keyColumn)
                      + QStringLiteral(" = ?"),
                  {value, key});
-    QSqlQuery q = m_dm.exec(QStringLiteral("SELECT ") + quotedColumnList() + QStringLiteral(" FROM ")
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + quotedColumnList() + QStringLiteral(" FROM ")
                                    + quoteName(m_table) + QStringLiteral(" WHERE ") + quoteName(m_keyColumn)
                                    + QStringLiteral(" = ?"),
                                {key});

@@ -23,7 +23,7 @@ class SqlGridModel : public QSqlQueryModel
 {
     Q_OBJECT
 public:
-    SqlGridModel(const Database &dm, QObject *parent = nullptr);
+    SqlGridModel(const Database &db, QObject *parent = nullptr);
 
     // The table, the columns in the order the grid shows them (the table's
     // other columns follow them), and the key that identifies a row.
@@ -125,7 +125,7 @@ private:
     QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
 
-    const Database &m_dm;
+    const Database &m_db;
     QString m_table;
     QString m_keyColumn;
     QString m_checkColumn;

@@ -168,9 +168,9 @@ private:
 
 // ---- creation
 
-ExportDialog::ExportDialog(const Database &dm, Prompter &prompter, const QString &mainCaption,
+ExportDialog::ExportDialog(const Database &db, Prompter &prompter, const QString &mainCaption,
                            int mainCategoryId, QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui>()), m_dm(dm), m_jobs(new SqlGridModel(dm, this)),
+    : QDialog(parent), m_ui(std::make_unique<Ui>()), m_db(db), m_jobs(new SqlGridModel(db, this)),
       m_prompter(prompter), m_mainCaption(mainCaption), m_mainCategoryId(mainCategoryId)
 {
     setObjectName(QStringLiteral("ExportDialog"));
@@ -405,9 +405,9 @@ void ExportDialog::loadChoices()
         m_ui->buttonPanel->setPalette(palette);
     }
     QString errorText;
-    if (FillCategoryCombo(m_dm, m_ui->categoryCombo, true, false, errorText)) {
+    if (FillCategoryCombo(m_db, m_ui->categoryCombo, true, false, errorText)) {
         preselectCategory();
-        m_ui->categoryList->reloadTree(m_dm, errorText);
+        m_ui->categoryList->reloadTree(m_db, errorText);
     }
     if (!errorText.isEmpty())
         m_prompter.information(caption(), errorText);
@@ -633,7 +633,7 @@ void ExportDialog::buildJobList()
     query.categories = m_ui->categoryList->categories();
 
     QString errorText;
-    const bool ok = QueryExportJobs(m_dm, query, errorText);
+    const bool ok = QueryExportJobs(m_db, query, errorText);
     refreshJobList();
     if (!ok)
         m_prompter.information(caption(), errorText);
@@ -642,7 +642,7 @@ void ExportDialog::buildJobList()
 void ExportDialog::clearJobList()
 {
     QString errorText;
-    if (!ClearExportJobs(m_dm, errorText))
+    if (!ClearExportJobs(m_db, errorText))
         m_prompter.information(caption(), errorText);
     refreshJobList();
 }
@@ -696,7 +696,7 @@ void ExportDialog::exportSingleCategory()
 
     Questions questions(*this);
     setExporting(true);
-    const ExportResult result = ::ExportSingleFile(m_dm, request, questions, rows);
+    const ExportResult result = ::ExportSingleFile(m_db, request, questions, rows);
     if (progress) {
         progress->close();
         progress.reset();
@@ -740,7 +740,7 @@ void ExportDialog::exportJobList()
 
     Questions questions(*this);
     setExporting(true);
-    const ExportResult result = ::ExportJobList(m_dm, ExportFormat(m_ui->jobFormatCombo->currentIndex()),
+    const ExportResult result = ::ExportJobList(m_db, ExportFormat(m_ui->jobFormatCombo->currentIndex()),
                                                 m_ui->jobDescriptionFilesCheck->isChecked(), questions, jobs, rows);
     if (progress) {
         progress->close();

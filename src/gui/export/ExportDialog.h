@@ -29,7 +29,7 @@ class ExportDialog : public QDialog
 public:
     // mainCaption is the main window's caption (some boxes carry it);
     // mainCategoryId the category selected in its tree, 0 when none is.
-    ExportDialog(const Database &dm, Prompter &prompter, const QString &mainCaption, int mainCategoryId,
+    ExportDialog(const Database &db, Prompter &prompter, const QString &mainCaption, int mainCategoryId,
                  QWidget *parent = nullptr);
     ~ExportDialog() override;
 
@@ -99,7 +99,7 @@ private:
     QString caption() const { return windowTitle(); }
 
     std::unique_ptr<Ui> m_ui;
-    const Database &m_dm;
+    const Database &m_db;
     SqlGridModel *m_jobs; // the export job list ExFile
     Prompter &m_prompter;
     QString m_mainCaption;

@@ -120,9 +120,9 @@ std::optional<DataKind> DroppedImportKind(const QString &path)
     return KindTaobao4;
 }
 
-ImportDialog::ImportDialog(Database &dm, Prompter &prompter, DataKind dataKind, const QString &caption,
+ImportDialog::ImportDialog(Database &db, Prompter &prompter, DataKind dataKind, const QString &caption,
                            QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui>()), m_dm(dm), m_jobs(new SqlGridModel(dm, this)),
+    : QDialog(parent), m_ui(std::make_unique<Ui>()), m_db(db), m_jobs(new SqlGridModel(db, this)),
       m_prompter(prompter), m_dataKind(dataKind)
 {
     setObjectName(QStringLiteral("ImportDialog"));
@@ -369,8 +369,8 @@ void ImportDialog::loadChoices()
         m_prompter.error(windowTitle(), SettingsLoadFailedText() + MakerContactLines());
 
     // Neither combo has a choice made when the window opens.
-    if (!FillCategoryCombo(m_dm, m_ui->fileCategoryCombo, false, false, errorText)
-        || !FillCategoryCombo(m_dm, m_ui->folderCategoryCombo, false, true, errorText))
+    if (!FillCategoryCombo(m_db, m_ui->fileCategoryCombo, false, false, errorText)
+        || !FillCategoryCombo(m_db, m_ui->folderCategoryCombo, false, true, errorText))
         m_prompter.error(windowTitle(), errorText);
     m_ui->fileCategoryCombo->setCurrentIndex(-1);
     m_ui->folderCategoryCombo->setCurrentIndex(-1);
@@ -565,7 +565,7 @@ bool ImportDialog::checkJobListNotEmpty()
 {
     bool notEmpty = false;
     QString errorText;
-    if (!::CheckImportJobsNotEmpty(m_dm, notEmpty, errorText)) {
+    if (!::CheckImportJobsNotEmpty(m_db, notEmpty, errorText)) {
         m_prompter.error(windowTitle(), errorText);
         return false;
     }
@@ -625,7 +625,7 @@ void ImportDialog::startImport()
     setImporting(true);
     bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
     if (ok)
-        ok = RunPostImport(m_dm, m_targetCategoryId, m_dataKind, errorText);
+        ok = RunPostImport(m_db, m_targetCategoryId, m_dataKind, errorText);
     if (ok)
         emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     setImporting(false);
@@ -642,7 +642,7 @@ bool ImportDialog::runSingleFile(QString &errorText)
     TransferProgressDialog progress(TransferProgressDialog::RowBar, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
-    const bool ok = ImportSingleFile(m_dm, singleFileRequest(), m_dataKind, m_targetCategoryId,
+    const bool ok = ImportSingleFile(m_db, singleFileRequest(), m_dataKind, m_targetCategoryId,
                                      progress.rowSink(), errorText);
     progress.close();
     return ok;
@@ -652,12 +652,12 @@ bool ImportDialog::runJobList(QString &errorText)
 {
     // With a list left from an earlier opening of the window there is no
     // target category: the tree then selects the first job's category.
-    if (m_targetCategoryId == 0 && !FirstImportJobCategoryId(m_dm, m_selectAfterImport, errorText))
+    if (m_targetCategoryId == 0 && !FirstImportJobCategoryId(m_db, m_selectAfterImport, errorText))
         return false;
     TransferProgressDialog progress(TransferProgressDialog::JobAndRowBars, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
-    const bool ok = ImportJobList(m_dm, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
+    const bool ok = ImportJobList(m_db, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
     progress.close();
     return ok;
 }
@@ -671,7 +671,7 @@ void ImportDialog::findImportFiles()
     }
     // Whatever a failed walk stored before its failure stays listed.
     QString errorText;
-    if (!QueryImportFolder(m_dm, folderQuery(), m_targetCategoryId, errorText))
+    if (!QueryImportFolder(m_db, folderQuery(), m_targetCategoryId, errorText))
         m_prompter.error(windowTitle(), QStringLiteral("查询导入文件失败，原因：") + errorText);
     reopenJobList();
 }
@@ -679,7 +679,7 @@ void ImportDialog::findImportFiles()
 void ImportDialog::clearJobList()
 {
     QString errorText;
-    if (!ClearImportJobs(m_dm, errorText))
+    if (!ClearImportJobs(m_db, errorText))
         m_prompter.error(windowTitle(), errorText);
     reopenJobList();
 }

@@ -31,7 +31,7 @@ class ImportDialog : public QDialog
     Q_OBJECT
 public:
     // caption: "导入数据选项—>请选择淘宝助理CSV文件(目录)导入" or the Paipai one.
-    ImportDialog(Database &dm, Prompter &prompter, DataKind dataKind, const QString &caption,
+    ImportDialog(Database &db, Prompter &prompter, DataKind dataKind, const QString &caption,
                  QWidget *parent = nullptr);
     ~ImportDialog() override;
 
@@ -119,7 +119,7 @@ private:
     void reopenJobList();
 
     std::unique_ptr<Ui> m_ui;
-    Database &m_dm;
+    Database &m_db;
     SqlGridModel *m_jobs; // the import job list ImFile
     Prompter &m_prompter;
     QString m_mainCaption;
