@@ -41,12 +41,8 @@ private slots:
     }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
-    void fatalErrorTextWithEmptyDetail()
+    void restartAdviceText()
     {
-        const QString text = FatalErrorText(QStringLiteral("打开数据库失败，错误信息："), QString());
-        QVERIFY(text.startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n\r\n\r\n选择“是”：将退出程序，同时可查看该错误的相关解决方法；\r\n"
-                                               "选择“否”：将退出程序。\r\n\r\n请尝试我们提供的解决方法处理一下")));
-        QVERIFY(text.endsWith(MakerContactLines()));
         const QString restart = RestartAdviceText(QStringLiteral("H"), QStringLiteral("D"));
         QCOMPARE(restart, QStringLiteral("H\r\nD\r\n\r\n请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
                      + MakerContactLines());
@@ -140,7 +136,6 @@ private slots:
         QVERIFY2(failure.text().startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n")), qPrintable(failure.text()));
         // The store gives facts; the window's box adds the buttons' meaning.
         QVERIFY(!failure.text().contains(QStringLiteral("选择“否”：将退出程序。")));
-        QVERIFY(FatalErrorText(failure.heading, failure.detail).contains(QStringLiteral("选择“否”：将退出程序。")));
         QVERIFY(!db.isOpen());
     }
 

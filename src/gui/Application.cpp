@@ -4,7 +4,6 @@
 #include "gui/MainWindow.h"
 #include "gui/ScreenshotTour.h"
 #include "core/store/Database.h"
-#include "core/store/StoreError.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 
@@ -12,6 +11,19 @@
 #include <QSqlDatabase>
 
 #include <memory>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+QString FatalErrorText(const QString &heading, const QString &detail)
+{
+    return heading + kCrLf + detail + kCrLf + kCrLf
+        + QStringLiteral("选择“是”：将退出程序，同时可查看该错误的相关解决方法；") + kCrLf
+        + QStringLiteral("选择“否”：将退出程序。") + kCrLf + kCrLf
+        + QStringLiteral("请尝试我们提供的解决方法处理一下，再重新打开软件，如果仍然无法运行，请联系我们协助解决！")
+        + MakerContactLines();
+}
 
 void ReportCreationFailure(Prompter &prompter, const QString &message)
 {
@@ -27,15 +39,18 @@ void ReportCreationFailure(Prompter &prompter, const QString &message)
 
 int RunFerrymark(Prompter &prompter)
 {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        ReportCreationFailure(prompter, QStringLiteral("Error creating object: the SQLite database driver of Qt "
+                                                       "(QSQLITE, package libqt6sql6-sqlite) is not installed."));
+        return 1;
+    }
     std::unique_ptr<Database> db;
     std::unique_ptr<MainWindow> window;
     try {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-            throw StoreError(QStringLiteral("Error creating object: the SQLite database driver of Qt (QSQLITE, "
-                                            "package libqt6sql6-sqlite) is not installed."));
         db = std::make_unique<Database>();
         window = std::make_unique<MainWindow>(*db, prompter);
     } catch (const std::exception &e) {
+        // Out of memory or a failure inside Qt while building the window.
         window.reset();
         ReportCreationFailure(prompter, QString::fromUtf8(e.what()));
         return 1;

@@ -4,7 +4,6 @@
 #include "gui/CategoryNameDialog.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
-#include "core/store/StoreError.h"
 #include "core/util/Prompter.h"
 
 #include <QHash>

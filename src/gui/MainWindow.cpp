@@ -2,6 +2,7 @@
 #include "gui/MainWindowUi.h"
 
 #include "gui/AppStyle.h"
+#include "gui/Application.h"
 #include "gui/CategoryTreeWidget.h"
 #include "gui/ConnectionDialog.h"
 #include "gui/DescriptionPreview.h"

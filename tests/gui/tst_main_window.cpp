@@ -10,6 +10,7 @@
 #include "gui/ListingGrid.h"
 #include "core/store/ListingViews.h"
 #include "gui/Application.h"
+#include "core/util/StartupErrors.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
 #include "gui/CategoryCombo.h"
@@ -197,7 +198,12 @@ private slots:
         QVERIFY(mainWindow.startupFailed());
         QCOMPARE(prompter.texts(QStringLiteral("question")).size(), 1);
         QCOMPARE(prompter.entries.first().caption, mainWindow.windowTitle());
-        QVERIFY(prompter.entries.first().text.startsWith(QStringLiteral("打开数据库失败，错误信息：")));
+        // The store's heading and detail, then what the two buttons do.
+        const QString text = prompter.entries.first().text;
+        QVERIFY(text.startsWith(QStringLiteral("打开数据库失败，错误信息：\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\n\r\n选择“是”：将退出程序，同时可查看该错误的相关解决方法；\r\n"
+                                             "选择“否”：将退出程序。\r\n\r\n请尝试我们提供的解决方法处理一下")));
+        QVERIFY(text.endsWith(MakerContactLines()));
         const QStringList urls = prompter.texts(QStringLiteral("url"));
         QCOMPARE(urls.size(), yes ? 1 : 0);
         if (yes)

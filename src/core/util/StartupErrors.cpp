@@ -12,15 +12,6 @@ QString MakerContactLines()
         + QStringLiteral("Ferrymark issue tracker: please file an issue with the text above.");
 }
 
-QString FatalErrorText(const QString &heading, const QString &detail)
-{
-    return heading + kCrLf + detail + kCrLf + kCrLf
-        + QStringLiteral("选择“是”：将退出程序，同时可查看该错误的相关解决方法；") + kCrLf
-        + QStringLiteral("选择“否”：将退出程序。") + kCrLf + kCrLf
-        + QStringLiteral("请尝试我们提供的解决方法处理一下，再重新打开软件，如果仍然无法运行，请联系我们协助解决！")
-        + MakerContactLines();
-}
-
 QString RestartAdviceText(const QString &heading, const QString &detail)
 {
     return heading + kCrLf + detail + kCrLf + kCrLf

@@ -5,10 +5,6 @@
 // Long failure texts shown when the program cannot start. Both only compose
 // text; neither shows anything.
 
-// heading, CR LF, detail, two line breaks, the Yes/No explanation, the advice
-// and the maker's contact lines.
-QString FatalErrorText(const QString &heading, const QString &detail);
-
 // heading, CR LF, detail, two line breaks, the restart advice and the maker's
 // contact lines.
 QString RestartAdviceText(const QString &heading, const QString &detail);
