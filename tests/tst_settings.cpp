@@ -90,6 +90,19 @@ private slots:
         QVERIFY(!QDir(m_home).exists());
     }
 
+    // A settings file that is there but cannot be read fails both ways: the
+    // window says so instead of starting from defaults, and no write replaces
+    // what the file holds.
+    void unreadableFileFailsLoadAndSave()
+    {
+        QVERIFY(QDir().mkpath(SettingsFilePath(true))); // a folder where the file belongs
+        QString error;
+        QVERIFY(!LoadSettings(SettingsImport, error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(SettingsFilePath(false))), qPrintable(error));
+        QVERIFY(!SaveSettings(SettingsImport, error));
+        QVERIFY(QFileInfo(SettingsFilePath(false)).isDir());
+    }
+
     void firstWritesCreateFolderFileAndSections()
     {
         QVERIFY(LoadSettings(SettingsImport));

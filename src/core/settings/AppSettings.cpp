@@ -155,14 +155,21 @@ class IniFile
 {
 public:
     // Reads the file; a missing or unreadable file reads as empty.
-    void read(const QString &path)
+    // A missing file reads as an empty one; a file that is there but cannot
+    // be read is a failure, so that nothing is taken for a default and no
+    // later write drops what the file holds.
+    bool read(const QString &path, QString &errorText)
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
+        if (!file.exists())
+            return true;
+        if (!file.open(QIODevice::ReadOnly)) {
+            errorText = QStringLiteral("Unable to read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            return false;
+        }
         const QByteArray bytes = file.readAll();
         if (bytes.isEmpty())
-            return;
+            return true;
         // A line feed is never part of a GB18030 character, so splitting the
         // bytes first is safe; '[', ']' and '=' may be, so lines are decoded
         // before they are looked at.
@@ -181,6 +188,7 @@ public:
             parse(decode(raw), line);
             m_lines.append(line);
         }
+        return true;
     }
 
     // The value of key in section; found is false when either is missing.
@@ -380,7 +388,8 @@ bool LoadSettings(SettingsGroup group, QString &errorText)
     // Each call reads the file anew, so a window always starts from what the
     // file holds when it opens.
     IniFile ini;
-    ini.read(SettingsFilePath(false));
+    if (!ini.read(SettingsFilePath(false), errorText))
+        return false;
     if (group == SettingsAll) {
         for (const int each : {int(SettingsConnection), int(SettingsExport), int(SettingsImport)})
             loadGroup(ini, each, appSettings());
@@ -410,7 +419,8 @@ bool SaveSettings(SettingsGroup group, QString &errorText)
     }
 
     IniFile ini;
-    ini.read(path);
+    if (!ini.read(path, errorText))
+        return false;
     const AppSettings &record = appSettings();
     for (const KeyDef &def : kKeys) {
         if (def.group != group)
