@@ -6,17 +6,17 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_browser [ROWS]     (default 100000)
 
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/GroupedGridModel.h"
+#include "core/store/Schema.h"
+#include "core/store/SqlGridModel.h"
+#include "core/util/DataFolder.h"
+#include "core/util/Prompter.h"
+#include "gui/CategoryTreeWidget.h"
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
-#include "core/store/Category.h"
-#include "gui/CategoryTreeWidget.h"
-#include "core/store/Database.h"
-#include "core/store/SqlGridModel.h"
-#include "core/store/GroupedGridModel.h"
-#include "core/store/Schema.h"
-#include "core/util/DataFolder.h"
-#include "core/util/Prompter.h"
 
 #include <QAction>
 #include <QApplication>

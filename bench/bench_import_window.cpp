@@ -15,14 +15,14 @@
 // import, over the import window).
 // Runs on a fresh data folder in a temporary directory.
 
-#include "gui/import/ImportDialog.h"
-#include "core/store/ListingViews.h"
-#include "gui/MainWindow.h"
 #include "core/store/Database.h"
+#include "core/store/ListingViews.h"
 #include "core/store/SqlGridModel.h"
-#include "gui/FormControls.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Prompter.h"
+#include "gui/FormControls.h"
+#include "gui/MainWindow.h"
+#include "gui/import/ImportDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

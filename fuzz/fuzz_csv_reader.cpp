@@ -17,8 +17,8 @@
 #include "core/import/CsvLayouts.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
-#include "core/util/TextUtils.h"
 #include "core/util/ProgressSink.h"
+#include "core/util/TextUtils.h"
 
 #include <QString>
 #include <QVariant>

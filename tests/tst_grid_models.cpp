@@ -1,8 +1,8 @@
 #include "core/store/Database.h"
-#include "core/store/SqlGridModel.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/ListingViews.h"
 #include "core/store/Schema.h"
+#include "core/store/SqlGridModel.h"
 #include "core/util/DataFolder.h"
 
 #include <QAbstractItemModelTester>

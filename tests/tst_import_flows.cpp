@@ -2,8 +2,8 @@
 #include "StoreFixture.h"
 
 #include "cli/Cli.h"
-#include "core/import/ImportFlows.h"
 #include "core/import/FolderScan.h"
+#include "core/import/ImportFlows.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"

@@ -4,7 +4,6 @@
 #include "core/export/ExportFlows.h"
 #include "core/export/ExportJobWalk.h"
 #include "core/store/Category.h"
-#include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 

@@ -1,11 +1,11 @@
 #include "gui/Application.h"
 
-#include "gui/HelpPages.h"
-#include "gui/MainWindow.h"
-#include "gui/ScreenshotTour.h"
 #include "core/store/Database.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
+#include "gui/HelpPages.h"
+#include "gui/MainWindow.h"
+#include "gui/ScreenshotTour.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #include "gui/CategoryNameDialog.h"
 
-#include "gui/AppStyle.h"
 #include "core/util/Prompter.h"
+#include "gui/AppStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "gui/CategoryTreeWidget.h"
 
-#include "gui/AppStyle.h"
-#include "gui/CategoryNameDialog.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/util/Prompter.h"
+#include "gui/AppStyle.h"
+#include "gui/CategoryNameDialog.h"
 
 #include <QHash>
 #include <QTreeWidgetItemIterator>

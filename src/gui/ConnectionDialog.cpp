@@ -1,8 +1,8 @@
 #include "gui/ConnectionDialog.h"
 
 #include "core/settings/AppSettings.h"
-#include "core/store/Database.h"
 #include "core/store/ConnectionString.h"
+#include "core/store/Database.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Prompter.h"

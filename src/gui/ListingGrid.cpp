@@ -1,9 +1,9 @@
 #include "gui/ListingGrid.h"
 
-#include "gui/GridParts.h"
 #include "core/store/Database.h"
-#include "core/store/SqlGridModel.h"
 #include "core/store/GroupedGridModel.h"
+#include "core/store/SqlGridModel.h"
+#include "gui/GridParts.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,15 +1,6 @@
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
 
-#include "gui/AppStyle.h"
-#include "gui/Application.h"
-#include "gui/CategoryTreeWidget.h"
-#include "gui/ConnectionDialog.h"
-#include "gui/DescriptionPreview.h"
-#include "gui/HelpPages.h"
-#include "gui/ListingGrid.h"
-#include "gui/export/ExportDialog.h"
-#include "gui/import/ImportDialog.h"
 #include "core/settings/AppSettings.h"
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
@@ -20,6 +11,15 @@
 #include "core/store/Schema.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
+#include "gui/AppStyle.h"
+#include "gui/Application.h"
+#include "gui/CategoryTreeWidget.h"
+#include "gui/ConnectionDialog.h"
+#include "gui/DescriptionPreview.h"
+#include "gui/HelpPages.h"
+#include "gui/ListingGrid.h"
+#include "gui/export/ExportDialog.h"
+#include "gui/import/ImportDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "gui/ScreenshotTour.h"
 
-#include "gui/export/ExportDialog.h"
-#include "gui/export/ExistingFileDialog.h"
+#include "core/store/SqlGridModel.h"
 #include "gui/FormControls.h"
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
-#include "core/store/SqlGridModel.h"
+#include "gui/export/ExistingFileDialog.h"
+#include "gui/export/ExportDialog.h"
 
 #include <QAction>
 #include <QApplication>

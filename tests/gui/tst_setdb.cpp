@@ -1,11 +1,11 @@
 #include "../FakePrompter.h"
 #include "core/settings/AppSettings.h"
-#include "gui/CategoryTreeWidget.h"
-#include "gui/MainWindow.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
-#include "gui/ConnectionDialog.h"
 #include "core/util/DataFolder.h"
+#include "gui/CategoryTreeWidget.h"
+#include "gui/ConnectionDialog.h"
+#include "gui/MainWindow.h"
 
 #include <QAction>
 #include <QLineEdit>
