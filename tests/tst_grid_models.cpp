@@ -33,7 +33,7 @@ private:
     void open(const QVariant &locateValue, ListingGridSelector grids)
     {
         QString error;
-        QVERIFY2(m_models->open(QStringLiteral("1"), locateValue, grids, error), qPrintable(error));
+        QVERIFY2(m_models->open(1, locateValue, grids, error), qPrintable(error));
     }
     void refresh(const QVariant &locateValue, ListingGridSelector grids)
     {
@@ -140,7 +140,7 @@ private slots:
         m_db->close(); // and once more when the database object goes
         // Without a connection the grids report instead of opening.
         QString error;
-        QVERIFY(!m_models->open(QStringLiteral("1"), 0, AllListingGrids, error));
+        QVERIFY(!m_models->open(1, 0, AllListingGrids, error));
         QCOMPARE(error, QStringLiteral("The database connection is closed."));
         QVERIFY(!m_models->refresh(0, GeneralGrid, error));
         QCOMPARE(error, QStringLiteral("The database connection is closed."));

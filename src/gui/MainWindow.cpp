@@ -209,7 +209,7 @@ void MainWindow::loadMainData()
     if (loaded && tree->topLevelItemCount() > 0) {
         tree->selectCategoryQuietly(m_firstRootId);
         if (const int id = tree->selectedCategoryId())
-            loaded = m_listingModels->open(QString::number(id), 0, AllListingGrids, errorText);
+            loaded = m_listingModels->open(id, 0, AllListingGrids, errorText);
     }
     if (!loaded)
         m_prompter.information(windowTitle(), QStringLiteral("打开界面数据失败，原因：") + errorText);
@@ -721,7 +721,7 @@ void MainWindow::runListingOperation(const std::function<bool(QString &)> &opera
 void MainWindow::openCategoryListings(int categoryId)
 {
     QString errorText;
-    if (!m_listingModels->open(QString::number(categoryId), 0, AllListingGrids, errorText))
+    if (!m_listingModels->open(categoryId, 0, AllListingGrids, errorText))
         showError(errorText);
 }
 

@@ -10,13 +10,6 @@ QStringList splitNames(const char16_t *names)
     return QString::fromUtf16(names).split(QLatin1Char(','));
 }
 
-QVariant idValue(const QString &text)
-{
-    bool ok = false;
-    const qlonglong id = text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(id) : QVariant(text);
-}
-
 struct GridSpec
 {
     ViewCode viewCode;
@@ -103,7 +96,7 @@ SqlGridModel *ListingModels::ofView(ViewCode viewCode) const
     return nullptr;
 }
 
-bool ListingModels::open(const QString &categoryId, const QVariant &locateValue, ListingGridSelector selector,
+bool ListingModels::open(int categoryId, const QVariant &locateValue, ListingGridSelector selector,
                          QString &errorText)
 {
     errorText.clear();
@@ -113,7 +106,7 @@ bool ListingModels::open(const QString &categoryId, const QVariant &locateValue,
             continue;
         SqlGridModel &model = *m_models[i];
         int row = -1;
-        if (!model.open(QStringLiteral("[cID] = ?"), {idValue(categoryId)}, QString::fromUtf16(grid.order),
+        if (!model.open(QStringLiteral("[cID] = ?"), {categoryId}, QString::fromUtf16(grid.order),
                         errorText)
             || !model.locate(QString::fromUtf16(grid.openKey), locateValue, row, errorText))
             return false;

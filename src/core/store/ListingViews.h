@@ -39,10 +39,10 @@ public:
     // The model of a view code's grid (nullptr for any other code).
     SqlGridModel *ofView(ViewCode viewCode) const;
 
-    // Reopens the selected grids on a category (id as text) and moves each to
+    // Reopens the selected grids on a category and moves each to
     // the first row whose key equals locateValue. False with errorText at the
     // first grid that fails.
-    bool open(const QString &categoryId, const QVariant &locateValue, ListingGridSelector selector,
+    bool open(int categoryId, const QVariant &locateValue, ListingGridSelector selector,
               QString &errorText);
     // Runs the selected grids' statements again (opens those that are closed)
     // and moves each to the row whose key equals locateValue. False with
