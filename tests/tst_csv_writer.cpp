@@ -335,7 +335,7 @@ private slots:
         const QByteArray first = ExportFixture::readFile(job.filePath);
 
         job.fileExisted = true;
-        job.existingChoice = choice;
+        job.existingChoice = ExistingFileChoice(choice);
         QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
         const QByteArray second = ExportFixture::readFile(job.filePath);
         if (!merged) {
@@ -379,7 +379,7 @@ private slots:
         f.db().exec(QStringLiteral("update BaseData set 选择=0"));
         const QByteArray before = ExportFixture::readFile(job.filePath);
         const QDateTime stamp = QFileInfo(job.filePath).lastModified();
-        for (const int choice : {int(ChoiceOverwrite), int(ChoiceMerge)}) {
+        for (const ExistingFileChoice choice : {ChoiceOverwrite, ChoiceMerge}) {
             job.fileExisted = true;
             job.existingChoice = choice;
             QVERIFY(!WriteExportFile(f.db(), job, progress, error));

@@ -23,8 +23,8 @@ public:
     QStringList asked;          // files asked about
     QStringList failures;       // reasons shown
 
-    int askSingleExistingFile(const QString &filePath) override { return next(filePath); }
-    int askExistingFile(const QString &filePath) override { return next(filePath); }
+    ExistingFileChoice askSingleExistingFile(const QString &filePath) override { return next(filePath); }
+    ExistingFileChoice askExistingFile(const QString &filePath) override { return next(filePath); }
     bool askContinueAfterFailure(const QString &reason) override
     {
         failures << reason;
@@ -32,10 +32,10 @@ public:
     }
 
 private:
-    int next(const QString &filePath)
+    ExistingFileChoice next(const QString &filePath)
     {
         asked << filePath;
-        return answers.isEmpty() ? int(ChoiceCancel) : answers.takeFirst();
+        return answers.isEmpty() ? ChoiceCancel : ExistingFileChoice(answers.takeFirst());
     }
 };
 

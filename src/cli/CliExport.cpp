@@ -18,14 +18,14 @@ namespace {
 class OptionAnswers final : public ExportQuestions
 {
 public:
-    OptionAnswers(QTextStream &err, int existingFileChoice) : m_err(err), m_choice(existingFileChoice) {}
+    OptionAnswers(QTextStream &err, ExistingFileChoice existingFileChoice) : m_err(err), m_choice(existingFileChoice) {}
 
-    int askSingleExistingFile(const QString &filePath) override
+    ExistingFileChoice askSingleExistingFile(const QString &filePath) override
     {
         m_refusedFile = filePath;
         return m_choice;
     }
-    int askExistingFile(const QString &filePath) override
+    ExistingFileChoice askExistingFile(const QString &filePath) override
     {
         m_refusedFile = filePath;
         return m_choice;
@@ -41,7 +41,7 @@ public:
 
 private:
     QTextStream &m_err;
-    int m_choice;
+    ExistingFileChoice m_choice;
     QString m_refusedFile;
 };
 
@@ -59,7 +59,7 @@ int runExportCommand(CliContext &context)
     const QString command = QStringLiteral("export");
     SingleExportRequest request;
     QString file;
-    int existingFileChoice = ChoiceCancel;
+    ExistingFileChoice existingFileChoice = ChoiceCancel;
     bool formatGiven = false;
     QStringList args = context.args;
     while (!args.isEmpty()) {
@@ -132,7 +132,7 @@ int runExportDirCommand(CliContext &context)
     ExportFormat format = FormatTaobao4;
     bool formatGiven = false;
     bool descriptionFiles = false;
-    int existingFileChoice = ChoiceCancel;
+    ExistingFileChoice existingFileChoice = ChoiceCancel;
     QStringList args = context.args;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();

@@ -119,7 +119,7 @@ bool parseExportFormat(const QString &text, ExportFormat &format)
     return true;
 }
 
-bool parseExistingFileChoice(const QString &text, ExportTargets targets, int &choice)
+bool parseExistingFileChoice(const QString &text, ExportTargets targets, ExistingFileChoice &choice)
 {
     const bool jobList = targets == ExportTargets::JobList;
     if (text == QLatin1String("overwrite"))

@@ -67,7 +67,7 @@ enum class ExportTargets { SingleFile, JobList };
 
 // --if-exists: overwrite|merge|cancel for one file; overwrite|merge|ignore|cancel
 // for a job list, where each answer stands for every later file.
-bool parseExistingFileChoice(const QString &text, ExportTargets targets, int &choice);
+bool parseExistingFileChoice(const QString &text, ExportTargets targets, ExistingFileChoice &choice);
 
 // --- Categories --------------------------------------------------------------
 

@@ -92,7 +92,7 @@ class TestExportWindow : public QObject
                 const ExportDialog::Ui &ui = *window->m_ui;
                 busyWhileAsking << (window->isExporting() && !ui.exportButton->isEnabled()
                                     && !ui.findFilesButton->isEnabled() && !ui.categoryList->addButton()->isEnabled());
-                return answers.isEmpty() ? int(ChoiceCancel) : answers.takeFirst();
+                return answers.isEmpty() ? ChoiceCancel : ExistingFileChoice(answers.takeFirst());
             });
             return *window;
         }

@@ -15,7 +15,7 @@ struct ExportFileJob
 {
     QString filePath;          // the CSV file to write
     DataKind dataKind = KindGeneral; // general, Taobao 4.x, Taobao 5.x or Paipai
-    int existingChoice = ChoiceOverwrite; // answer given for an existing file
+    ExistingFileChoice existingChoice = ChoiceOverwrite; // answer given for an existing file
     bool fileExisted = false;  // the file existed when the job started
     QString sourcePictureFolder; // the picture store
     QString destPictureFolder;   // where pictures and description files go

@@ -13,7 +13,7 @@ enum ExistingFileChoice {
     ChoiceIgnoreAll = 6,
 };
 
-inline bool IsMergeChoice(int choice)
+inline bool IsMergeChoice(ExistingFileChoice choice)
 {
     return choice == ChoiceMerge || choice == ChoiceMergeAll;
 }

@@ -49,7 +49,7 @@ QString ExportJobLabel(int position, int maximum, const QString &filePath)
         + QString::number(maximum) + QStringLiteral("):\r\n") + QDir::toNativeSeparators(filePath);
 }
 
-int ExistingFileAnswers::choiceFor(const QString &filePath, ExportQuestions &questions)
+ExistingFileChoice ExistingFileAnswers::choiceFor(const QString &filePath, ExportQuestions &questions)
 {
     if (m_kept != ChoiceOverwriteAll && m_kept != ChoiceMergeAll && m_kept != ChoiceIgnoreAll)
         m_kept = questions.askExistingFile(filePath);
@@ -77,9 +77,9 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
     // An existing file is only emptied by the writer once it has rows to
     // write, so a job that fails before leaves the file as it was.
     const bool existed = QFileInfo::exists(file);
-    int choice = ChoiceCancel; // a new file
+    ExistingFileChoice choice = ChoiceCancel; // a new file
     if (existed) {
-        const int answer = questions.askSingleExistingFile(file);
+        const ExistingFileChoice answer = questions.askSingleExistingFile(file);
         if (answer == ChoiceCancel) {
             result.outcome = ExportOutcome::Cancelled;
             return result;
@@ -176,7 +176,7 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
         const TransferJob &row = jobRows.at(i);
         const bool exists = QFileInfo::exists(row.filePath);
         if (exists) {
-            const int choice = answers.choiceFor(row.filePath, questions);
+            const ExistingFileChoice choice = answers.choiceFor(row.filePath, questions);
             if (choice == ChoiceCancel) {
                 result.outcome = ExportOutcome::Cancelled;
                 return result;

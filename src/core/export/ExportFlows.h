@@ -19,10 +19,10 @@ public:
     virtual ~ExportQuestions() = default;
     // One file, which exists: ChoiceOverwrite (Yes), ChoiceMerge (No) or
     // ChoiceCancel. The text is SingleExistingFileQuestion().
-    virtual int askSingleExistingFile(const QString &filePath) = 0;
+    virtual ExistingFileChoice askSingleExistingFile(const QString &filePath) = 0;
     // A job of the list whose file exists: any ExistingFileChoice (the
     // existing-file question window).
-    virtual int askExistingFile(const QString &filePath) = 0;
+    virtual ExistingFileChoice askExistingFile(const QString &filePath) = 0;
     // A job of the list failed: true to go on with the next one. The text is
     // ExportFailedContinueQuestion(reason) followed by the maker's contact lines.
     virtual bool askContinueAfterFailure(const QString &reason) = 0;
@@ -60,11 +60,11 @@ class ExistingFileAnswers
 {
 public:
     // The choice for a job whose file exists (asks when no "all" answer stands).
-    int choiceFor(const QString &filePath, ExportQuestions &questions);
-    int kept() const { return m_kept; }
+    ExistingFileChoice choiceFor(const QString &filePath, ExportQuestions &questions);
+    ExistingFileChoice kept() const { return m_kept; }
 
 private:
-    int m_kept = ChoiceOverwrite;
+    ExistingFileChoice m_kept = ChoiceOverwrite;
 };
 
 // The single-category page: one category (or all, id 0) into one file.

@@ -36,7 +36,7 @@ ExistingFileDialog::ExistingFileDialog(QWidget *parent)
     {
         const char *name;
         QString caption;
-        int choice;
+        ExistingFileChoice choice;
     };
     const Answer answers[] = {
         {"overwriteButton", QStringLiteral("覆盖(&F)"), ChoiceOverwrite},
@@ -53,7 +53,7 @@ ExistingFileDialog::ExistingFileDialog(QWidget *parent)
         auto *button = new QPushButton(answer.caption, this);
         button->setObjectName(QLatin1String(answer.name));
         button->setAutoDefault(false);
-        const int choice = answer.choice;
+        const ExistingFileChoice choice = answer.choice;
         connect(button, &QPushButton::clicked, this, [this, choice] { choose(choice); });
         buttons->addWidget(button);
     }
@@ -78,7 +78,7 @@ QString ExistingFileDialog::QuestionText(const QString &filePath)
         + QStringLiteral("导出之前，建议将已存在的文件转移到其它位置或者重命名文件。");
 }
 
-int ExistingFileDialog::Ask(const QString &filePath, QWidget *parent)
+ExistingFileChoice ExistingFileDialog::Ask(const QString &filePath, QWidget *parent)
 {
     ExistingFileDialog dialog(parent);
     dialog.setFilePath(filePath);
@@ -98,7 +98,7 @@ QString ExistingFileDialog::shownText() const
     return m_question->toPlainText();
 }
 
-void ExistingFileDialog::choose(int choice)
+void ExistingFileDialog::choose(ExistingFileChoice choice)
 {
     m_choice = choice;
     accept();

@@ -20,22 +20,22 @@ public:
     // The question text for the file at path.
     static QString QuestionText(const QString &filePath);
     // Makes a window, asks about filePath, returns the choice.
-    static int Ask(const QString &filePath, QWidget *parent = nullptr);
+    static ExistingFileChoice Ask(const QString &filePath, QWidget *parent = nullptr);
 
     // Shows the question about filePath.
     void setFilePath(const QString &filePath);
     // The question as shown.
     QString shownText() const;
 
-    int choice() const { return m_choice; }
+    ExistingFileChoice choice() const { return m_choice; }
 
 protected:
     void reject() override;
 
 private:
-    void choose(int choice);
+    void choose(ExistingFileChoice choice);
 
     QLabel *m_icon;
     QPlainTextEdit *m_question;
-    int m_choice = ChoiceCancel;
+    ExistingFileChoice m_choice = ChoiceCancel;
 };

@@ -118,7 +118,7 @@ class ExportDialog::Questions : public ExportQuestions
 public:
     explicit Questions(ExportDialog &window) : m_window(window) {}
 
-    int askSingleExistingFile(const QString &) override
+    ExistingFileChoice askSingleExistingFile(const QString &) override
     {
         switch (m_window.m_prompter.questionYesNoCancel(Prompter::Icon::Information, m_window.caption(),
                                                         SingleExistingFileQuestion())) {
@@ -130,7 +130,7 @@ public:
             return ChoiceCancel;
         }
     }
-    int askExistingFile(const QString &filePath) override
+    ExistingFileChoice askExistingFile(const QString &filePath) override
     {
         if (m_window.m_existingFileAsker)
             return m_window.m_existingFileAsker(QDir::toNativeSeparators(filePath));

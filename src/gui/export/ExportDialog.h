@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export/ExistingFileChoice.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -35,7 +37,7 @@ public:
 
     // Asks the existing-file question of a job-list export and returns the
     // choice (0..6). The window asks through ExistingFileDialog; tests script it.
-    using ExistingFileAsker = std::function<int(const QString &filePath)>;
+    using ExistingFileAsker = std::function<ExistingFileChoice(const QString &filePath)>;
     void setExistingFileAsker(ExistingFileAsker asker) { m_existingFileAsker = std::move(asker); }
 
     // True while an export runs (its buttons are disabled meanwhile).
