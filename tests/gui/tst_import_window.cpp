@@ -492,6 +492,43 @@ private slots:
         QCOMPARE(dialog->m_ui->pictureFolderEdit->text(), QStringLiteral("/start/pictureFolderEdit"));
     }
 
+    // A store failure of the folder page's commands reaches the user as the
+    // store's text in an error box captioned like the window.
+    void folderCommandFailuresShowTheStoreText_data()
+    {
+        QTest::addColumn<bool>("findFiles");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("find files") << true << QStringLiteral("查询导入文件失败，原因：");
+        QTest::newRow("clear list") << false << QString();
+    }
+    void folderCommandFailuresShowTheStoreText()
+    {
+        QFETCH(bool, findFiles);
+        QFETCH(QString, heading);
+        Env env;
+        env.touch(QStringLiteral("shop/a.csv"));
+        auto dialog = env.window();
+        dialog->m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
+        // Emptying the job list fails; reading it still works.
+        QString error;
+        QVERIFY2(AddImportJob(env.db, {QStringLiteral("/d/a.csv"), QStringLiteral("/d/a"), true, QStringLiteral("a"),
+                                       QStringLiteral("d"), 7},
+                              error),
+                 qPrintable(error));
+        env.db.exec(QStringLiteral("CREATE TRIGGER keep_jobs BEFORE DELETE ON ImFile "
+                                   "BEGIN SELECT RAISE(ABORT, 'the job list is kept'); END"));
+        if (findFiles)
+            dialog->findImportFiles();
+        else
+            dialog->clearJobList();
+        QCOMPARE(env.prompter.entries.size(), 1);
+        const FakePrompter::Entry &box = env.prompter.entries.first();
+        QCOMPARE(box.icon, Prompter::Icon::Error);
+        QCOMPARE(box.caption, dialog->windowTitle());
+        QVERIFY2(box.text.startsWith(heading) && box.text.contains(QStringLiteral("the job list is kept")),
+                 qPrintable(box.text));
+    }
+
     // The job grid shows ImFile; a changed cell is stored at once; the list
     // outlives the window; "&C清空" empties it.
     void jobGrid()
