@@ -127,6 +127,7 @@ int runExportDirCommand(CliContext &context)
 {
     const QString command = QStringLiteral("export-dir");
     ExportJobQuery query;
+    FolderWalkOptions walk;
     QList<int> categoryIds;
     QString folder;
     ExportFormat format = FormatTaobao4;
@@ -136,6 +137,12 @@ int runExportDirCommand(CliContext &context)
     QStringList args = context.args;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
+        bool taken = false;
+        QString problem;
+        if (!takeFolderWalkOption(arg, args, walk, taken, problem))
+            return usage(context, command, problem);
+        if (taken)
+            continue;
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
             if (!parseExportFormat(args.takeFirst(), format))
@@ -146,20 +153,6 @@ int runExportDirCommand(CliContext &context)
             if (!parseCategoryIdOrAll(args.takeFirst(), id))
                 return usage(context, command, QStringLiteral("--category takes a category id"));
             categoryIds << id;
-        } else if (arg == QLatin1String("--range") && hasValue) {
-            JobRange range = JobRangeAll;
-            if (!parseJobRange(args.takeFirst(), range))
-                return usage(context, command, QStringLiteral("--range takes all, main or sub"));
-            query.jobRange = range;
-        } else if (arg == QLatin1String("--prefix") && hasValue) {
-            query.prefix = args.takeFirst();
-        } else if (arg == QLatin1String("--suffix") && hasValue) {
-            query.suffix = args.takeFirst();
-        } else if (arg == QLatin1String("--picture-mode") && hasValue) {
-            PictureFolderMode mode = PictureFolderSameName;
-            if (!parsePictureMode(args.takeFirst(), mode))
-                return usage(context, command, QStringLiteral("--picture-mode takes same, images or given"));
-            query.pictureMode = mode;
         } else if (arg == QLatin1String("--picture-dir") && hasValue) {
             query.givenFolder = QFileInfo(args.takeFirst()).absoluteFilePath();
         } else if (arg == QLatin1String("--no-pictures")) {
@@ -182,6 +175,10 @@ int runExportDirCommand(CliContext &context)
         return usage(context, command, QStringLiteral("--format is missing"));
     if (categoryIds.isEmpty())
         return usage(context, command, QStringLiteral("--category is missing"));
+    query.jobRange = walk.range;
+    query.prefix = walk.prefix;
+    query.suffix = walk.suffix;
+    query.pictureMode = walk.pictureMode;
     if (query.pictureMode == PictureFolderGiven && query.givenFolder.isEmpty())
         return usage(context, command, QStringLiteral("--picture-mode given needs --picture-dir"));
     // Paipai files keep their pictures in the folder named like the file.

@@ -30,8 +30,10 @@ int finishImport(CliContext &context, const Database &database, int categoryId, 
     QString errorText;
     if (!RunPostImport(database, categoryId, dataKind, errorText))
         return failImport(context, errorText);
+    // The import succeeded: a name the store cannot give now is left out.
     QString name;
-    lookUpCategoryName(database, categoryId, name);
+    QString unnamed;
+    lookUpCategoryName(database, categoryId, name, unnamed);
     context.out << ImportSucceededText() << '\n'
                 << QStringLiteral("分类 ") << categoryId << QStringLiteral("：") << name << QStringLiteral("，")
                 << files << QStringLiteral(" 个文件，") << rows << QStringLiteral(" 条记录") << '\n';
@@ -94,8 +96,8 @@ int runImportCommand(CliContext &context)
     request.newCategory = into == 0;
     request.existingCategoryId = into;
     request.renameCategory = rename;
-    if (into > 0 && !lookUpCategoryName(database, into, request.existingCategoryName))
-        return fail(context, noSuchCategoryText(into));
+    if (into > 0 && !lookUpCategoryName(database, into, request.existingCategoryName, errorText))
+        return fail(context, errorText.isEmpty() ? noSuchCategoryText(into) : errorText);
     if (noPictures) {
         request.importPictures = false;
     } else if (picturesGiven) {
@@ -128,13 +130,19 @@ int runImportDirCommand(CliContext &context)
 {
     const QString command = QStringLiteral("import-dir");
     ImportFolderQuery query;
+    FolderWalkOptions walk;
     DataKind kind = KindYoua; // none given
     bool rename = false;
-    bool modeGiven = false;
     bool pictureDirGiven = false;
     QStringList args = context.args;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
+        bool taken = false;
+        QString problem;
+        if (!takeFolderWalkOption(arg, args, walk, taken, problem))
+            return usage(context, command, problem);
+        if (taken)
+            continue;
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--kind") && hasValue) {
             if (!parseImportKind(args.takeFirst(), kind))
@@ -145,21 +153,6 @@ int runImportDirCommand(CliContext &context)
             query.newCategory = false;
         } else if (arg == QLatin1String("--rename")) {
             rename = true;
-        } else if (arg == QLatin1String("--range") && hasValue) {
-            JobRange range = JobRangeAll;
-            if (!parseJobRange(args.takeFirst(), range))
-                return usage(context, command, QStringLiteral("--range takes all, main or sub"));
-            query.jobRange = range;
-        } else if (arg == QLatin1String("--prefix") && hasValue) {
-            query.prefix = args.takeFirst();
-        } else if (arg == QLatin1String("--suffix") && hasValue) {
-            query.suffix = args.takeFirst();
-        } else if (arg == QLatin1String("--picture-mode") && hasValue) {
-            PictureFolderMode mode = PictureFolderSameName;
-            if (!parsePictureMode(args.takeFirst(), mode))
-                return usage(context, command, QStringLiteral("--picture-mode takes same, images or given"));
-            query.pictureMode = mode;
-            modeGiven = true;
         } else if (arg == QLatin1String("--picture-dir") && hasValue) {
             query.givenPictureFolder = args.takeFirst();
             pictureDirGiven = true;
@@ -177,7 +170,11 @@ int runImportDirCommand(CliContext &context)
         return usage(context, command, QStringLiteral("--kind is required"));
     if (rename && query.newCategory)
         return usage(context, command, QStringLiteral("--rename needs --into"));
-    if (pictureDirGiven && !modeGiven)
+    query.jobRange = walk.range;
+    query.prefix = walk.prefix;
+    query.suffix = walk.suffix;
+    query.pictureMode = walk.pictureMode;
+    if (pictureDirGiven && !walk.pictureModeGiven)
         query.pictureMode = PictureFolderGiven;
     if (query.pictureMode == PictureFolderGiven && !pictureDirGiven)
         return usage(context, command, QStringLiteral("--picture-mode given needs --picture-dir"));
@@ -196,8 +193,8 @@ int runImportDirCommand(CliContext &context)
         return fail(context, failure.text());
     QString errorText;
     if (!query.newCategory
-        && !lookUpCategoryName(database, query.existingCategoryId, query.existingCategoryName))
-        return fail(context, noSuchCategoryText(query.existingCategoryId));
+        && !lookUpCategoryName(database, query.existingCategoryId, query.existingCategoryName, errorText))
+        return fail(context, errorText.isEmpty() ? noSuchCategoryText(query.existingCategoryId) : errorText);
 
     int categoryId = 0;
     if (!QueryImportFolder(database, query, categoryId, errorText))

@@ -119,6 +119,34 @@ bool parseExportFormat(const QString &text, ExportFormat &format)
     return true;
 }
 
+bool takeFolderWalkOption(const QString &arg, QStringList &args, FolderWalkOptions &options, bool &taken,
+                          QString &problem)
+{
+    taken = false;
+    if (args.isEmpty())
+        return true;
+    if (arg == QLatin1String("--range")) {
+        if (!parseJobRange(args.takeFirst(), options.range)) {
+            problem = QStringLiteral("--range takes all, main or sub");
+            return false;
+        }
+    } else if (arg == QLatin1String("--prefix")) {
+        options.prefix = args.takeFirst();
+    } else if (arg == QLatin1String("--suffix")) {
+        options.suffix = args.takeFirst();
+    } else if (arg == QLatin1String("--picture-mode")) {
+        if (!parsePictureMode(args.takeFirst(), options.pictureMode)) {
+            problem = QStringLiteral("--picture-mode takes same, images or given");
+            return false;
+        }
+        options.pictureModeGiven = true;
+    } else {
+        return true;
+    }
+    taken = true;
+    return true;
+}
+
 bool parseExistingFileChoice(const QString &text, ExportTargets targets, ExistingFileChoice &choice)
 {
     const bool jobList = targets == ExportTargets::JobList;
@@ -135,10 +163,9 @@ bool parseExistingFileChoice(const QString &text, ExportTargets targets, Existin
     return true;
 }
 
-bool lookUpCategoryName(const Database &database, int id, QString &name)
+bool lookUpCategoryName(const Database &database, int id, QString &name, QString &errorText)
 {
     bool found = false;
-    QString errorText;
     return FindCategoryName(database, id, name, found, errorText) && found;
 }
 

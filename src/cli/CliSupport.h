@@ -58,6 +58,22 @@ bool parsePictureFolder(const QString &text, PictureFolderMode &mode);
 // --picture-mode same|images|given: as --picture-folder, or a folder given by --picture-dir.
 bool parsePictureMode(const QString &text, PictureFolderMode &mode);
 
+// The options import-dir and export-dir share: how the folder tree is walked.
+struct FolderWalkOptions
+{
+    JobRange range = JobRangeAll;                          // --range
+    QString prefix;                                        // --prefix
+    QString suffix;                                        // --suffix
+    PictureFolderMode pictureMode = PictureFolderSameName; // --picture-mode
+    bool pictureModeGiven = false;
+};
+
+// Takes arg, and its value from the front of args, when it is one of those
+// options and a value follows; taken tells whether it was. False with the
+// usage problem when the value is wrong.
+bool takeFolderWalkOption(const QString &arg, QStringList &args, FolderWalkOptions &options, bool &taken,
+                          QString &problem);
+
 // --format tb4|tb5|paipai|general.
 bool parseExportFormat(const QString &text, ExportFormat &format);
 
@@ -71,8 +87,9 @@ bool parseExistingFileChoice(const QString &text, ExportTargets targets, Existin
 
 // --- Categories --------------------------------------------------------------
 
-// The name of an existing category, or false when there is none with that id.
-bool lookUpCategoryName(const Database &database, int id, QString &name);
+// The name of an existing category. False when there is none with that id
+// (errorText empty) or when the store cannot tell (errorText set).
+bool lookUpCategoryName(const Database &database, int id, QString &name, QString &errorText);
 
 // "没有编号为 ID 的分类。" and the advice to choose an existing category.
 QString noSuchCategoryText(int id);
