@@ -737,6 +737,29 @@ private slots:
         QVERIFY(QFile::exists(env.f.out() + QStringLiteral("/乙.csv")));
     }
 
+    // A job list the store cannot read stops the export with the failure box;
+    // no job ran, so no question was asked.
+    void unreadableJobListFails()
+    {
+        Env env;
+        const int shoes = env.category(QStringLiteral("鞋子"), 0, 1);
+        ExportDialog &w = env.open();
+        w.m_ui->pages->setCurrentIndex(1);
+        w.m_ui->outputFolderEdit->setText(env.f.out());
+        env.selectInTree({shoes});
+        w.m_ui->categoryList->addButton()->click();
+        w.m_ui->findFilesButton->click();
+        env.f.db().exec(QStringLiteral("ALTER TABLE ExFile RENAME TO ExFileGone"));
+        w.m_ui->exportButton->click();
+        QCOMPARE(env.prompter.texts(QStringLiteral("question")), QStringList());
+        QCOMPARE(env.prompter.entries.size(), 1);
+        const FakePrompter::Entry &box = env.prompter.entries.first();
+        QCOMPARE(box.icon, Prompter::Icon::Error);
+        QVERIFY2(box.text.startsWith(QStringLiteral("导出失败，原因：")) && box.text.contains(QStringLiteral("ExFile"), Qt::CaseInsensitive),
+                 qPrintable(box.text));
+        QVERIFY(!QFile::exists(env.f.out() + QStringLiteral("/鞋子.csv")));
+    }
+
     // The multi page with Paipai writes every job's pictures to the folder
     // named like its file.
     void paipaiJobPictureFolders()
