@@ -582,6 +582,26 @@ private slots:
         QCOMPARE(w.prompter.entries.size(), 1); // the question, nothing else
     }
 
+    // The first switch to a layout builds its rows; when that fails the box
+    // says why, and the view still switches (showing what there is).
+    void failedFirstConversionShowsTheStoreText()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("item"));
+        }
+        Window w;
+        w.db.exec(QStringLiteral("CREATE TRIGGER no_paipai BEFORE INSERT ON PPData "
+                                 "BEGIN SELECT RAISE(ABORT, 'Paipai rows refused'); END"));
+        w.mainWindow->m_browsePaipaiAction->trigger();
+        const QStringList boxes = w.prompter.texts(QStringLiteral("message"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("Paipai rows refused")), qPrintable(boxes.first()));
+        QCOMPARE(w.mainWindow->activeGrid(), w.mainWindow->m_ui->paipaiGrid);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM PPData")), 0);
+    }
+
     void switchingViewConvertsOnlyTheFirstTime()
     {
         {
