@@ -87,15 +87,6 @@ ListingModels::ListingModels(const Database &db, QObject *parent)
 
 ListingModels::~ListingModels() = default;
 
-SqlGridModel *ListingModels::ofView(ViewCode viewCode) const
-{
-    for (int i = 0; i < 3; ++i) {
-        if (kGrids[i].viewCode == viewCode)
-            return m_models[i].get();
-    }
-    return nullptr;
-}
-
 bool ListingModels::open(int categoryId, const QVariant &locateValue, ListingGridSelector selector,
                          QString &errorText)
 {

@@ -36,8 +36,6 @@ public:
     SqlGridModel &general() const { return *m_models[0]; }
     SqlGridModel &taobao() const { return *m_models[1]; }
     SqlGridModel &paipai() const { return *m_models[2]; }
-    // The model of a view code's grid (nullptr for any other code).
-    SqlGridModel *ofView(ViewCode viewCode) const;
 
     // Reopens the selected grids on a category and moves each to
     // the first row whose key equals locateValue. False with errorText at the
