@@ -15,4 +15,4 @@ ferrymark_install() {
 }
 
 FERRYMARK_BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-                          libgl-dev sqlite3)
+                          libgl-dev sqlite3 qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)

@@ -1,3 +1,4 @@
+#include "core/util/Translations.h"
 #include "gui/Application.h"
 #include "gui/DialogPrompter.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    InstallTranslations(app);
     QApplication::setApplicationName(QStringLiteral("ferrymark"));
     QApplication::setOrganizationName(QStringLiteral("Ferrymark"));
     QApplication::setQuitOnLastWindowClosed(false);

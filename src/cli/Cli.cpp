@@ -3,33 +3,39 @@
 #include "cli/Commands.h"
 #include "core/util/DataFolder.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const CliCommand kCommands[] = {
     {"init", "",
-     "Create the data folder's database when missing and add any missing table.", runInitCommand},
+     QT_TRANSLATE_NOOP("Cli",
+                       "Create the data folder's database when missing and add any missing table."), runInitCommand},
     {"categories", "",
-     "List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).",
+     QT_TRANSLATE_NOOP("Cli",
+                       "List the visible categories in tree order: id, parent id, view code, name, import path "
+                       "(TAB-separated)."),
      runCategoriesCommand},
     {"export",
      "FILE --format tb4|tb5|paipai|general [--category ID] [--checked] [--no-pictures]\n"
      "        [--picture-folder same|images] [--desc-files] [--if-exists overwrite|merge|cancel]",
-     "Export one category (0 or none: all) into one file, with pictures and descriptions.",
+     QT_TRANSLATE_NOOP("Cli", "Export one category (0 or none: all) into one file, with pictures and descriptions."),
      runExportCommand},
     {"export-dir",
      "DIR --format tb4|tb5|paipai|general --category ID [--category ID ...]\n"
      "        [--range all|main|sub] [--prefix P] [--suffix S] [--picture-mode same|images|given]\n"
      "        [--picture-dir DIR] [--no-pictures] [--desc-files]\n"
      "        [--if-exists overwrite|merge|ignore|cancel]",
-     "Export categories with their sub-categories into a folder tree, one file per category.",
+     QT_TRANSLATE_NOOP("Cli", "Export categories with their sub-categories into a folder tree, one file per category."),
      runExportDirCommand},
     {"import", "FILE --kind taobao|paipai [--into ID [--rename]] [--pictures DIR | --no-pictures]",
-     "Import one assistant CSV file into a new category named after it (or into category ID).",
+     QT_TRANSLATE_NOOP("Cli",
+                       "Import one assistant CSV file into a new category named after it (or into category ID)."),
      runImportCommand},
     {"import-dir",
      "DIR --kind taobao|paipai [--into ID [--rename]] [--range all|main|sub] [--prefix P]\n"
      "        [--suffix S] [--picture-mode same|images|given] [--picture-dir DIR] [--no-pictures]",
-     "Import every CSV file of a folder tree, sub-folders as sub-categories.",
+     QT_TRANSLATE_NOOP("Cli", "Import every CSV file of a folder tree, sub-folders as sub-categories."),
      runImportDirCommand},
 };
 
@@ -46,7 +52,7 @@ const CliCommand *findCommand(const QString &name)
 
 QString CliUsageText()
 {
-    QString text = QStringLiteral(
+    QString text = QCoreApplication::translate("Cli",
         "Usage: ferrymark-cli [--data-dir DIR] COMMAND [ARGS...]\n"
         "\n"
         "Imports and exports seller-tool listing files with the Ferrymark store.\n"
@@ -62,10 +68,10 @@ QString CliUsageText()
         if (*command.synopsis)
             line += QLatin1Char(' ') + QLatin1String(command.synopsis);
         text += line + QLatin1Char('\n');
-        text += QStringLiteral("      ") + QLatin1String(command.description) + QLatin1Char('\n');
+        text += QStringLiteral("      ") + QCoreApplication::translate("Cli", command.description) + QLatin1Char('\n');
     }
-    text += QStringLiteral(
-        "\n"
+    text += QLatin1Char('\n')
+        + QCoreApplication::translate("Cli",
         "Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.\n");
     return text;
 }
@@ -85,8 +91,8 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, boo
         } else if (option.startsWith(QLatin1String("--data-dir="))) {
             DataFolder::setOverride(option.mid(int(qstrlen("--data-dir="))));
         } else {
-            err << "ferrymark-cli: unknown option " << option << '\n'
-                << "Try 'ferrymark-cli --help'.\n";
+            err << "ferrymark-cli: " << QCoreApplication::translate("Cli", "unknown option %1").arg(option) << '\n'
+                << QCoreApplication::translate("Cli", "Try 'ferrymark-cli --help'.") << '\n';
             err.flush();
             return CliUsage;
         }
@@ -99,8 +105,8 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, boo
     const QString name = rest.takeFirst();
     const CliCommand *command = findCommand(name);
     if (!command) {
-        err << "ferrymark-cli: unknown command " << name << '\n'
-            << "Try 'ferrymark-cli --help'.\n";
+        err << "ferrymark-cli: " << QCoreApplication::translate("Cli", "unknown command %1").arg(name) << '\n'
+            << QCoreApplication::translate("Cli", "Try 'ferrymark-cli --help'.") << '\n';
         err.flush();
         return CliUsage;
     }

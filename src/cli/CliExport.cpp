@@ -7,6 +7,7 @@
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,7 +33,7 @@ public:
     }
     bool askContinueAfterFailure(const QString &reason) override
     {
-        m_err << QStringLiteral("导出失败，原因：") << reason << '\n';
+        m_err << QCoreApplication::translate("CliExport", "导出失败，原因：%1").arg(reason) << '\n';
         m_err.flush();
         return true;
     }
@@ -67,11 +68,13 @@ int runExportCommand(CliContext &context)
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
             if (!parseExportFormat(args.takeFirst(), request.format))
-                return usage(context, command, QStringLiteral("--format takes tb4, tb5, paipai or general"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliExport", "--format takes tb4, tb5, paipai or general"));
             formatGiven = true;
         } else if (arg == QLatin1String("--category") && hasValue) {
             if (!parseCategoryIdOrAll(args.takeFirst(), request.categoryId))
-                return usage(context, command, QStringLiteral("--category takes a category id"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliExport", "--category takes a category id"));
         } else if (arg == QLatin1String("--checked")) {
             request.rowRange = CheckedRows;
         } else if (arg == QLatin1String("--no-pictures")) {
@@ -79,23 +82,25 @@ int runExportCommand(CliContext &context)
         } else if (arg == QLatin1String("--picture-folder") && hasValue) {
             PictureFolderMode folder = PictureFolderSameName;
             if (!parsePictureFolder(args.takeFirst(), folder))
-                return usage(context, command, QStringLiteral("--picture-folder takes same or images"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliExport", "--picture-folder takes same or images"));
             request.pictureFolder = folder;
         } else if (arg == QLatin1String("--desc-files")) {
             request.descriptionFiles = true;
         } else if (arg == QLatin1String("--if-exists") && hasValue) {
             if (!parseExistingFileChoice(args.takeFirst(), ExportTargets::SingleFile, existingFileChoice))
-                return usage(context, command, QStringLiteral("--if-exists takes overwrite, merge or cancel"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliExport", "--if-exists takes overwrite, merge or cancel"));
         } else if (!arg.startsWith(QLatin1Char('-')) && file.isEmpty()) {
             file = arg;
         } else {
-            return usage(context, command, QStringLiteral("unexpected argument ") + arg);
+            return usage(context, command, QCoreApplication::translate("CliExport", "unexpected argument %1").arg(arg));
         }
     }
     if (file.isEmpty())
-        return usage(context, command, QStringLiteral("FILE is missing"));
+        return usage(context, command, QCoreApplication::translate("CliExport", "FILE is missing"));
     if (!formatGiven)
-        return usage(context, command, QStringLiteral("--format is missing"));
+        return usage(context, command, QCoreApplication::translate("CliExport", "--format is missing"));
     // The description-file option belongs to the general format only.
     if (request.format != FormatGeneral)
         request.descriptionFiles = false;
@@ -116,7 +121,7 @@ int runExportCommand(CliContext &context)
     case ExportOutcome::Cancelled:
         return reportCancelled(context, answers.refusedFile());
     case ExportOutcome::Failed:
-        return failVerbatim(context, QStringLiteral("导出失败，原因：") + result.message);
+        return failVerbatim(context, QCoreApplication::translate("CliExport", "导出失败，原因：%1").arg(result.message));
     case ExportOutcome::Refused:
         return failVerbatim(context, result.message);
     }
@@ -146,12 +151,14 @@ int runExportDirCommand(CliContext &context)
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--format") && hasValue) {
             if (!parseExportFormat(args.takeFirst(), format))
-                return usage(context, command, QStringLiteral("--format takes tb4, tb5, paipai or general"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliExport", "--format takes tb4, tb5, paipai or general"));
             formatGiven = true;
         } else if (arg == QLatin1String("--category") && hasValue) {
             int id = 0;
             if (!parseCategoryIdOrAll(args.takeFirst(), id))
-                return usage(context, command, QStringLiteral("--category takes a category id"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliExport", "--category takes a category id"));
             categoryIds << id;
         } else if (arg == QLatin1String("--picture-dir") && hasValue) {
             query.givenFolder = QFileInfo(args.takeFirst()).absoluteFilePath();
@@ -162,25 +169,27 @@ int runExportDirCommand(CliContext &context)
         } else if (arg == QLatin1String("--if-exists") && hasValue) {
             if (!parseExistingFileChoice(args.takeFirst(), ExportTargets::JobList, existingFileChoice))
                 return usage(context, command,
-                             QStringLiteral("--if-exists takes overwrite, merge, ignore or cancel"));
+                             QCoreApplication::translate("CliExport",
+                                                         "--if-exists takes overwrite, merge, ignore or cancel"));
         } else if (!arg.startsWith(QLatin1Char('-')) && folder.isEmpty()) {
             folder = arg;
         } else {
-            return usage(context, command, QStringLiteral("unexpected argument ") + arg);
+            return usage(context, command, QCoreApplication::translate("CliExport", "unexpected argument %1").arg(arg));
         }
     }
     if (folder.isEmpty())
-        return usage(context, command, QStringLiteral("DIR is missing"));
+        return usage(context, command, QCoreApplication::translate("CliExport", "DIR is missing"));
     if (!formatGiven)
-        return usage(context, command, QStringLiteral("--format is missing"));
+        return usage(context, command, QCoreApplication::translate("CliExport", "--format is missing"));
     if (categoryIds.isEmpty())
-        return usage(context, command, QStringLiteral("--category is missing"));
+        return usage(context, command, QCoreApplication::translate("CliExport", "--category is missing"));
     query.jobRange = walk.range;
     query.prefix = walk.prefix;
     query.suffix = walk.suffix;
     query.pictureMode = walk.pictureMode;
     if (query.pictureMode == PictureFolderGiven && query.givenFolder.isEmpty())
-        return usage(context, command, QStringLiteral("--picture-mode given needs --picture-dir"));
+        return usage(context, command,
+                     QCoreApplication::translate("CliExport", "--picture-mode given needs --picture-dir"));
     // Paipai files keep their pictures in the folder named like the file.
     if (format == FormatPaipai)
         query.pictureMode = PictureFolderSameName;

@@ -10,6 +10,7 @@
 #include "core/util/Pictures.h"
 #include "core/util/StartupErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -35,8 +36,9 @@ int finishImport(CliContext &context, const Database &database, int categoryId, 
     QString unnamed;
     lookUpCategoryName(database, categoryId, name, unnamed);
     context.out << ImportSucceededText() << '\n'
-                << QStringLiteral("分类 ") << categoryId << QStringLiteral("：") << name << QStringLiteral("，")
-                << files << QStringLiteral(" 个文件，") << rows << QStringLiteral(" 条记录") << '\n';
+                << QCoreApplication::translate("CliImport", "分类 %1：%2，%3 个文件，%4 条记录")
+                       .arg(QString::number(categoryId), name, QString::number(files), QString::number(rows))
+                << '\n';
     return CliSuccess;
 }
 
@@ -58,10 +60,11 @@ int runImportCommand(CliContext &context)
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--kind") && hasValue) {
             if (!parseImportKind(args.takeFirst(), kind))
-                return usage(context, command, QStringLiteral("--kind takes taobao or paipai"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliImport", "--kind takes taobao or paipai"));
         } else if (arg == QLatin1String("--into") && hasValue) {
             if (!parseCategoryId(args.takeFirst(), into))
-                return usage(context, command, QStringLiteral("--into takes a category id"));
+                return usage(context, command, QCoreApplication::translate("CliImport", "--into takes a category id"));
         } else if (arg == QLatin1String("--rename")) {
             rename = true;
         } else if (arg == QLatin1String("--pictures") && hasValue) {
@@ -70,19 +73,20 @@ int runImportCommand(CliContext &context)
         } else if (arg == QLatin1String("--no-pictures")) {
             noPictures = true;
         } else if (arg.startsWith(QLatin1String("--")) || !file.isEmpty()) {
-            return usage(context, command, QStringLiteral("unexpected argument ") + arg);
+            return usage(context, command, QCoreApplication::translate("CliImport", "unexpected argument %1").arg(arg));
         } else {
             file = arg;
         }
     }
     if (file.isEmpty())
-        return usage(context, command, QStringLiteral("no FILE given"));
+        return usage(context, command, QCoreApplication::translate("CliImport", "no FILE given"));
     if (kind == KindYoua)
-        return usage(context, command, QStringLiteral("--kind is required"));
+        return usage(context, command, QCoreApplication::translate("CliImport", "--kind is required"));
     if (rename && into == 0)
-        return usage(context, command, QStringLiteral("--rename needs --into"));
+        return usage(context, command, QCoreApplication::translate("CliImport", "--rename needs --into"));
     if (picturesGiven && noPictures)
-        return usage(context, command, QStringLiteral("--pictures and --no-pictures exclude each other"));
+        return usage(context, command,
+                     QCoreApplication::translate("CliImport", "--pictures and --no-pictures exclude each other"));
 
     Database database;
     StoreFailure failure;
@@ -110,8 +114,9 @@ int runImportCommand(CliContext &context)
     if (!refusal.isEmpty())
         return fail(context, refusal);
     if (!noPictures && !request.importPictures)
-        context.err << QStringLiteral("提示：图片目录不存在，本次不导入图片：")
-                    << QDir::toNativeSeparators(request.pictureFolder) << '\n';
+        context.err << QCoreApplication::translate("CliImport", "提示：图片目录不存在，本次不导入图片：%1")
+                           .arg(QDir::toNativeSeparators(request.pictureFolder))
+                    << '\n';
 
     DataKind dataKind = kind;
     int categoryId = 0;
@@ -146,10 +151,11 @@ int runImportDirCommand(CliContext &context)
         const bool hasValue = !args.isEmpty();
         if (arg == QLatin1String("--kind") && hasValue) {
             if (!parseImportKind(args.takeFirst(), kind))
-                return usage(context, command, QStringLiteral("--kind takes taobao or paipai"));
+                return usage(context, command,
+                             QCoreApplication::translate("CliImport", "--kind takes taobao or paipai"));
         } else if (arg == QLatin1String("--into") && hasValue) {
             if (!parseCategoryId(args.takeFirst(), query.existingCategoryId))
-                return usage(context, command, QStringLiteral("--into takes a category id"));
+                return usage(context, command, QCoreApplication::translate("CliImport", "--into takes a category id"));
             query.newCategory = false;
         } else if (arg == QLatin1String("--rename")) {
             rename = true;
@@ -159,17 +165,17 @@ int runImportDirCommand(CliContext &context)
         } else if (arg == QLatin1String("--no-pictures")) {
             query.importPictures = false;
         } else if (arg.startsWith(QLatin1String("--")) || !query.folder.isEmpty()) {
-            return usage(context, command, QStringLiteral("unexpected argument ") + arg);
+            return usage(context, command, QCoreApplication::translate("CliImport", "unexpected argument %1").arg(arg));
         } else {
             query.folder = arg;
         }
     }
     if (query.folder.isEmpty())
-        return usage(context, command, QStringLiteral("no DIR given"));
+        return usage(context, command, QCoreApplication::translate("CliImport", "no DIR given"));
     if (kind == KindYoua)
-        return usage(context, command, QStringLiteral("--kind is required"));
+        return usage(context, command, QCoreApplication::translate("CliImport", "--kind is required"));
     if (rename && query.newCategory)
-        return usage(context, command, QStringLiteral("--rename needs --into"));
+        return usage(context, command, QCoreApplication::translate("CliImport", "--rename needs --into"));
     query.jobRange = walk.range;
     query.prefix = walk.prefix;
     query.suffix = walk.suffix;
@@ -177,15 +183,18 @@ int runImportDirCommand(CliContext &context)
     if (pictureDirGiven && !walk.pictureModeGiven)
         query.pictureMode = PictureFolderGiven;
     if (query.pictureMode == PictureFolderGiven && !pictureDirGiven)
-        return usage(context, command, QStringLiteral("--picture-mode given needs --picture-dir"));
+        return usage(context, command,
+                     QCoreApplication::translate("CliImport", "--picture-mode given needs --picture-dir"));
     if (query.pictureMode != PictureFolderGiven && pictureDirGiven)
-        return usage(context, command, QStringLiteral("--picture-dir goes with --picture-mode given"));
+        return usage(context, command,
+                     QCoreApplication::translate("CliImport", "--picture-dir goes with --picture-mode given"));
     query.renameCategory = rename;
     query.folder = QFileInfo(query.folder.trimmed()).absoluteFilePath();
     if (pictureDirGiven)
         query.givenPictureFolder = QFileInfo(query.givenPictureFolder.trimmed()).absoluteFilePath();
     if (!QFileInfo(query.folder).isDir())
-        return fail(context, QStringLiteral("导入目录不存在：") + QDir::toNativeSeparators(query.folder));
+        return fail(context, QCoreApplication::translate("CliImport", "导入目录不存在：%1")
+                                 .arg(QDir::toNativeSeparators(query.folder)));
 
     Database database;
     StoreFailure failure;
@@ -198,7 +207,7 @@ int runImportDirCommand(CliContext &context)
 
     int categoryId = 0;
     if (!QueryImportFolder(database, query, categoryId, errorText))
-        return fail(context, QStringLiteral("查询导入文件失败，原因：") + errorText);
+        return fail(context, QCoreApplication::translate("CliImport", "查询导入文件失败，原因：%1").arg(errorText));
     int files = 0;
     if (!CountImportJobs(database, files, errorText))
         return fail(context, errorText);

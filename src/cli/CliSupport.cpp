@@ -5,6 +5,8 @@
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
 
+#include <QCoreApplication>
+
 namespace cli {
 
 namespace {
@@ -24,13 +26,14 @@ bool parseNumber(const QString &text, int &number)
 int usage(CliContext &context, const QString &command, const QString &problem)
 {
     context.err << "ferrymark-cli: " << command << ": " << problem << '\n'
-                << "Try 'ferrymark-cli --help'.\n";
+                << QCoreApplication::translate("CliSupport", "Try 'ferrymark-cli --help'.") << '\n';
     return CliUsage;
 }
 
 int rejectArguments(CliContext &context, const QString &command)
 {
-    context.err << "ferrymark-cli: " << command << " takes no arguments\n";
+    context.err << "ferrymark-cli: " << QCoreApplication::translate("CliSupport", "%1 takes no arguments").arg(command)
+                << '\n';
     return CliUsage;
 }
 
@@ -127,7 +130,7 @@ bool takeFolderWalkOption(const QString &arg, QStringList &args, FolderWalkOptio
         return true;
     if (arg == QLatin1String("--range")) {
         if (!parseJobRange(args.takeFirst(), options.range)) {
-            problem = QStringLiteral("--range takes all, main or sub");
+            problem = QCoreApplication::translate("CliSupport", "--range takes all, main or sub");
             return false;
         }
     } else if (arg == QLatin1String("--prefix")) {
@@ -136,7 +139,7 @@ bool takeFolderWalkOption(const QString &arg, QStringList &args, FolderWalkOptio
         options.suffix = args.takeFirst();
     } else if (arg == QLatin1String("--picture-mode")) {
         if (!parsePictureMode(args.takeFirst(), options.pictureMode)) {
-            problem = QStringLiteral("--picture-mode takes same, images or given");
+            problem = QCoreApplication::translate("CliSupport", "--picture-mode takes same, images or given");
             return false;
         }
         options.pictureModeGiven = true;
@@ -171,7 +174,7 @@ bool lookUpCategoryName(const Database &database, int id, QString &name, QString
 
 QString noSuchCategoryText(int id)
 {
-    return QStringLiteral("没有编号为 ") + QString::number(id) + QStringLiteral(" 的分类。") + QLatin1Char('\n')
+    return QCoreApplication::translate("CliSupport", "没有编号为 %1 的分类。").arg(id) + QLatin1Char('\n')
         + ChooseExistingCategoryText();
 }
 

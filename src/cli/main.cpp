@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "core/util/Translations.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    InstallTranslations(app);
     QCoreApplication::setApplicationName(QStringLiteral("ferrymark"));
     QCoreApplication::setOrganizationName(QStringLiteral("Ferrymark"));
     QTextStream out(stdout);

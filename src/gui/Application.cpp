@@ -19,9 +19,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString FatalErrorText(const QString &heading, const QString &detail)
 {
     return heading + kCrLf + detail + kCrLf + kCrLf
-        + QStringLiteral("选择“是”：将退出程序，同时可查看该错误的相关解决方法；") + kCrLf
-        + QStringLiteral("选择“否”：将退出程序。") + kCrLf + kCrLf
-        + QStringLiteral("请尝试我们提供的解决方法处理一下，再重新打开软件，如果仍然无法运行，请联系我们协助解决！")
+        + QCoreApplication::translate("Application", "选择“是”：将退出程序，同时可查看该错误的相关解决方法；") + kCrLf
+        + QCoreApplication::translate("Application", "选择“否”：将退出程序。") + kCrLf + kCrLf
+        + QCoreApplication::translate("Application",
+                                      "请尝试我们提供的解决方法处理一下，再重新打开软件，如果仍然无法运行，请联系我们协助解决！")
         + MakerContactLines();
 }
 
@@ -29,12 +30,16 @@ void ReportCreationFailure(Prompter &prompter, const QString &message)
 {
     if (message.contains(QLatin1String("Error creating object"), Qt::CaseInsensitive)) {
         const QString text = FatalErrorText(
-            QStringLiteral("创建主程序窗口失败，软件运行所需的数据库驱动安装错误，错误信息："), message);
+            QCoreApplication::translate("Application",
+                                        "创建主程序窗口失败，软件运行所需的数据库驱动安装错误，错误信息："),
+            message);
         if (prompter.question(Prompter::Icon::Question, ProductTitle(), text) == Prompter::Answer::Yes)
             prompter.openUrl(HelpPageUrl(QStringLiteral("/help/MDACError.asp")));
         return;
     }
-    prompter.information(ProductTitle(), RestartAdviceText(QStringLiteral("创建主程序窗口失败，错误信息："), message));
+    prompter.information(ProductTitle(),
+                         RestartAdviceText(QCoreApplication::translate("Application", "创建主程序窗口失败，错误信息："),
+                                           message));
 }
 
 int RunFerrymark(Prompter &prompter)

@@ -3,6 +3,7 @@
 #include "core/store/Category.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 bool FillCategoryCombo(const Database &db, QComboBox *combo, bool addAll, bool topLevelOnly, QString &errorText)
 {
@@ -12,7 +13,7 @@ bool FillCategoryCombo(const Database &db, QComboBox *combo, bool addAll, bool t
     const bool was = combo->updatesEnabled();
     combo->setUpdatesEnabled(false);
     for (const CategoryComboItem &item : items) {
-        const QString text = item.id == 0 && item.name == QStringLiteral("全部分类")
+        const QString text = item.id == 0 && item.name == QCoreApplication::translate("Category", "全部分类")
             ? item.name
             : FormatCategoryCaption(item.name, item.importPath);
         combo->addItem(text, QVariant::fromValue(item));

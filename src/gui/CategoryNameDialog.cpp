@@ -13,22 +13,22 @@ CategoryNameDialog::CategoryNameDialog(Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("categoryNameDialog"));
-    setWindowTitle(QStringLiteral("添加分类"));
+    setWindowTitle(tr("添加分类"));
     setModal(true);
     setFont(SongFont(14));
 
-    auto *nameLabel = new QLabel(QStringLiteral("分类名称:"), this);
+    auto *nameLabel = new QLabel(tr("分类名称:"), this);
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
     m_nameEdit->setMinimumWidth(545);
-    auto *importPathLabel = new QLabel(QStringLiteral("导入路径:"), this);
+    auto *importPathLabel = new QLabel(tr("导入路径:"), this);
     m_importPathEdit = new QLineEdit(this);
     m_importPathEdit->setObjectName(QStringLiteral("importPathEdit"));
     m_importPathEdit->setReadOnly(true);
-    m_okButton = new QPushButton(QStringLiteral("&Q确定"), this);
+    m_okButton = new QPushButton(tr("&Q确定"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(QStringLiteral("&C取消"), this);
+    m_cancelButton = new QPushButton(tr("&C取消"), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
     auto *grid = new QGridLayout;
@@ -63,7 +63,7 @@ QString CategoryNameDialog::categoryName() const
 void CategoryNameDialog::acceptName()
 {
     if (categoryName().isEmpty()) {
-        m_prompter.information(windowTitle(), QStringLiteral("分类名称不能为空..."));
+        m_prompter.information(windowTitle(), tr("分类名称不能为空..."));
         m_nameEdit->setFocus();
         return;
     }

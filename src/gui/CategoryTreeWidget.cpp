@@ -223,8 +223,8 @@ void CategoryTreeWidget::addCategoryUnder(QTreeWidgetItem *parent, const QString
 void CategoryTreeWidget::addCategory()
 {
     QTreeWidgetItem *node = currentItem();
-    addCategoryUnder(node ? node->parent() : nullptr, QStringLiteral("添加数据分类"),
-                     QStringLiteral("添加数据分类失败，原因："));
+    addCategoryUnder(node ? node->parent() : nullptr, tr("添加数据分类"),
+                     tr("添加数据分类失败，原因："));
 }
 
 void CategoryTreeWidget::addChildCategory()
@@ -233,10 +233,10 @@ void CategoryTreeWidget::addChildCategory()
     if (!node)
         return;
     if (node->parent() && node->parent()->parent()) {
-        m_prompter.information(caption(), QStringLiteral("很抱歉，只能添加两层子分类！"));
+        m_prompter.information(caption(), tr("很抱歉，只能添加两层子分类！"));
         return;
     }
-    addCategoryUnder(node, QStringLiteral("添加子分类"), QStringLiteral("添加子分类失败，原因："));
+    addCategoryUnder(node, tr("添加子分类"), tr("添加子分类失败，原因："));
 }
 
 void CategoryTreeWidget::renameCategory()
@@ -245,12 +245,12 @@ void CategoryTreeWidget::renameCategory()
     if (!node)
         return;
     CategoryNameDialog dialog(m_prompter, this);
-    dialog.setWindowTitle(QStringLiteral("修改数据分类"));
+    dialog.setWindowTitle(tr("修改数据分类"));
     dialog.setCategory(node->record.name, node->record.importPath);
     if (!runDialog(dialog))
         return;
     const QString name = dialog.categoryName();
-    runCommand(QStringLiteral("修改数据分类失败，原因："), [&](QString &errorText) {
+    runCommand(tr("修改数据分类失败，原因："), [&](QString &errorText) {
         node->record.name = name;
         if (!UpdateCategory(m_db, node->record.id, name, node->record.importPath, ViewGeneral, errorText))
             return false;
@@ -264,7 +264,7 @@ void CategoryTreeWidget::copyCategory()
     const CategoryTreeItem *node = selectedItem();
     if (!node)
         return;
-    runCommand(QStringLiteral("复制数据分类失败，原因："), [&](QString &errorText) {
+    runCommand(tr("复制数据分类失败，原因："), [&](QString &errorText) {
         Category record;
         record.name = node->record.name;
         record.importPath = node->record.importPath;
@@ -284,7 +284,7 @@ bool CategoryTreeWidget::deleteCategory(const std::function<bool(QString &errorT
     CategoryTreeItem *node = selectedItem();
     if (!node)
         return false;
-    if (m_prompter.question(Prompter::Icon::Question, QStringLiteral("提示"), QStringLiteral("是否删除选中的数据分类？"))
+    if (m_prompter.question(Prompter::Icon::Question, tr("提示"), tr("是否删除选中的数据分类？"))
         != Prompter::Answer::Yes)
         return false;
     setUpdatesEnabled(false);
@@ -309,8 +309,8 @@ bool CategoryTreeWidget::clearCategoryListings()
     const CategoryTreeItem *node = selectedItem();
     if (!node)
         return false;
-    if (m_prompter.question(Prompter::Icon::Question, QStringLiteral("提示"),
-                            QStringLiteral("是否清中选中的分类的所有数据？"))
+    if (m_prompter.question(Prompter::Icon::Question, tr("提示"),
+                            tr("是否清中选中的分类的所有数据？"))
         != Prompter::Answer::Yes)
         return false;
     return runCommand(QString(), [&](QString &errorText) {

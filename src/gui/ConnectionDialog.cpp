@@ -7,6 +7,7 @@
 #include "core/util/DataFolder.h"
 #include "core/util/Prompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,7 +25,7 @@ const QString kFileNamePrefix = QStringLiteral("FILE NAME=");
 
 QString saveFailedText()
 {
-    return QStringLiteral("将参数写入配置文件失败，请重试，仍有问题请联系软件开发商！");
+    return QCoreApplication::translate("ConnectionDialog", "将参数写入配置文件失败，请重试，仍有问题请联系软件开发商！");
 }
 
 // The folder a chooser starts in: the folder of the path the text names, else
@@ -57,21 +58,21 @@ ConnectionDialog::ConnectionDialog(Database &db, Prompter &prompter, bool reconn
       m_caption(caption)
 {
     setObjectName(QStringLiteral("connectionDialog"));
-    setWindowTitle(QStringLiteral("数据库配置"));
+    setWindowTitle(tr("数据库配置"));
 
-    auto *group = new QGroupBox(QStringLiteral("请选择数据库连接源"), this);
-    m_useLinkFileButton = new QRadioButton(QStringLiteral("使用数据链接文件"), group);
+    auto *group = new QGroupBox(tr("请选择数据库连接源"), this);
+    m_useLinkFileButton = new QRadioButton(tr("使用数据链接文件"), group);
     m_useLinkFileButton->setObjectName(QStringLiteral("useLinkFileButton"));
     m_linkFileEdit = new QLineEdit(group);
     m_linkFileEdit->setObjectName(QStringLiteral("linkFileEdit"));
     m_chooseLinkFileButton = ellipsisButton(group);
-    m_chooseLinkFileButton->setToolTip(QStringLiteral("选择数据链接文件 (*.udl)"));
-    m_useConnectionStringButton = new QRadioButton(QStringLiteral("使用连接字符串"), group);
+    m_chooseLinkFileButton->setToolTip(tr("选择数据链接文件 (*.udl)"));
+    m_useConnectionStringButton = new QRadioButton(tr("使用连接字符串"), group);
     m_useConnectionStringButton->setObjectName(QStringLiteral("useConnectionStringButton"));
     m_connectionStringEdit = new QLineEdit(group);
     m_connectionStringEdit->setObjectName(QStringLiteral("connectionStringEdit"));
     m_chooseDatabaseFileButton = ellipsisButton(group);
-    m_chooseDatabaseFileButton->setToolTip(QStringLiteral("选择数据库文件，生成连接字符串"));
+    m_chooseDatabaseFileButton->setToolTip(tr("选择数据库文件，生成连接字符串"));
 
     auto *grid = new QGridLayout(group);
     grid->addWidget(m_useLinkFileButton, 0, 0, 1, 2);
@@ -81,11 +82,11 @@ ConnectionDialog::ConnectionDialog(Database &db, Prompter &prompter, bool reconn
     grid->addWidget(m_connectionStringEdit, 3, 0);
     grid->addWidget(m_chooseDatabaseFileButton, 3, 1);
 
-    m_saveButton = new QPushButton(QStringLiteral("&S保存配置"), this);
+    m_saveButton = new QPushButton(tr("&S保存配置"), this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_connectButton = new QPushButton(QStringLiteral("&O连接"), this);
+    m_connectButton = new QPushButton(tr("&O连接"), this);
     m_connectButton->setObjectName(QStringLiteral("connectButton"));
-    m_cancelButton = new QPushButton(QStringLiteral("&C取消"), this);
+    m_cancelButton = new QPushButton(tr("&C取消"), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *button : {m_saveButton, m_connectButton, m_cancelButton})
         button->setAutoDefault(false);
@@ -125,7 +126,7 @@ void ConnectionDialog::loadSettings()
         m_useLinkFileButton->setChecked(true);
     updateSourceControls();
     if (!loaded)
-        m_prompter.error(m_caption, QStringLiteral("初始化参数失败，请重试，仍有问题请联系软件开发商！"));
+        m_prompter.error(m_caption, tr("初始化参数失败，请重试，仍有问题请联系软件开发商！"));
 }
 
 void ConnectionDialog::updateSourceControls()
@@ -142,8 +143,8 @@ void ConnectionDialog::chooseLinkFile()
     QString current = m_linkFileEdit->text().trimmed();
     if (current.startsWith(kFileNamePrefix, Qt::CaseInsensitive))
         current = current.mid(kFileNamePrefix.size());
-    const QString chosen = m_prompter.openFileName(QStringLiteral("选择数据链接文件"), startFolderOf(current),
-                                                   QStringLiteral("数据链接文件 (*.udl)"));
+    const QString chosen = m_prompter.openFileName(tr("选择数据链接文件"), startFolderOf(current),
+                                                   tr("数据链接文件 (*.udl)"));
     if (!chosen.isEmpty())
         m_linkFileEdit->setText(kFileNamePrefix + QDir::toNativeSeparators(chosen));
 }
@@ -157,8 +158,8 @@ void ConnectionDialog::chooseDatabaseFile()
     QString noFileNamed;
     DatabasePathOfConnectionString(m_connectionStringEdit->text(), current, noFileNamed);
     const QString chosen = m_prompter.openFileName(
-        QStringLiteral("选择数据库文件"), startFolderOf(current),
-        QStringLiteral("数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)"));
+        tr("选择数据库文件"), startFolderOf(current),
+        tr("数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)"));
     if (!chosen.isEmpty()) {
         m_connectionStringEdit->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
                             + QDir::toNativeSeparators(chosen)
@@ -178,7 +179,7 @@ bool ConnectionDialog::storeSettings()
 void ConnectionDialog::saveSettings()
 {
     if (storeSettings())
-        m_prompter.information(m_caption, QStringLiteral("保存配置成功！"));
+        m_prompter.information(m_caption, tr("保存配置成功！"));
     else
         m_prompter.error(m_caption, saveFailedText());
 }
@@ -187,7 +188,7 @@ void ConnectionDialog::connectDatabase()
 {
     if (m_reconnect
         && !m_prompter.askYesNo(Prompter::Icon::Question, m_caption,
-                                QStringLiteral("重新连接将会刷新主界面数据，是否继续？")))
+                                tr("重新连接将会刷新主界面数据，是否继续？")))
         return;
     const QString connection = m_useConnectionStringButton->isChecked() ? m_connectionStringEdit->text() : m_linkFileEdit->text();
     QString errorText;
@@ -195,8 +196,8 @@ void ConnectionDialog::connectDatabase()
         // A database made elsewhere gets the tables it lacks, as at start-up.
         StoreFailure failure;
         if (CreateMissingTables(m_db, StoreTableNames(), failure)) {
-            m_prompter.information(m_caption, m_reconnect ? QStringLiteral("数据库连接成功，界面数据将重新打开！")
-                                                          : QStringLiteral("数据库连接成功，欢迎使用！"));
+            m_prompter.information(m_caption, m_reconnect ? tr("数据库连接成功，界面数据将重新打开！")
+                                                          : tr("数据库连接成功，欢迎使用！"));
             if (!storeSettings())
                 m_prompter.error(m_caption, saveFailedText());
             accept();
@@ -207,6 +208,6 @@ void ConnectionDialog::connectDatabase()
     }
     if (m_reconnect)
         emit connectionLost();
-    m_prompter.information(m_caption, QStringLiteral("数据库连接失败，原因: ") + errorText
-                                          + QStringLiteral("\r\n") + QStringLiteral("请重新配置！"));
+    m_prompter.information(m_caption, tr("数据库连接失败，原因: ") + errorText
+                                          + QStringLiteral("\r\n") + tr("请重新配置！"));
 }

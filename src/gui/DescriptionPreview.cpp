@@ -36,7 +36,7 @@ QString decodeDescription(const QByteArray &bytes)
 } // namespace
 
 DescriptionPreview::DescriptionPreview(QWidget *parent)
-    : QGroupBox(QStringLiteral("宝贝描述"), parent)
+    : QGroupBox(tr("宝贝描述"), parent)
 {
     setObjectName(QStringLiteral("descriptionPreview"));
     m_browser = new LocalTextBrowser(this);

@@ -151,7 +151,7 @@ GroupByBox::GroupByBox(QWidget *parent)
 
 QString GroupByBox::promptText()
 {
-    return QStringLiteral("拖动某个列标题到此处即可按该列分组");
+    return tr("拖动某个列标题到此处即可按该列分组");
 }
 
 void GroupByBox::setGroupCaption(const QString &caption)

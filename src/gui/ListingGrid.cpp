@@ -160,11 +160,11 @@ ListingGrid::ListingGrid(const Database &db, SqlGridModel &model, int viewCode, 
             const int column = header->logicalIndexAt(pos);
             QMenu menu(this);
             if (column >= 0) {
-                menu.addAction(QStringLiteral("按该列分组"), this, [this, column] { groupByColumn(column); });
+                menu.addAction(tr("按该列分组"), this, [this, column] { groupByColumn(column); });
             }
             if (isGrouped())
-                menu.addAction(QStringLiteral("取消分组"), this, [this] { groupByColumn(-1); });
-            menu.addAction(QStringLiteral("取消排序"), this, [this] {
+                menu.addAction(tr("取消分组"), this, [this] { groupByColumn(-1); });
+            menu.addAction(tr("取消排序"), this, [this] {
                 m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
                 m_tree->header()->setSortIndicator(-1, Qt::AscendingOrder);
                 m_model.sort(-1);
@@ -317,7 +317,7 @@ void ListingGrid::updateFooter()
     m_countText = QString::number(count);
     const int checkColumn = m_model.columnIndex(m_model.checkColumn());
     const int titleColumn = m_model.columnIndex(m_viewCode == 2 ? QStringLiteral("宝贝名称") : QStringLiteral("商品名称"));
-    m_footer->setText(checkColumn, QStringLiteral("合计:"));
+    m_footer->setText(checkColumn, tr("合计:"));
     m_footer->setText(titleColumn, m_countText);
 }
 

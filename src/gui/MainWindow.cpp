@@ -194,7 +194,7 @@ bool MainWindow::openStore()
     if (!LoadSettings(SettingsAll, errorText)) {
         m_startupFailed = true;
         m_prompter.error(windowTitle(),
-                         QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
+                         tr("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
                              + MakerContactLines());
         return false;
     }
@@ -212,59 +212,59 @@ void MainWindow::loadMainData()
             loaded = m_listingModels->open(id, 0, AllListingGrids, errorText);
     }
     if (!loaded)
-        m_prompter.information(windowTitle(), QStringLiteral("打开界面数据失败，原因：") + errorText);
+        m_prompter.information(windowTitle(), tr("打开界面数据失败，原因：") + errorText);
 }
 
 // ---- building the window
 
 void MainWindow::createActions()
 {
-    m_addCategoryAction = makeAction(this, "addCategoryAction", QStringLiteral("添加(&A)"),
-                                     QKeySequence(QStringLiteral("Alt+A")), QStringLiteral("添加分类"));
-    m_renameCategoryAction = makeAction(this, "renameCategoryAction", QStringLiteral("修改(&E)"),
-                                        QKeySequence(QStringLiteral("Alt+E")), QStringLiteral("修改分类"));
-    m_copyCategoryAction = makeAction(this, "copyCategoryAction", QStringLiteral("复制(&C)"),
-                                      QKeySequence(QStringLiteral("Alt+C")), QStringLiteral("复制分类"));
-    m_deleteCategoryAction = makeAction(this, "deleteCategoryAction", QStringLiteral("删除(&D)"),
-                                        QKeySequence(QStringLiteral("Alt+D")), QStringLiteral("删除分类"));
-    m_addChildCategoryAction = makeAction(this, "addChildCategoryAction", QStringLiteral("添加子分类(&Z)"),
-                                          QKeySequence(QStringLiteral("Alt+Z")), QStringLiteral("添加子分类"));
-    m_clearCategoryAction = makeAction(this, "clearCategoryAction", QStringLiteral("清空数据(&Q)"),
-                                       QKeySequence(QStringLiteral("Alt+Q")), QStringLiteral("清空数据"));
+    m_addCategoryAction = makeAction(this, "addCategoryAction", tr("添加(&A)"),
+                                     QKeySequence(QStringLiteral("Alt+A")), tr("添加分类"));
+    m_renameCategoryAction = makeAction(this, "renameCategoryAction", tr("修改(&E)"),
+                                        QKeySequence(QStringLiteral("Alt+E")), tr("修改分类"));
+    m_copyCategoryAction = makeAction(this, "copyCategoryAction", tr("复制(&C)"),
+                                      QKeySequence(QStringLiteral("Alt+C")), tr("复制分类"));
+    m_deleteCategoryAction = makeAction(this, "deleteCategoryAction", tr("删除(&D)"),
+                                        QKeySequence(QStringLiteral("Alt+D")), tr("删除分类"));
+    m_addChildCategoryAction = makeAction(this, "addChildCategoryAction", tr("添加子分类(&Z)"),
+                                          QKeySequence(QStringLiteral("Alt+Z")), tr("添加子分类"));
+    m_clearCategoryAction = makeAction(this, "clearCategoryAction", tr("清空数据(&Q)"),
+                                       QKeySequence(QStringLiteral("Alt+Q")), tr("清空数据"));
 
-    m_exportAction = makeAction(this, "exportAction", QStringLiteral("导出数据(&D)"),
+    m_exportAction = makeAction(this, "exportAction", tr("导出数据(&D)"),
                                 QKeySequence(QStringLiteral("Ctrl+D")));
-    m_importTaobaoAction = makeAction(this, "importTaobaoAction", QStringLiteral("导入淘宝CSV文件(&B)"),
+    m_importTaobaoAction = makeAction(this, "importTaobaoAction", tr("导入淘宝CSV文件(&B)"),
                                       QKeySequence(QStringLiteral("Ctrl+B")));
-    m_importPaipaiAction = makeAction(this, "importPaipaiAction", QStringLiteral("导入拍拍CSV文件(&P)"),
+    m_importPaipaiAction = makeAction(this, "importPaipaiAction", tr("导入拍拍CSV文件(&P)"),
                                       QKeySequence(QStringLiteral("Ctrl+P")));
     // No key: Ctrl+S belongs to the database settings.
-    m_importYouaAction = makeAction(this, "importYouaAction", QStringLiteral("导入有啊CSV文件(&Y)"));
+    m_importYouaAction = makeAction(this, "importYouaAction", tr("导入有啊CSV文件(&Y)"));
     // Ctrl+A selects the grid's rows (a text box being edited keeps its own Ctrl+A).
-    m_selectAllAction = makeAction(this, "selectAllAction", QStringLiteral("全选(&A)"),
+    m_selectAllAction = makeAction(this, "selectAllAction", tr("全选(&A)"),
                                    QKeySequence(QStringLiteral("Ctrl+A")));
-    m_checkAction = makeAction(this, "checkAction", QStringLiteral("勾选(&O)"), QKeySequence(QStringLiteral("Ctrl+O")));
+    m_checkAction = makeAction(this, "checkAction", tr("勾选(&O)"), QKeySequence(QStringLiteral("Ctrl+O")));
     // Ctrl+U unchecks them, next to Ctrl+O and Ctrl+I.
-    m_uncheckAction = makeAction(this, "uncheckAction", QStringLiteral("取消勾选(&U)"),
+    m_uncheckAction = makeAction(this, "uncheckAction", tr("取消勾选(&U)"),
                                  QKeySequence(QStringLiteral("Ctrl+U")));
-    m_invertCheckAction = makeAction(this, "invertCheckAction", QStringLiteral("反向勾选(&U)"),
+    m_invertCheckAction = makeAction(this, "invertCheckAction", tr("反向勾选(&U)"),
                                      QKeySequence(Qt::Key_Space));
-    m_uncheckAllAction = makeAction(this, "uncheckAllAction", QStringLiteral("取消所有勾选(&I)"),
+    m_uncheckAllAction = makeAction(this, "uncheckAllAction", tr("取消所有勾选(&I)"),
                                     QKeySequence(QStringLiteral("Ctrl+I")));
-    m_refreshAction = makeAction(this, "refreshAction", QStringLiteral("&R刷新数据"));
-    m_browseGeneralAction = makeAction(this, "browseGeneralAction", QStringLiteral("浏览通用数据格式(&U)"));
-    m_browseTaobaoAction = makeAction(this, "browseTaobaoAction", QStringLiteral("浏览淘宝数据(&L)"),
+    m_refreshAction = makeAction(this, "refreshAction", tr("&R刷新数据"));
+    m_browseGeneralAction = makeAction(this, "browseGeneralAction", tr("浏览通用数据格式(&U)"));
+    m_browseTaobaoAction = makeAction(this, "browseTaobaoAction", tr("浏览淘宝数据(&L)"),
                                       QKeySequence(QStringLiteral("Ctrl+L")));
-    m_browsePaipaiAction = makeAction(this, "browsePaipaiAction", QStringLiteral("浏览拍拍数据(&R)"),
+    m_browsePaipaiAction = makeAction(this, "browsePaipaiAction", tr("浏览拍拍数据(&R)"),
                                       QKeySequence(QStringLiteral("Ctrl+R")));
-    m_databaseSettingsAction = makeAction(this, "databaseSettingsAction", QStringLiteral("数据库配置(&S)"),
+    m_databaseSettingsAction = makeAction(this, "databaseSettingsAction", tr("数据库配置(&S)"),
                                           QKeySequence(QStringLiteral("Ctrl+S")));
-    m_minimizeAction = makeAction(this, "minimizeAction", QStringLiteral("&M最小化"));
-    m_exitAction = makeAction(this, "exitAction", QStringLiteral("&X退出"));
+    m_minimizeAction = makeAction(this, "minimizeAction", tr("&M最小化"));
+    m_exitAction = makeAction(this, "exitAction", tr("&X退出"));
     // No key: Ctrl+X is Cut, a seller pressing it in a cell must not end the program.
-    m_exitProgramAction = makeAction(this, "exitProgramAction", QStringLiteral("退出(&X)"));
-    m_helpAction = makeAction(this, "helpAction", QStringLiteral("使用帮助(&H)"));
-    m_aboutAction = makeAction(this, "aboutAction", QStringLiteral("关于(&A)..."));
+    m_exitProgramAction = makeAction(this, "exitProgramAction", tr("退出(&X)"));
+    m_helpAction = makeAction(this, "helpAction", tr("使用帮助(&H)"));
+    m_aboutAction = makeAction(this, "aboutAction", tr("关于(&A)..."));
 
     QStyle *s = style();
     for (QAction *action : {m_importTaobaoAction, m_importPaipaiAction, m_importYouaAction})
@@ -324,19 +324,19 @@ void MainWindow::createMenusAndToolbars()
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
-    QMenu *system = addMenu("systemMenu", QStringLiteral("系统(&S)"));
+    QMenu *system = addMenu("systemMenu", tr("系统(&S)"));
     system->addAction(m_databaseSettingsAction);
     system->addSeparator();
     system->addAction(m_exitProgramAction);
 
-    QMenu *operate = addMenu("operateMenu", QStringLiteral("操作(&O)"));
+    QMenu *operate = addMenu("operateMenu", tr("操作(&O)"));
     operate->addAction(m_importTaobaoAction);
     operate->addAction(m_importPaipaiAction);
     operate->addAction(disabledEntry(this, "importYouaEntry", m_importYouaAction->icon(), m_importYouaAction->text()));
     operate->addSeparator();
     operate->addAction(m_exportAction);
 
-    QMenu *edit = addMenu("editMenu", QStringLiteral("编辑(&E)"));
+    QMenu *edit = addMenu("editMenu", tr("编辑(&E)"));
     edit->addAction(m_selectAllAction);
     edit->addSeparator();
     edit->addAction(m_checkAction);
@@ -344,13 +344,13 @@ void MainWindow::createMenusAndToolbars()
     edit->addAction(m_invertCheckAction);
     edit->addAction(m_uncheckAllAction);
 
-    QMenu *view = addMenu("viewMenu", QStringLiteral("视图(&V)"));
+    QMenu *view = addMenu("viewMenu", tr("视图(&V)"));
     view->addAction(m_browseTaobaoAction);
     view->addAction(m_browsePaipaiAction);
-    view->addAction(disabledEntry(this, "browseYouaEntry", QIcon(), QStringLiteral("浏览有啊数据(&Y)")));
+    view->addAction(disabledEntry(this, "browseYouaEntry", QIcon(), tr("浏览有啊数据(&Y)")));
     view->addAction(m_browseGeneralAction);
 
-    QMenu *help = addMenu("helpMenu", QStringLiteral("帮助(&H)"));
+    QMenu *help = addMenu("helpMenu", tr("帮助(&H)"));
     help->addAction(m_helpAction);
     help->addSeparator();
     help->addAction(m_aboutAction);
@@ -365,27 +365,27 @@ void MainWindow::createMenusAndToolbars()
         return toolBar;
     };
     QToolBar *imports = m_ui->importToolBar = makeBar(QStringLiteral("Standard"));
-    imports->addWidget(new QLabel(QStringLiteral("导入文件"), imports));
-    addToolButton(imports, m_importTaobaoAction, QStringLiteral("淘宝助理"));
-    addToolButton(imports, m_importPaipaiAction, QStringLiteral("拍拍助理"));
-    addToolButton(imports, m_importYouaAction, QStringLiteral("有啊助理"), false);
+    imports->addWidget(new QLabel(tr("导入文件"), imports));
+    addToolButton(imports, m_importTaobaoAction, tr("淘宝助理"));
+    addToolButton(imports, m_importPaipaiAction, tr("拍拍助理"));
+    addToolButton(imports, m_importYouaAction, tr("有啊助理"), false);
 
     QToolBar *listings = m_ui->listingToolBar = makeBar(QStringLiteral("Other"));
     // Alt+D belongs to the category delete and Alt+R to "拍拍(&R)": these
     // buttons show their letters but take no key.
-    addToolButton(listings, m_exportAction, QStringLiteral("&D导出数据"))->setShortcut(QKeySequence());
+    addToolButton(listings, m_exportAction, tr("&D导出数据"))->setShortcut(QKeySequence());
     addToolButton(listings, m_refreshAction, m_refreshAction->text())->setShortcut(QKeySequence());
-    QToolButton *deleteButton = addToolButton(listings, QStringLiteral("deleteRowsButton"), QStringLiteral("&D删除"));
+    QToolButton *deleteButton = addToolButton(listings, QStringLiteral("deleteRowsButton"), tr("&D删除"));
     deleteButton->setShortcut(QKeySequence());
     connect(deleteButton, &QToolButton::clicked, this, &MainWindow::deleteSelectedRows);
 
     QToolBar *browse = m_ui->browseToolBar = makeBar(QStringLiteral("Browse"));
-    browse->addWidget(new QLabel(QStringLiteral("浏览数据"), browse));
-    addToolButton(browse, m_browseTaobaoAction, QStringLiteral("淘宝(&L)"));
-    addToolButton(browse, m_browsePaipaiAction, QStringLiteral("拍拍(&R)"));
+    browse->addWidget(new QLabel(tr("浏览数据"), browse));
+    addToolButton(browse, m_browseTaobaoAction, tr("淘宝(&L)"));
+    addToolButton(browse, m_browsePaipaiAction, tr("拍拍(&R)"));
     // Youa listings are not browsed: the button is shown disabled.
-    addToolButton(browse, QStringLiteral("browseYouaButton"), QStringLiteral("有啊(&Y)"))->setEnabled(false);
-    addToolButton(browse, m_browseGeneralAction, QStringLiteral("通用(&U)"));
+    addToolButton(browse, QStringLiteral("browseYouaButton"), tr("有啊(&Y)"))->setEnabled(false);
+    addToolButton(browse, m_browseGeneralAction, tr("通用(&U)"));
 
     QToolBar *systemBar = m_ui->systemToolBar = makeBar(QStringLiteral("System"));
     addToolButton(systemBar, m_minimizeAction, m_minimizeAction->text());
@@ -445,7 +445,7 @@ void MainWindow::createCentralArea()
     auto *gridArea = new QWidget(this);
     QLineEdit *filter = m_ui->quickFilterEdit = new QLineEdit(gridArea);
     filter->setObjectName(QStringLiteral("quickFilterEdit"));
-    filter->setPlaceholderText(QStringLiteral("快速查找：输入宝贝名称或商家编码"));
+    filter->setPlaceholderText(tr("快速查找：输入宝贝名称或商家编码"));
     filter->setClearButtonEnabled(true);
     QTimer *filterTimer = m_ui->quickFilterTimer = new QTimer(this);
     filterTimer->setSingleShot(true);
@@ -512,9 +512,9 @@ void MainWindow::createStatusBarAndTray()
 
     QMenu *menu = m_ui->trayMenu = new QMenu(this);
     menu->setObjectName(QStringLiteral("trayMenu"));
-    menu->addAction(QStringLiteral("显示主界面"), this, &MainWindow::restoreFromTray);
+    menu->addAction(tr("显示主界面"), this, &MainWindow::restoreFromTray);
     // Ends the program at once, without the close handler.
-    menu->addAction(QStringLiteral("退出(&X)"), qApp, &QCoreApplication::quit);
+    menu->addAction(tr("退出(&X)"), qApp, &QCoreApplication::quit);
     QSystemTrayIcon *tray = m_ui->trayIcon = new QSystemTrayIcon(AppIcon(), this);
     tray->setToolTip(windowTitle());
     tray->setContextMenu(menu);
@@ -580,7 +580,7 @@ void MainWindow::minimizeToTray()
     }
     m_ui->trayIcon->show();
     hide();
-    m_ui->trayIcon->showMessage(QStringLiteral("提示！已经最小化到这里。"),
+    m_ui->trayIcon->showMessage(tr("提示！已经最小化到这里。"),
                                 windowTitle() + QStringLiteral(" - ") + QStringLiteral(" Ferrymark"),
                                 QSystemTrayIcon::Information, 10000);
 }
@@ -775,7 +775,7 @@ void MainWindow::uncheckAllRows()
 
 void MainWindow::deleteSelectedRows()
 {
-    if (m_prompter.question(Prompter::Icon::Information, windowTitle(), QStringLiteral("您确定要删除选中的数据吗？"))
+    if (m_prompter.question(Prompter::Icon::Information, windowTitle(), tr("您确定要删除选中的数据吗？"))
         == Prompter::Answer::No)
         return;
     runListingOperation([&](QString &errorText) {

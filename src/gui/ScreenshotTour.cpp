@@ -1,6 +1,8 @@
 #include "gui/ScreenshotTour.h"
 
+#include "core/export/ExportFlows.h"
 #include "core/store/SqlGridModel.h"
+#include "gui/DialogPrompter.h"
 #include "gui/FormControls.h"
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
@@ -61,6 +63,20 @@ void snapExportWindow(MainWindow &window, const QString &folder)
     window.openExportDialog();
 }
 
+// The question a single-category export asks about a file that exists
+// already, in the box the program shows it in (Qt's own buttons).
+void snapExistingFileQuestion(MainWindow &window, const QString &folder)
+{
+    QTimer::singleShot(300, &window, [folder] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            snap(*box, folder, QStringLiteral("export-file-exists.png"));
+            box->close();
+        }
+    });
+    DialogPrompter prompter;
+    prompter.questionYesNoCancel(Prompter::Icon::Question, window.windowTitle(), SingleExistingFileQuestion());
+}
+
 } // namespace
 
 bool StartScreenshotTour(MainWindow &window)
@@ -86,6 +102,7 @@ bool StartScreenshotTour(MainWindow &window)
         snap(window, folder, QStringLiteral("main-grouped.png"));
         window.m_ui->generalGrid->groupByColumn(-1);
         snapExportWindow(window, folder);
+        snapExistingFileQuestion(window, folder);
         QCoreApplication::quit();
     });
     return true;

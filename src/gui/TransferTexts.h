@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Texts the import and export windows share.
@@ -8,16 +9,18 @@
 // closes; the maker's contact lines follow them.
 inline QString SettingsLoadFailedText()
 {
-    return QStringLiteral("初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
+    return QCoreApplication::translate(
+        "TransferTexts", "初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
 }
 
 inline QString SettingsSaveFailedText()
 {
-    return QStringLiteral("保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
+    return QCoreApplication::translate(
+        "TransferTexts", "保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！");
 }
 
 // The file type choices of the CSV file dialogs.
 inline QString CsvFileFilter()
 {
-    return QStringLiteral("逗号分隔符文件 (*.csv);;All Files (*.*)");
+    return QCoreApplication::translate("TransferTexts", "逗号分隔符文件 (*.csv);;All Files (*.*)");
 }

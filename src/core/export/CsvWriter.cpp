@@ -7,6 +7,7 @@
 #include "core/store/TableDefs.h"
 #include "core/util/ProgressSink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +22,11 @@
 
 namespace {
 
-const QString kNoRows = QStringLiteral("没有数据可以导出，请重新选择！");
-const QString kCreateFolderFailed = QStringLiteral("创建目录失败");
-const QString kOpenFailed = QStringLiteral("打开写入文件失败！");
-const QString kWriteFailed = QStringLiteral("写入文件失败！");
-const QString kWriteSizeMismatch = QStringLiteral("写入文件大小不符！");
+const char *const kNoRows = QT_TRANSLATE_NOOP("CsvWriter", "没有数据可以导出，请重新选择！");
+const char *const kCreateFolderFailed = QT_TRANSLATE_NOOP("CsvWriter", "创建目录失败");
+const char *const kOpenFailed = QT_TRANSLATE_NOOP("CsvWriter", "打开写入文件失败！");
+const char *const kWriteFailed = QT_TRANSLATE_NOOP("CsvWriter", "写入文件失败！");
+const char *const kWriteSizeMismatch = QT_TRANSLATE_NOOP("CsvWriter", "写入文件大小不符！");
 
 // The English column names of line 2 of a 5.x file, in file order.
 const char *const kTaobao5EnglishNames[] = {
@@ -223,7 +224,7 @@ bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
     const bool merge = job.fileExisted && IsMergeChoice(job.existingChoice);
     QFile file(job.filePath);
     if (!openTarget(file, merge)) {
-        errorText = kOpenFailed;
+        errorText = QCoreApplication::translate("CsvWriter", kOpenFailed);
         return false;
     }
     CsvLineWriter writer(file);
@@ -258,8 +259,8 @@ bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
             return false;
         ++position;
         progress.setPosition(position);
-        progress.setLabelText(QStringLiteral("当前/总数：") + QString::number(position)
-                              + QLatin1Char('/') + QString::number(rowCount));
+        progress.setLabelText(QCoreApplication::translate("CsvWriter", "当前/总数：%1/%2")
+                                  .arg(QString::number(position), QString::number(rowCount)));
         progress.processEvents();
     }
     return true;
@@ -350,11 +351,11 @@ bool CsvLineWriter::flush(QString &errorText)
     const qint64 written = m_device.write(data, bytes);
     m_line.truncate(0);
     if (written < 0) {
-        errorText = kWriteFailed;
+        errorText = QCoreApplication::translate("CsvWriter", kWriteFailed);
         return false;
     }
     if (written != bytes || bytes > std::numeric_limits<qint32>::max()) {
-        errorText = kWriteSizeMismatch;
+        errorText = QCoreApplication::translate("CsvWriter", kWriteSizeMismatch);
         return false;
     }
     return true;
@@ -377,7 +378,7 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
 
     const QString folder = QFileInfo(job.filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
-        errorText = kCreateFolderFailed;
+        errorText = QCoreApplication::translate("CsvWriter", kCreateFolderFailed);
         return false;
     }
 
@@ -385,7 +386,7 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
     if (!CountExportRows(db, kind, job.categoryId, job.rowRange, rowCount, errorText))
         return false;
     if (rowCount <= 0) {
-        errorText = kNoRows;
+        errorText = QCoreApplication::translate("CsvWriter", kNoRows);
         return false;
     }
     QSqlQuery query;

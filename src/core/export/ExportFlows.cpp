@@ -8,18 +8,22 @@
 #include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-const QString kRetryAdvice = QStringLiteral("请重试该功能，如果仍然出现该问题，请联系我们协助解决！");
+QString retryAdvice()
+{
+    return QCoreApplication::translate("ExportFlows", "请重试该功能，如果仍然出现该问题，请联系我们协助解决！");
+}
 
 } // namespace
 
 QString SingleExistingFileQuestion()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate("ExportFlows",
         "当前文件已经存在，导出将重写或者合并该文件！\r\n"
         "下载之前，建议将该文件转移到其它位置或者重命名该名件。\r\n\r\n"
         "选择“是”：将重写已有文件，该文件原有内容将丢失。\r\n"
@@ -29,24 +33,24 @@ QString SingleExistingFileQuestion()
 
 QString ExportFailedContinueQuestion(const QString &reason)
 {
-    return QStringLiteral("导出失败，原因：") + reason + QStringLiteral("\r\n\r\n是否继续导出？\r\n\r\n\r\n")
-        + kRetryAdvice;
+    return QCoreApplication::translate("ExportFlows", "导出失败，原因：%1\r\n\r\n是否继续导出？\r\n\r\n\r\n%2")
+        .arg(reason, retryAdvice());
 }
 
 QString ExportFailedMessage(const QString &reason)
 {
-    return QStringLiteral("导出失败，原因：") + reason + QStringLiteral("\r\n\r\n\r\n") + kRetryAdvice;
+    return QCoreApplication::translate("ExportFlows", "导出失败，原因：%1\r\n\r\n\r\n%2").arg(reason, retryAdvice());
 }
 
 QString ExportSucceededQuestion()
 {
-    return QStringLiteral("导出成功，是否打开查看导出文件？");
+    return QCoreApplication::translate("ExportFlows", "导出成功，是否打开查看导出文件？");
 }
 
 QString ExportJobLabel(int position, int maximum, const QString &filePath)
 {
-    return QStringLiteral("正在导出文件(当前/总数：") + QString::number(position) + QLatin1Char('/')
-        + QString::number(maximum) + QStringLiteral("):\r\n") + QDir::toNativeSeparators(filePath);
+    return QCoreApplication::translate("ExportFlows", "正在导出文件(当前/总数：%1/%2):\r\n%3")
+        .arg(QString::number(position), QString::number(maximum), QDir::toNativeSeparators(filePath));
 }
 
 ExistingFileChoice ExistingFileAnswers::choiceFor(const QString &filePath, ExportQuestions &questions)
@@ -62,13 +66,13 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
     ExportResult result;
     if (!request.categoryChosen) {
         result.outcome = ExportOutcome::Refused;
-        result.message = QStringLiteral("请先选择导出哪个分类...");
+        result.message = QCoreApplication::translate("ExportFlows", "请先选择导出哪个分类...");
         return result;
     }
     QString file = request.filePath.trimmed();
     if (file.isEmpty()) {
         result.outcome = ExportOutcome::Refused;
-        result.message = QStringLiteral("请先输入导出文件完整路径！");
+        result.message = QCoreApplication::translate("ExportFlows", "请先输入导出文件完整路径！");
         return result;
     }
     if (!file.endsWith(QStringLiteral(".csv")))
@@ -141,7 +145,7 @@ bool QueryExportJobs(const Database &db, const ExportJobQuery &query, QString &e
         ok = BuildExportJobs(db, walk, folder, category.name, QString(), category.id, 0, reason);
     }
     if (!ok)
-        errorText = QStringLiteral("查询导出文件失败，原因：") + reason;
+        errorText = QCoreApplication::translate("ExportFlows", "查询导出文件失败，原因：%1").arg(reason);
     return ok;
 }
 
@@ -158,7 +162,7 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
     }
     if (jobRows.isEmpty()) {
         result.outcome = ExportOutcome::Refused;
-        result.message = QStringLiteral(
+        result.message = QCoreApplication::translate("ExportFlows",
             "当前没有CSV文件可导出，请先按上面的步骤操作，点击“查询导出文件”之后，"
             "表格里面有记录才可以导出！");
         return result;

@@ -6,6 +6,7 @@
 #include "core/util/ProgressSink.h"
 #include "core/util/TextUtils.h"
 
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 
@@ -14,7 +15,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The engine's text for a field index beyond the row set's columns.
-const QString kNoSuchColumn = QStringLiteral("在对应所需名称或序数的集合中，未找到项目。");
+const char *const kNoSuchColumn = QT_TRANSLATE_NOOP("CsvBodyReader", "在对应所需名称或序数的集合中，未找到项目。");
 
 // A text value that is never NULL, so an empty field stores an empty text.
 QVariant textValue(QStringView text)
@@ -188,7 +189,7 @@ void CsvBodyReader::field(const QChar *data, qsizetype length)
         return;
     const int index = m_fieldIndex;
     if (index >= m_row.size())
-        throw CsvReadError(kNoSuchColumn);
+        throw CsvReadError(QCoreApplication::translate("CsvBodyReader", kNoSuchColumn));
     m_row[index] = m_layout.matched[index] ? convert(index, QStringView(data, length)) : QVariant();
     if (index == m_layout.cutColumn)
         m_skipRest = true; // the rest of the record is dropped
@@ -219,8 +220,8 @@ void CsvBodyReader::endLine(const QChar *data, qsizetype end, bool balanced)
         m_progressMaximum += 1000;
         m_progress.setMaximum(m_progressMaximum);
     }
-    m_progress.setLabelText(QStringLiteral("当前/总数：") + QString::number(position) + QLatin1Char('/')
-                            + QString::number(m_progressMaximum));
+    m_progress.setLabelText(QCoreApplication::translate("CsvBodyReader", "当前/总数：%1/%2")
+                                .arg(QString::number(position), QString::number(m_progressMaximum)));
     m_progress.processEvents();
 }
 

@@ -7,6 +7,7 @@
 #include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,48 +113,46 @@ private:
 
 QString CsvOpenFailedText(const QString &filePath, const QString &systemMessage)
 {
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("错误信息：") + systemMessage;
+    return QCoreApplication::translate("CsvImport", "当前CSV文件【%1】\r\n错误信息：%2").arg(filePath, systemMessage);
 }
 
 QString CsvNoByteOrderMarkText(const QString &filePath, DataKind dataKind)
 {
     QString tool;
     if (dataKind == KindTaobao4)
-        tool = QStringLiteral("“4.X系列的淘宝助理”");
+        tool = QCoreApplication::translate("CsvImport", "“4.X系列的淘宝助理”");
     else if (dataKind == KindTaobao5)
-        tool = QStringLiteral("“5.X系列的淘宝助理”");
+        tool = QCoreApplication::translate("CsvImport", "“5.X系列的淘宝助理”");
     else if (dataKind == KindPaipai)
-        tool = QStringLiteral("“最新版本的拍拍助理”");
-    return QStringLiteral("当前CSV文件：") + filePath + kCrLf + QStringLiteral("软件无法识别，可能不是标准格式。")
-        + kCrLf + kCrLf + QStringLiteral("请先导入") + tool
-        + QStringLiteral("转换为标准格式再使用本软件进行转换！");
+        tool = QCoreApplication::translate("CsvImport", "“最新版本的拍拍助理”");
+    return QCoreApplication::translate("CsvImport", "当前CSV文件：%1\r\n软件无法识别，可能不是标准格式。\r\n\r\n"
+                                       "请先导入%2转换为标准格式再使用本软件进行转换！")
+        .arg(filePath, tool);
 }
 
 QString CsvNotTaobaoText(const QString &filePath)
 {
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("不是淘宝助理格式，无法导入。") + kCrLf + kCrLf
-        + QStringLiteral("请偿试使用拍拍助理格式导入！");
+    return QCoreApplication::translate("CsvImport", "当前CSV文件【%1】\r\n不是淘宝助理格式，无法导入。\r\n\r\n"
+                                       "请偿试使用拍拍助理格式导入！")
+        .arg(filePath);
 }
 
 QString CsvNotPaipaiText(const QString &filePath)
 {
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("不是拍拍助理格式，无法导入。") + kCrLf + kCrLf
-        + QStringLiteral("请偿试使用淘宝助理格式导入！");
+    return QCoreApplication::translate("CsvImport", "当前CSV文件【%1】\r\n不是拍拍助理格式，无法导入。\r\n\r\n"
+                                       "请偿试使用淘宝助理格式导入！")
+        .arg(filePath);
 }
 
 QString CsvRowErrorText(const QString &filePath, int recordNumber, const QString &message)
 {
-    return QStringLiteral("当前CSV文件【") + filePath + QStringLiteral("】") + kCrLf
-        + QStringLiteral("出错行号：") + QString::number(recordNumber) + kCrLf + QStringLiteral("错误信息：")
-        + message;
+    return QCoreApplication::translate("CsvImport", "当前CSV文件【%1】\r\n出错行号：%2\r\n错误信息：%3")
+        .arg(filePath, QString::number(recordNumber), message);
 }
 
 QString CsvYouaRefusedText()
 {
-    return QStringLiteral("暂不支持导入有啊助理格式的文件！");
+    return QCoreApplication::translate("CsvImport", "暂不支持导入有啊助理格式的文件！");
 }
 
 bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, QString &errorText,

@@ -12,12 +12,11 @@
 #include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The last part of a folder path, trailing separators ignored.
 QString lastPathPart(QString folder)
@@ -73,29 +72,29 @@ bool jobCategories(const Database &db, QList<int> &ids, QList<int> &ancestors, Q
 
 QString ImportSucceededText()
 {
-    return QStringLiteral("导入成功！");
+    return QCoreApplication::translate("ImportFlows", "导入成功！");
 }
 
 QString NoImportJobsText()
 {
-    return QStringLiteral("当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，表格里面有记录才可以导入！");
+    return QCoreApplication::translate("ImportFlows", "当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，表格里面有记录才可以导入！");
 }
 
 QString ChooseExistingCategoryText()
 {
-    return QStringLiteral("请先选择已有的分类...");
+    return QCoreApplication::translate("ImportFlows", "请先选择已有的分类...");
 }
 
 QString ImportFailedMessage(const QString &reason)
 {
-    return QStringLiteral("导入失败，原因：") + reason + kCrLf + kCrLf + kCrLf
-        + QStringLiteral("请重试该功能，如果仍然出现该问题，请联系我们协助解决！");
+    return QCoreApplication::translate("ImportFlows", "导入失败，原因：%1\r\n\r\n\r\n请重试该功能，如果仍然出现该问题，请联系我们协助解决！")
+        .arg(reason);
 }
 
 QString ImportJobLabel(int position, int maximum, const QString &filePath)
 {
-    return QStringLiteral("正在导入文件(当前/总数：") + QString::number(position) + QLatin1Char('/')
-        + QString::number(maximum) + QStringLiteral("):") + filePath;
+    return QCoreApplication::translate("ImportFlows", "正在导入文件(当前/总数：%1/%2):%3")
+        .arg(QString::number(position), QString::number(maximum), filePath);
 }
 
 QString ProposedPictureFolder(const QString &filePath)
@@ -116,13 +115,13 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
         text = ChooseExistingCategoryText();
     } else if (!QFileInfo(file).isFile()) {
         focus = ImportInput::File;
-        text = QStringLiteral("当前导入文件不存在，无法导入，请选择CSV数据文件再导入！");
+        text = QCoreApplication::translate("ImportFlows", "当前导入文件不存在，无法导入，请选择CSV数据文件再导入！");
     } else if (FileExtOf(file) != QLatin1String(".csv")) {
         focus = ImportInput::File;
-        text = QStringLiteral("当前导入不是CSV文件，无法导入，请选择CSV数据文件再导入！");
+        text = QCoreApplication::translate("ImportFlows", "当前导入不是CSV文件，无法导入，请选择CSV数据文件再导入！");
     } else if (request.importPictures && !QFileInfo(request.pictureFolder.trimmed()).isDir()) {
         focus = ImportInput::PictureFolder;
-        text = QStringLiteral("当前导入图片目录不存在，请先选择正确的图片目录再导入数据！");
+        text = QCoreApplication::translate("ImportFlows", "当前导入图片目录不存在，请先选择正确的图片目录再导入数据！");
     }
     if (input)
         *input = focus;

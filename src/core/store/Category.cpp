@@ -4,6 +4,7 @@
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -234,6 +235,6 @@ bool CategoryComboItems(const Database &db, bool addAll, bool topLevelOnly, QLis
         while (q.next())
             items.append(CategoryComboItem{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
         if (addAll)
-            items.append(CategoryComboItem{0, QStringLiteral("全部分类"), QString()});
+            items.append(CategoryComboItem{0, QCoreApplication::translate("Category", "全部分类"), QString()});
     });
 }

@@ -3,6 +3,7 @@
 #include "core/store/Database.h"
 #include "core/util/DataFolder.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,8 +12,15 @@
 
 namespace {
 
-const QString kCreateTablesFailed = QStringLiteral("创建数据表格失败，错误信息：");
-const QString kCreateDatabaseFailed = QStringLiteral("创建数据库失败，错误信息：");
+QString createTablesFailedText()
+{
+    return QCoreApplication::translate("Schema", "创建数据表格失败，错误信息：");
+}
+
+QString createDatabaseFailedText()
+{
+    return QCoreApplication::translate("Schema", "创建数据库失败，错误信息：");
+}
 
 const char16_t *const kDataTypeSeeds[] = {
     u"Insert Into DataType(tID,tName,tTableName) Values(0,'自定义CSV文件','BaseData')",
@@ -55,11 +63,11 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
     QList<bool> exists;
     QString checkError;
     if (!CheckTablesExist(db, names, exists, checkError)) {
-        failure = {kCreateTablesFailed, checkError};
+        failure = {createTablesFailedText(), checkError};
         return false;
     }
     if (exists.size() != names.size()) {
-        failure = {kCreateTablesFailed, QStringLiteral("获取表格的数量跟实际的数量不一致")};
+        failure = {createTablesFailedText(), QCoreApplication::translate("Schema", "获取表格的数量跟实际的数量不一致")};
         return false;
     }
     try {
@@ -77,7 +85,7 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
             }
         }
     } catch (const StoreError &e) {
-        failure = {kCreateTablesFailed, e.text()};
+        failure = {createTablesFailedText(), e.text()};
         return false;
     }
     return true;
@@ -111,7 +119,7 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure)
     }
     if (detail.isEmpty())
         return true;
-    failure = {kCreateDatabaseFailed, detail};
+    failure = {createDatabaseFailedText(), detail};
     return false;
 }
 
@@ -121,7 +129,7 @@ bool OpenDatabase(Database &db, const QString &path, StoreFailure &failure)
     QString detail;
     if (db.open(path, detail))
         return true;
-    failure = {QStringLiteral("打开数据库失败，错误信息："), detail};
+    failure = {QCoreApplication::translate("Schema", "打开数据库失败，错误信息："), detail};
     return false;
 }
 
@@ -130,7 +138,7 @@ bool OpenStore(Database &db, StoreFailure &failure)
     failure = StoreFailure();
     QString folderError;
     if (!DataFolder::ensureExists(folderError)) {
-        failure = {kCreateDatabaseFailed, folderError};
+        failure = {createDatabaseFailedText(), folderError};
         return false;
     }
     const QString path = DataFolder::databasePath();

@@ -62,7 +62,7 @@ bool ensureExists(QString &errorText)
     const QString folder = path();
     if (QDir().mkpath(folder))
         return true;
-    errorText = QStringLiteral("无法创建数据文件夹：") + QDir::toNativeSeparators(folder);
+    errorText = QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(QDir::toNativeSeparators(folder));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "core/util/StartupErrors.h"
 
+#include <QCoreApplication>
+
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
@@ -15,6 +17,6 @@ QString MakerContactLines()
 QString RestartAdviceText(const QString &heading, const QString &detail)
 {
     return heading + kCrLf + detail + kCrLf + kCrLf
-        + QStringLiteral("请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
+        + QCoreApplication::translate("StartupErrors", "请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！")
         + MakerContactLines();
 }

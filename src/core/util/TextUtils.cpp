@@ -1,5 +1,6 @@
 #include "core/util/TextUtils.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace {
@@ -304,10 +305,8 @@ qsizetype FindTextIgnoreCaseFrom(const QString &needle, const QString &haystack,
 
 QString BuildProgressCaption(bool import)
 {
-    QString caption = QStringLiteral("正在");
-    caption += import ? QStringLiteral("导入") : QStringLiteral("导出");
-    caption += QStringLiteral("数据...");
-    return caption;
+    return import ? QCoreApplication::translate("TextUtils", "正在导入数据...")
+                  : QCoreApplication::translate("TextUtils", "正在导出数据...");
 }
 
 QStringView UnquoteField(QStringView field)

@@ -17,7 +17,7 @@ ExistingFileDialog::ExistingFileDialog(QWidget *parent)
       m_question(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("ExistingFileDialog"));
-    setWindowTitle(QStringLiteral("导出数据选项"));
+    setWindowTitle(tr("导出数据选项"));
     setFont(TransferWindowFont());
     setModal(true);
 
@@ -39,13 +39,13 @@ ExistingFileDialog::ExistingFileDialog(QWidget *parent)
         ExistingFileChoice choice;
     };
     const Answer answers[] = {
-        {"overwriteButton", QStringLiteral("覆盖(&F)"), ChoiceOverwrite},
-        {"overwriteAllButton", QStringLiteral("全部覆盖(&G)"), ChoiceOverwriteAll},
-        {"mergeButton", QStringLiteral("合并(&M)"), ChoiceMerge},
-        {"mergeAllButton", QStringLiteral("全部合并(&E)"), ChoiceMergeAll},
-        {"ignoreButton", QStringLiteral("忽略(&I)"), ChoiceIgnore},
-        {"ignoreAllButton", QStringLiteral("全部忽略(&N)"), ChoiceIgnoreAll},
-        {"cancelButton", QStringLiteral("取消(&C)"), ChoiceCancel},
+        {"overwriteButton", tr("覆盖(&F)"), ChoiceOverwrite},
+        {"overwriteAllButton", tr("全部覆盖(&G)"), ChoiceOverwriteAll},
+        {"mergeButton", tr("合并(&M)"), ChoiceMerge},
+        {"mergeAllButton", tr("全部合并(&E)"), ChoiceMergeAll},
+        {"ignoreButton", tr("忽略(&I)"), ChoiceIgnore},
+        {"ignoreAllButton", tr("全部忽略(&N)"), ChoiceIgnoreAll},
+        {"cancelButton", tr("取消(&C)"), ChoiceCancel},
     };
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(4);
@@ -72,10 +72,11 @@ ExistingFileDialog::ExistingFileDialog(QWidget *parent)
 
 QString ExistingFileDialog::QuestionText(const QString &filePath)
 {
-    return QStringLiteral("将要导出的文件：\r\n") + filePath + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("已经存在，导出时是否重写、合并还是忽略该文件？") + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("选择“全部”将对所有已存在的文件执行同样的操作。") + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("导出之前，建议将已存在的文件转移到其它位置或者重命名文件。");
+    return tr("将要导出的文件：\r\n%1\r\n\r\n"
+              "已经存在，导出时是否重写、合并还是忽略该文件？\r\n\r\n"
+              "选择“全部”将对所有已存在的文件执行同样的操作。\r\n\r\n"
+              "导出之前，建议将已存在的文件转移到其它位置或者重命名文件。")
+        .arg(filePath);
 }
 
 ExistingFileChoice ExistingFileDialog::Ask(const QString &filePath, QWidget *parent)

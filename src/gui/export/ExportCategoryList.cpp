@@ -48,16 +48,16 @@ ExportCategoryList::ExportCategoryList(QWidget *parent)
     m_tree->setExpandsOnDoubleClick(false);
 
     m_chosen->setObjectName(QStringLiteral("chosenCategoryList"));
-    m_chosen->setHeaderLabels({QStringLiteral("需要导出的分类")});
+    m_chosen->setHeaderLabels({tr("需要导出的分类")});
     m_chosen->setRootIsDecorated(false);
     m_chosen->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     m_addButton->setObjectName(QStringLiteral("addCategoryButton"));
     m_addButton->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    m_addButton->setToolTip(QStringLiteral("添加到导出分类"));
+    m_addButton->setToolTip(tr("添加到导出分类"));
     m_removeButton->setObjectName(QStringLiteral("removeCategoryButton"));
     m_removeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    m_removeButton->setToolTip(QStringLiteral("从导出分类中删除"));
+    m_removeButton->setToolTip(tr("从导出分类中删除"));
     for (QPushButton *button : {m_addButton, m_removeButton})
         button->setAutoDefault(false);
 

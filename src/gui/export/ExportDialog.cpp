@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -44,16 +45,20 @@ namespace {
 
 // Items of the two format boxes; their index maps to a data kind through
 // KindOfExportFormat.
-const QStringList &formatItems()
+QStringList formatItems()
 {
-    static const QStringList items = {QStringLiteral("淘宝助理4.X格式"), QStringLiteral("淘宝助理5.X格式"),
-                                      QStringLiteral("拍拍助理格式"), QStringLiteral("通用格式")};
-    return items;
+    return {QCoreApplication::translate("ExportDialog", "淘宝助理4.X格式"),
+            QCoreApplication::translate("ExportDialog", "淘宝助理5.X格式"),
+            QCoreApplication::translate("ExportDialog", "拍拍助理格式"),
+            QCoreApplication::translate("ExportDialog", "通用格式")};
 }
 constexpr int kFormatPaipai = 2;
 constexpr int kFormatGeneral = 3;
 
-const QString kDescAsFile = QStringLiteral("将商品描述单独保存到的HTML文件");
+QString descriptionFilesText()
+{
+    return QCoreApplication::translate("ExportDialog", "将商品描述单独保存到的HTML文件");
+}
 
 // The export job list and how its grid shows it.
 const JobListColumns &ExportJobColumns()
@@ -174,15 +179,15 @@ ExportDialog::ExportDialog(const Database &db, Prompter &prompter, const QString
       m_prompter(prompter), m_mainCaption(mainCaption), m_mainCategoryId(mainCategoryId)
 {
     setObjectName(QStringLiteral("ExportDialog"));
-    setWindowTitle(QStringLiteral("导出数据选项"));
+    setWindowTitle(tr("导出数据选项"));
     setModal(true);
 
     m_ui->pages = new QTabWidget(this);
     m_ui->pages->setObjectName(QStringLiteral("pages"));
     m_ui->singleCategoryPage = buildSinglePage();
     m_ui->multiCategoryPage = buildMultiPage();
-    m_ui->pages->addTab(m_ui->singleCategoryPage, QStringLiteral("导出单个分类"));
-    m_ui->pages->addTab(m_ui->multiCategoryPage, QStringLiteral("导出多个分类"));
+    m_ui->pages->addTab(m_ui->singleCategoryPage, tr("导出单个分类"));
+    m_ui->pages->addTab(m_ui->multiCategoryPage, tr("导出多个分类"));
     buildButtonPanel();
 
     auto *layout = new QVBoxLayout(this);
@@ -200,9 +205,9 @@ void ExportDialog::buildButtonPanel()
     m_ui->buttonPanel = new QWidget(this);
     m_ui->buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
     m_ui->buttonPanel->setAutoFillBackground(true);
-    m_ui->exportButton = new QPushButton(QStringLiteral("&E导出"), m_ui->buttonPanel);
+    m_ui->exportButton = new QPushButton(tr("&E导出"), m_ui->buttonPanel);
     m_ui->exportButton->setObjectName(QStringLiteral("exportButton"));
-    m_ui->cancelButton = new QPushButton(QStringLiteral("&C取消"), m_ui->buttonPanel);
+    m_ui->cancelButton = new QPushButton(tr("&C取消"), m_ui->buttonPanel);
     m_ui->cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *button : {m_ui->exportButton, m_ui->cancelButton}) {
         button->setAutoDefault(false);
@@ -223,20 +228,20 @@ QWidget *ExportDialog::buildSinglePage()
     page->setObjectName(QStringLiteral("singleCategoryPage"));
 
     m_ui->formatCombo = formatBox(page, "formatCombo");
-    m_ui->descriptionFilesCheck = new QCheckBox(kDescAsFile, page);
+    m_ui->descriptionFilesCheck = new QCheckBox(descriptionFilesText(), page);
     m_ui->descriptionFilesCheck->setObjectName(QStringLiteral("descriptionFilesCheck"));
     m_ui->categoryCombo = new QComboBox(page);
     m_ui->categoryCombo->setObjectName(QStringLiteral("categoryCombo"));
     m_ui->rangeCombo = new QComboBox(page);
     m_ui->rangeCombo->setObjectName(QStringLiteral("rangeCombo"));
-    m_ui->rangeCombo->addItems({QStringLiteral("当前分类的数据"), QStringLiteral("勾选的数据")});
+    m_ui->rangeCombo->addItems({tr("当前分类的数据"), tr("勾选的数据")});
     m_ui->exportFileEdit = new PathEdit(page);
     m_ui->exportFileEdit->setObjectName(QStringLiteral("exportFileEdit"));
-    m_ui->exportPicturesCheck = new QCheckBox(QStringLiteral("导出图片"), page);
+    m_ui->exportPicturesCheck = new QCheckBox(tr("导出图片"), page);
     m_ui->exportPicturesCheck->setObjectName(QStringLiteral("exportPicturesCheck"));
     m_ui->pictureFolderCombo = new QComboBox(page);
     m_ui->pictureFolderCombo->setObjectName(QStringLiteral("pictureFolderCombo"));
-    m_ui->pictureFolderCombo->addItems({QStringLiteral("与CSV文件同名"), QStringLiteral("images")});
+    m_ui->pictureFolderCombo->addItems({tr("与CSV文件同名"), QStringLiteral("images")});
 
     auto *format = new QHBoxLayout;
     format->addWidget(m_ui->formatCombo, 1);
@@ -247,10 +252,10 @@ QWidget *ExportDialog::buildSinglePage()
 
     auto *form = new QFormLayout;
     form->setVerticalSpacing(14);
-    form->addRow(QStringLiteral("导出格式"), format);
-    form->addRow(QStringLiteral("选择分类"), m_ui->categoryCombo);
-    form->addRow(QStringLiteral("导出范围"), m_ui->rangeCombo);
-    form->addRow(QStringLiteral("导出文件名"), m_ui->exportFileEdit);
+    form->addRow(tr("导出格式"), format);
+    form->addRow(tr("选择分类"), m_ui->categoryCombo);
+    form->addRow(tr("导出范围"), m_ui->rangeCombo);
+    form->addRow(tr("导出文件名"), m_ui->exportFileEdit);
     form->addRow(QString(), pictures);
 
     auto *layout = new QVBoxLayout(page);
@@ -271,20 +276,20 @@ QWidget *ExportDialog::buildMultiPage()
     page->setObjectName(QStringLiteral("multiCategoryPage"));
 
     m_ui->jobFormatCombo = formatBox(page, "jobFormatCombo");
-    m_ui->jobDescriptionFilesCheck = new QCheckBox(kDescAsFile, page);
+    m_ui->jobDescriptionFilesCheck = new QCheckBox(descriptionFilesText(), page);
     m_ui->jobDescriptionFilesCheck->setObjectName(QStringLiteral("jobDescriptionFilesCheck"));
 
     m_ui->optionTabs = new QTabWidget(page);
     m_ui->optionTabs->setObjectName(QStringLiteral("optionTabs"));
-    m_ui->optionTabs->addTab(m_ui->categoryList = new ExportCategoryList, QStringLiteral("导出分类"));
-    m_ui->optionTabs->addTab(buildSubCategoryTab(), QStringLiteral("子分类选项"));
-    m_ui->optionTabs->addTab(buildPictureTab(), QStringLiteral("图片选项"));
+    m_ui->optionTabs->addTab(m_ui->categoryList = new ExportCategoryList, tr("导出分类"));
+    m_ui->optionTabs->addTab(buildSubCategoryTab(), tr("子分类选项"));
+    m_ui->optionTabs->addTab(buildPictureTab(), tr("图片选项"));
 
     m_ui->outputFolderEdit = new PathEdit(page);
     m_ui->outputFolderEdit->setObjectName(QStringLiteral("outputFolderEdit"));
-    m_ui->findFilesButton = new QPushButton(QStringLiteral("&Q查询导出文件"), page);
+    m_ui->findFilesButton = new QPushButton(tr("&Q查询导出文件"), page);
     m_ui->findFilesButton->setObjectName(QStringLiteral("findFilesButton"));
-    m_ui->clearJobsButton = new QPushButton(QStringLiteral("&C清空"), page);
+    m_ui->clearJobsButton = new QPushButton(tr("&C清空"), page);
     m_ui->clearJobsButton->setObjectName(QStringLiteral("clearJobsButton"));
     for (QPushButton *button : {m_ui->findFilesButton, m_ui->clearJobsButton})
         button->setAutoDefault(false);
@@ -295,14 +300,14 @@ QWidget *ExportDialog::buildMultiPage()
     m_ui->jobList->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto *step1 = new QHBoxLayout;
-    step1->addWidget(new QLabel(QStringLiteral("第一步：请选择导出格式"), page));
+    step1->addWidget(new QLabel(tr("第一步：请选择导出格式"), page));
     step1->addWidget(m_ui->jobFormatCombo, 1);
     step1->addWidget(m_ui->jobDescriptionFilesCheck);
     auto *step3 = new QHBoxLayout;
-    step3->addWidget(new QLabel(QStringLiteral("第三步：请选择导出目录"), page));
+    step3->addWidget(new QLabel(tr("第三步：请选择导出目录"), page));
     step3->addWidget(m_ui->outputFolderEdit, 1);
     auto *step4 = new QHBoxLayout;
-    step4->addWidget(new QLabel(QStringLiteral("第四步："), page));
+    step4->addWidget(new QLabel(tr("第四步："), page));
     step4->addWidget(m_ui->findFilesButton);
     step4->addWidget(m_ui->clearJobsButton);
     step4->addStretch(1);
@@ -310,12 +315,12 @@ QWidget *ExportDialog::buildMultiPage()
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(step1);
     layout->addWidget(noteLabel(
-        QStringLiteral("第二步：请选择需要导出的分类，可以选择多个分类一起导出到指定文件夹"), page));
+        tr("第二步：请选择需要导出的分类，可以选择多个分类一起导出到指定文件夹"), page));
     layout->addWidget(m_ui->optionTabs, 3);
     layout->addLayout(step3);
     layout->addLayout(step4);
     layout->addWidget(
-        noteLabel(QStringLiteral("结过上面设置后，导出将根据下面表格的设置，可以修改导出信息"), page));
+        noteLabel(tr("结过上面设置后，导出将根据下面表格的设置，可以修改导出信息"), page));
     layout->addWidget(m_ui->jobList, 2);
 
     connect(m_ui->jobFormatCombo, &QComboBox::currentIndexChanged, this, &ExportDialog::updateMultiPageControls);
@@ -336,16 +341,16 @@ QWidget *ExportDialog::buildSubCategoryTab()
     m_ui->subFolderSuffixEdit->setObjectName(QStringLiteral("subFolderSuffixEdit"));
 
     auto *format = new QHBoxLayout;
-    format->addWidget(new QLabel(QStringLiteral("子目录名称格式:"), tab));
+    format->addWidget(new QLabel(tr("子目录名称格式:"), tab));
     format->addWidget(m_ui->subFolderPrefixEdit, 1);
     format->addWidget(new QLabel(QStringLiteral("+"), tab));
-    format->addWidget(new QLabel(QStringLiteral("子分类名称"), tab));
+    format->addWidget(new QLabel(tr("子分类名称"), tab));
     format->addWidget(new QLabel(QStringLiteral("+"), tab));
     format->addWidget(m_ui->subFolderSuffixEdit, 1);
 
-    m_ui->jobRangeGroup = new RadioGroupBox(QStringLiteral("选择导出范围"),
-                                            {QStringLiteral("导出全部分类的数据（包含子分类）"),
-                                             QStringLiteral("只导出主分类的数据"), QStringLiteral("只导出子分类的数据")},
+    m_ui->jobRangeGroup = new RadioGroupBox(tr("选择导出范围"),
+                                            {tr("导出全部分类的数据（包含子分类）"),
+                                             tr("只导出主分类的数据"), tr("只导出子分类的数据")},
                                             tab);
     m_ui->jobRangeGroup->setObjectName(QStringLiteral("jobRangeGroup"));
     m_ui->jobRangeGroup->setItemIndex(JobRangeAll);
@@ -353,7 +358,7 @@ QWidget *ExportDialog::buildSubCategoryTab()
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(format);
     layout->addWidget(
-        noteLabel(QStringLiteral("说明：程序会将子分类导出到子目录，请指定子目录格式，避免与图片目录重复！"), tab));
+        noteLabel(tr("说明：程序会将子分类导出到子目录，请指定子目录格式，避免与图片目录重复！"), tab));
     layout->addWidget(m_ui->jobRangeGroup);
     layout->addStretch(1);
     return tab;
@@ -362,15 +367,15 @@ QWidget *ExportDialog::buildSubCategoryTab()
 QWidget *ExportDialog::buildPictureTab()
 {
     auto *tab = new QWidget;
-    m_ui->jobPicturesCheck = new QCheckBox(QStringLiteral("是否导出图片"), tab);
+    m_ui->jobPicturesCheck = new QCheckBox(tr("是否导出图片"), tab);
     m_ui->jobPicturesCheck->setObjectName(QStringLiteral("jobPicturesCheck"));
 
-    auto *group = new QGroupBox(QStringLiteral("图片路径设置"), tab);
-    m_ui->pictureSameNameRadio = new QRadioButton(QStringLiteral("与CSV文件同目录同名"), group);
+    auto *group = new QGroupBox(tr("图片路径设置"), tab);
+    m_ui->pictureSameNameRadio = new QRadioButton(tr("与CSV文件同目录同名"), group);
     m_ui->pictureSameNameRadio->setObjectName(QStringLiteral("pictureSameNameRadio"));
-    m_ui->pictureImagesRadio = new QRadioButton(QStringLiteral("与CSV文件同目录，名字为images"), group);
+    m_ui->pictureImagesRadio = new QRadioButton(tr("与CSV文件同目录，名字为images"), group);
     m_ui->pictureImagesRadio->setObjectName(QStringLiteral("pictureImagesRadio"));
-    m_ui->pictureGivenRadio = new QRadioButton(QStringLiteral("指定目录"), group);
+    m_ui->pictureGivenRadio = new QRadioButton(tr("指定目录"), group);
     m_ui->pictureGivenRadio->setObjectName(QStringLiteral("pictureGivenRadio"));
     m_ui->givenPictureFolderEdit = new PathEdit(group);
     m_ui->givenPictureFolderEdit->setObjectName(QStringLiteral("givenPictureFolderEdit"));

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,8 +95,9 @@ bool setPageIndex(QTabWidget *pages, int index)
 
 QString ImportWindowCaption(DataKind dataKind)
 {
-    return dataKind == KindPaipai ? QStringLiteral("导入数据选项—>请选择拍拍助理CSV文件(目录)导入")
-                                  : QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入");
+    return dataKind == KindPaipai
+        ? QCoreApplication::translate("ImportDialog", "导入数据选项—>请选择拍拍助理CSV文件(目录)导入")
+        : QCoreApplication::translate("ImportDialog", "导入数据选项—>请选择淘宝助理CSV文件(目录)导入");
 }
 
 std::optional<DataKind> DroppedImportKind(const QString &path)
@@ -135,8 +137,8 @@ ImportDialog::ImportDialog(Database &db, Prompter &prompter, DataKind dataKind, 
     m_ui->singleFilePage->setObjectName(QStringLiteral("singleFilePage"));
     m_ui->folderPage = new QWidget;
     m_ui->folderPage->setObjectName(QStringLiteral("folderPage"));
-    m_ui->pages->addTab(m_ui->singleFilePage, QStringLiteral("导入单个文件"));
-    m_ui->pages->addTab(m_ui->folderPage, QStringLiteral("导入整个目录"));
+    m_ui->pages->addTab(m_ui->singleFilePage, tr("导入单个文件"));
+    m_ui->pages->addTab(m_ui->folderPage, tr("导入整个目录"));
     buildSingleFilePage();
     buildFolderPage();
     buildButtonPanel(parent);
@@ -164,9 +166,9 @@ void ImportDialog::buildButtonPanel(QWidget *parent)
         palette.setColor(QPalette::Window, parent->window()->palette().color(QPalette::Window));
         m_ui->buttonPanel->setPalette(palette);
     }
-    m_ui->importButton = new QPushButton(QStringLiteral("&I导入"), m_ui->buttonPanel);
+    m_ui->importButton = new QPushButton(tr("&I导入"), m_ui->buttonPanel);
     m_ui->importButton->setObjectName(QStringLiteral("importButton"));
-    m_ui->cancelButton = new QPushButton(QStringLiteral("&C取消"), m_ui->buttonPanel);
+    m_ui->cancelButton = new QPushButton(tr("&C取消"), m_ui->buttonPanel);
     m_ui->cancelButton->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *button : {m_ui->importButton, m_ui->cancelButton})
         button->setAutoDefault(false);
@@ -200,23 +202,23 @@ void ImportDialog::buildSingleFilePage()
     QWidget *page = m_ui->singleFilePage;
     m_ui->filePathEdit = new PathEdit(page);
     m_ui->filePathEdit->setObjectName(QStringLiteral("filePathEdit"));
-    m_ui->importPicturesCheck = new QCheckBox(QStringLiteral("导入图片"), page);
+    m_ui->importPicturesCheck = new QCheckBox(tr("导入图片"), page);
     m_ui->importPicturesCheck->setObjectName(QStringLiteral("importPicturesCheck"));
     m_ui->importPicturesCheck->setChecked(true);
     m_ui->pictureFolderEdit = new PathEdit(page);
     m_ui->pictureFolderEdit->setObjectName(QStringLiteral("pictureFolderEdit"));
 
-    m_ui->fileCategoryBox = new QGroupBox(QStringLiteral("第二步：请选择数据导入到哪个分类"), page);
+    m_ui->fileCategoryBox = new QGroupBox(tr("第二步：请选择数据导入到哪个分类"), page);
     m_ui->fileCategoryBox->setObjectName(QStringLiteral("fileCategoryBox"));
-    m_ui->fileNewCategoryRadio = new QRadioButton(QStringLiteral("自动生成新的分类"), m_ui->fileCategoryBox);
+    m_ui->fileNewCategoryRadio = new QRadioButton(tr("自动生成新的分类"), m_ui->fileCategoryBox);
     m_ui->fileNewCategoryRadio->setObjectName(QStringLiteral("fileNewCategoryRadio"));
     m_ui->fileNewCategoryRadio->setChecked(true);
-    m_ui->fileExistingCategoryRadio = new QRadioButton(QStringLiteral("选择已有的分类"), m_ui->fileCategoryBox);
+    m_ui->fileExistingCategoryRadio = new QRadioButton(tr("选择已有的分类"), m_ui->fileCategoryBox);
     m_ui->fileExistingCategoryRadio->setObjectName(QStringLiteral("fileExistingCategoryRadio"));
     m_ui->fileCategoryCombo = new QComboBox(m_ui->fileCategoryBox);
     m_ui->fileCategoryCombo->setObjectName(QStringLiteral("fileCategoryCombo"));
     m_ui->fileCategoryCombo->setMinimumContentsLength(30);
-    m_ui->fileRenameCategoryCheck = new QCheckBox(QStringLiteral("使用新的分类名称覆盖已有分类的名称"), m_ui->fileCategoryBox);
+    m_ui->fileRenameCategoryCheck = new QCheckBox(tr("使用新的分类名称覆盖已有分类的名称"), m_ui->fileCategoryBox);
     m_ui->fileRenameCategoryCheck->setObjectName(QStringLiteral("fileRenameCategoryCheck"));
     auto *catLayout = new QGridLayout(m_ui->fileCategoryBox);
     catLayout->addWidget(m_ui->fileNewCategoryRadio, 0, 0, 1, 2);
@@ -225,7 +227,7 @@ void ImportDialog::buildSingleFilePage()
     catLayout->addWidget(m_ui->fileRenameCategoryCheck, 2, 1);
     catLayout->setColumnStretch(1, 1);
 
-    auto *fileBox = new QGroupBox(QStringLiteral("第一步：导入文件名"), page);
+    auto *fileBox = new QGroupBox(tr("第一步：导入文件名"), page);
     auto *fileLayout = new QGridLayout(fileBox);
     fileLayout->addWidget(m_ui->filePathEdit, 0, 0, 1, 2);
     fileLayout->addWidget(m_ui->importPicturesCheck, 1, 0);
@@ -243,7 +245,7 @@ void ImportDialog::buildFolderPage()
     QWidget *page = m_ui->folderPage;
     m_ui->folderPathEdit = new PathEdit(page);
     m_ui->folderPathEdit->setObjectName(QStringLiteral("folderPathEdit"));
-    auto *stepOne = new QGroupBox(QStringLiteral("第一步：选择导入目录"), page);
+    auto *stepOne = new QGroupBox(tr("第一步：选择导入目录"), page);
     auto *stepOneLayout = new QHBoxLayout(stepOne);
     stepOneLayout->addWidget(m_ui->folderPathEdit);
 
@@ -257,17 +259,17 @@ void ImportDialog::buildFolderPage()
     m_ui->subFolderSuffixEdit = new QLineEdit(QStringLiteral("_子目录"), subTab);
     m_ui->subFolderSuffixEdit->setObjectName(QStringLiteral("subFolderSuffixEdit"));
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(makeLabel(QStringLiteral("子目录名称格式:"), subTab));
+    nameRow->addWidget(makeLabel(tr("子目录名称格式:"), subTab));
     nameRow->addWidget(m_ui->subFolderPrefixEdit, 1);
     nameRow->addWidget(makeLabel(QStringLiteral("+"), subTab));
-    nameRow->addWidget(makeLabel(QStringLiteral("子分类名称"), subTab));
+    nameRow->addWidget(makeLabel(tr("子分类名称"), subTab));
     nameRow->addWidget(makeLabel(QStringLiteral("+"), subTab));
     nameRow->addWidget(m_ui->subFolderSuffixEdit, 1);
-    auto *note = makeLabel(QStringLiteral("说明：程序会将子目录导入到子分类，请指定子目录名称格式！"), subTab);
+    auto *note = makeLabel(tr("说明：程序会将子目录导入到子分类，请指定子目录名称格式！"), subTab);
     note->setObjectName(QStringLiteral("subFolderNote"));
-    m_ui->folderRangeGroup = new RadioGroupBox(QStringLiteral("选择导入范围"),
-                                               {QStringLiteral("导入所有目录的文件"), QStringLiteral("只导入主目录的文件"),
-                                                QStringLiteral("只导入子目录的文件")},
+    m_ui->folderRangeGroup = new RadioGroupBox(tr("选择导入范围"),
+                                               {tr("导入所有目录的文件"), tr("只导入主目录的文件"),
+                                                tr("只导入子目录的文件")},
                                                subTab);
     m_ui->folderRangeGroup->setObjectName(QStringLiteral("folderRangeGroup"));
     m_ui->folderRangeGroup->setItemIndex(0);
@@ -275,21 +277,21 @@ void ImportDialog::buildFolderPage()
     subLayout->addLayout(nameRow);
     subLayout->addWidget(note);
     subLayout->addWidget(m_ui->folderRangeGroup);
-    m_ui->folderOptionTabs->addTab(subTab, QStringLiteral("子目录选项"));
+    m_ui->folderOptionTabs->addTab(subTab, tr("子目录选项"));
 
     // Tab "图片选项": whether and from where pictures come.
     auto *pictureTab = new QWidget;
-    m_ui->folderPicturesCheck = new QCheckBox(QStringLiteral("是否导入图片"), pictureTab);
+    m_ui->folderPicturesCheck = new QCheckBox(tr("是否导入图片"), pictureTab);
     m_ui->folderPicturesCheck->setObjectName(QStringLiteral("folderPicturesCheck"));
     m_ui->folderPicturesCheck->setChecked(true);
-    m_ui->folderPictureBox = new QGroupBox(QStringLiteral("图片路径设置"), pictureTab);
+    m_ui->folderPictureBox = new QGroupBox(tr("图片路径设置"), pictureTab);
     m_ui->folderPictureBox->setObjectName(QStringLiteral("folderPictureBox"));
-    m_ui->pictureSameNameRadio = new QRadioButton(QStringLiteral("与CSV文件同目录同名"), m_ui->folderPictureBox);
+    m_ui->pictureSameNameRadio = new QRadioButton(tr("与CSV文件同目录同名"), m_ui->folderPictureBox);
     m_ui->pictureSameNameRadio->setObjectName(QStringLiteral("pictureSameNameRadio"));
     m_ui->pictureSameNameRadio->setChecked(true);
-    m_ui->pictureImagesRadio = new QRadioButton(QStringLiteral("与CSV文件同目录，名字为images"), m_ui->folderPictureBox);
+    m_ui->pictureImagesRadio = new QRadioButton(tr("与CSV文件同目录，名字为images"), m_ui->folderPictureBox);
     m_ui->pictureImagesRadio->setObjectName(QStringLiteral("pictureImagesRadio"));
-    m_ui->pictureGivenRadio = new QRadioButton(QStringLiteral("指定目录"), m_ui->folderPictureBox);
+    m_ui->pictureGivenRadio = new QRadioButton(tr("指定目录"), m_ui->folderPictureBox);
     m_ui->pictureGivenRadio->setObjectName(QStringLiteral("pictureGivenRadio"));
     auto *pictureGroup = new QButtonGroup(m_ui->folderPictureBox);
     for (QRadioButton *button : m_ui->pictureFolderRadios())
@@ -306,20 +308,20 @@ void ImportDialog::buildFolderPage()
     pictureLayout->addWidget(m_ui->folderPicturesCheck);
     pictureLayout->addWidget(m_ui->folderPictureBox);
     pictureLayout->addStretch();
-    m_ui->folderOptionTabs->addTab(pictureTab, QStringLiteral("图片选项"));
+    m_ui->folderOptionTabs->addTab(pictureTab, tr("图片选项"));
 
     // Step two: the root category of the walk.
-    m_ui->folderCategoryBox = new QGroupBox(QStringLiteral("第二步：选择导入分类"), page);
+    m_ui->folderCategoryBox = new QGroupBox(tr("第二步：选择导入分类"), page);
     m_ui->folderCategoryBox->setObjectName(QStringLiteral("folderCategoryBox"));
-    m_ui->folderNewCategoryRadio = new QRadioButton(QStringLiteral("自动生成新的分类"), m_ui->folderCategoryBox);
+    m_ui->folderNewCategoryRadio = new QRadioButton(tr("自动生成新的分类"), m_ui->folderCategoryBox);
     m_ui->folderNewCategoryRadio->setObjectName(QStringLiteral("folderNewCategoryRadio"));
     m_ui->folderNewCategoryRadio->setChecked(true);
-    m_ui->folderExistingCategoryRadio = new QRadioButton(QStringLiteral("选择已有的分类"), m_ui->folderCategoryBox);
+    m_ui->folderExistingCategoryRadio = new QRadioButton(tr("选择已有的分类"), m_ui->folderCategoryBox);
     m_ui->folderExistingCategoryRadio->setObjectName(QStringLiteral("folderExistingCategoryRadio"));
     m_ui->folderCategoryCombo = new QComboBox(m_ui->folderCategoryBox);
     m_ui->folderCategoryCombo->setObjectName(QStringLiteral("folderCategoryCombo"));
     m_ui->folderCategoryCombo->setMinimumContentsLength(30);
-    m_ui->folderRenameCategoryCheck = new QCheckBox(QStringLiteral("使用新的分类名称覆盖已有分类的名称"), m_ui->folderCategoryBox);
+    m_ui->folderRenameCategoryCheck = new QCheckBox(tr("使用新的分类名称覆盖已有分类的名称"), m_ui->folderCategoryBox);
     m_ui->folderRenameCategoryCheck->setObjectName(QStringLiteral("folderRenameCategoryCheck"));
     auto *catLayout = new QGridLayout(m_ui->folderCategoryBox);
     catLayout->addWidget(m_ui->folderNewCategoryRadio, 0, 0, 1, 2);
@@ -329,14 +331,14 @@ void ImportDialog::buildFolderPage()
     catLayout->setColumnStretch(1, 1);
 
     // Step three: build or empty the job list, which the grid shows.
-    auto *stepThree = new QGroupBox(QStringLiteral("第三步："), page);
-    m_ui->findFilesButton = new QPushButton(QStringLiteral("&Q查询导入文件"), stepThree);
+    auto *stepThree = new QGroupBox(tr("第三步："), page);
+    m_ui->findFilesButton = new QPushButton(tr("&Q查询导入文件"), stepThree);
     m_ui->findFilesButton->setObjectName(QStringLiteral("findFilesButton"));
-    m_ui->clearJobsButton = new QPushButton(QStringLiteral("&C清空"), stepThree);
+    m_ui->clearJobsButton = new QPushButton(tr("&C清空"), stepThree);
     m_ui->clearJobsButton->setObjectName(QStringLiteral("clearJobsButton"));
     for (QPushButton *button : {m_ui->findFilesButton, m_ui->clearJobsButton})
         button->setAutoDefault(false);
-    auto *gridNote = makeLabel(QStringLiteral("结过上面设置后，导入将根据下面表格的设置，可以修改导入信息"), stepThree);
+    auto *gridNote = makeLabel(tr("结过上面设置后，导入将根据下面表格的设置，可以修改导入信息"), stepThree);
     m_ui->jobList = new JobListView(stepThree);
     m_ui->jobList->setObjectName(QStringLiteral("jobList"));
     m_ui->jobList->setTypingStartsEditing(true);
@@ -672,7 +674,7 @@ void ImportDialog::findImportFiles()
     // Whatever a failed walk stored before its failure stays listed.
     QString errorText;
     if (!QueryImportFolder(m_db, folderQuery(), m_targetCategoryId, errorText))
-        m_prompter.error(windowTitle(), QStringLiteral("查询导入文件失败，原因：") + errorText);
+        m_prompter.error(windowTitle(), tr("查询导入文件失败，原因：") + errorText);
     reopenJobList();
 }
 

@@ -1,0 +1,1287 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Application</name>
+    <message>
+        <source>选择“是”：将退出程序，同时可查看该错误的相关解决方法；</source>
+        <translation>Choose "Yes" to quit the program and read how to solve this error;</translation>
+    </message>
+    <message>
+        <source>选择“否”：将退出程序。</source>
+        <translation>choose "No" to quit the program.</translation>
+    </message>
+    <message>
+        <source>请尝试我们提供的解决方法处理一下，再重新打开软件，如果仍然无法运行，请联系我们协助解决！</source>
+        <translation>Please try the solution we describe, then start the program again. If it still does not run, contact us for help.</translation>
+    </message>
+    <message>
+        <source>创建主程序窗口失败，软件运行所需的数据库驱动安装错误，错误信息：</source>
+        <translation>Could not create the main window: the database driver the program needs is not installed correctly. Error:</translation>
+    </message>
+    <message>
+        <source>创建主程序窗口失败，错误信息：</source>
+        <translation>Could not create the main window. Error:</translation>
+    </message>
+</context>
+<context>
+    <name>Category</name>
+    <message>
+        <source>全部分类</source>
+        <translation>All categories</translation>
+    </message>
+</context>
+<context>
+    <name>CategoryNameDialog</name>
+    <message>
+        <source>添加分类</source>
+        <translation>Add category</translation>
+    </message>
+    <message>
+        <source>分类名称:</source>
+        <translation>Category name:</translation>
+    </message>
+    <message>
+        <source>导入路径:</source>
+        <translation>Import path:</translation>
+    </message>
+    <message>
+        <source>&amp;Q确定</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;C取消</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>分类名称不能为空...</source>
+        <translation>The category name must not be empty.</translation>
+    </message>
+</context>
+<context>
+    <name>CategoryTreeWidget</name>
+    <message>
+        <source>添加数据分类</source>
+        <translation>Add category</translation>
+    </message>
+    <message>
+        <source>添加数据分类失败，原因：</source>
+        <translation>Adding the category failed. Reason: </translation>
+    </message>
+    <message>
+        <source>很抱歉，只能添加两层子分类！</source>
+        <translation>Sorry, categories can only be nested two levels deep.</translation>
+    </message>
+    <message>
+        <source>添加子分类</source>
+        <translation>Add sub-category</translation>
+    </message>
+    <message>
+        <source>添加子分类失败，原因：</source>
+        <translation>Adding the sub-category failed. Reason: </translation>
+    </message>
+    <message>
+        <source>修改数据分类</source>
+        <translation>Edit category</translation>
+    </message>
+    <message>
+        <source>修改数据分类失败，原因：</source>
+        <translation>Editing the category failed. Reason: </translation>
+    </message>
+    <message>
+        <source>复制数据分类失败，原因：</source>
+        <translation>Copying the category failed. Reason: </translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>是否删除选中的数据分类？</source>
+        <translation>Delete the selected category?</translation>
+    </message>
+    <message>
+        <source>是否清中选中的分类的所有数据？</source>
+        <translation>Remove all listings of the selected category?</translation>
+    </message>
+</context>
+<context>
+    <name>Cli</name>
+    <message>
+        <source>Create the data folder&apos;s database when missing and add any missing table.</source>
+        <translation>Create the data folder's database when missing and add any missing table.</translation>
+    </message>
+    <message>
+        <source>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).</source>
+        <translation>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).</translation>
+    </message>
+    <message>
+        <source>Export one category (0 or none: all) into one file, with pictures and descriptions.</source>
+        <translation>Export one category (0 or none: all) into one file, with pictures and descriptions.</translation>
+    </message>
+    <message>
+        <source>Export categories with their sub-categories into a folder tree, one file per category.</source>
+        <translation>Export categories with their sub-categories into a folder tree, one file per category.</translation>
+    </message>
+    <message>
+        <source>Import one assistant CSV file into a new category named after it (or into category ID).</source>
+        <translation>Import one assistant CSV file into a new category named after it (or into category ID).</translation>
+    </message>
+    <message>
+        <source>Import every CSV file of a folder tree, sub-folders as sub-categories.</source>
+        <translation>Import every CSV file of a folder tree, sub-folders as sub-categories.</translation>
+    </message>
+    <message>
+        <source>Usage: ferrymark-cli [--data-dir DIR] COMMAND [ARGS...]
+
+Imports and exports seller-tool listing files with the Ferrymark store.
+
+Options:
+  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
+                  instead of $FERRYMARK_HOME or the program&apos;s folder
+  -h, --help      show this help
+
+Commands:
+</source>
+        <translation>Usage: ferrymark-cli [--data-dir DIR] COMMAND [ARGS...]
+
+Imports and exports seller-tool listing files with the Ferrymark store.
+
+Options:
+  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
+                  instead of $FERRYMARK_HOME or the program's folder
+  -h, --help      show this help
+
+Commands:
+</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.
+</source>
+        <translation>Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.
+</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>Try &apos;ferrymark-cli --help&apos;.</source>
+        <translation>Try 'ferrymark-cli --help'.</translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation>unknown command %1</translation>
+    </message>
+</context>
+<context>
+    <name>CliExport</name>
+    <message>
+        <source>导出失败，原因：%1</source>
+        <translation>Export failed. Reason: %1</translation>
+    </message>
+    <message>
+        <source>--format takes tb4, tb5, paipai or general</source>
+        <translation>--format takes tb4, tb5, paipai or general</translation>
+    </message>
+    <message>
+        <source>--category takes a category id</source>
+        <translation>--category takes a category id</translation>
+    </message>
+    <message>
+        <source>--picture-folder takes same or images</source>
+        <translation>--picture-folder takes same or images</translation>
+    </message>
+    <message>
+        <source>--if-exists takes overwrite, merge or cancel</source>
+        <translation>--if-exists takes overwrite, merge or cancel</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>unexpected argument %1</translation>
+    </message>
+    <message>
+        <source>FILE is missing</source>
+        <translation>FILE is missing</translation>
+    </message>
+    <message>
+        <source>--format is missing</source>
+        <translation>--format is missing</translation>
+    </message>
+    <message>
+        <source>--if-exists takes overwrite, merge, ignore or cancel</source>
+        <translation>--if-exists takes overwrite, merge, ignore or cancel</translation>
+    </message>
+    <message>
+        <source>DIR is missing</source>
+        <translation>DIR is missing</translation>
+    </message>
+    <message>
+        <source>--category is missing</source>
+        <translation>--category is missing</translation>
+    </message>
+    <message>
+        <source>--picture-mode given needs --picture-dir</source>
+        <translation>--picture-mode given needs --picture-dir</translation>
+    </message>
+</context>
+<context>
+    <name>CliImport</name>
+    <message>
+        <source>分类 %1：%2，%3 个文件，%4 条记录</source>
+        <translation>Category %1: %2, %3 file(s), %4 listing(s)</translation>
+    </message>
+    <message>
+        <source>--kind takes taobao or paipai</source>
+        <translation>--kind takes taobao or paipai</translation>
+    </message>
+    <message>
+        <source>--into takes a category id</source>
+        <translation>--into takes a category id</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>unexpected argument %1</translation>
+    </message>
+    <message>
+        <source>no FILE given</source>
+        <translation>no FILE given</translation>
+    </message>
+    <message>
+        <source>--kind is required</source>
+        <translation>--kind is required</translation>
+    </message>
+    <message>
+        <source>--rename needs --into</source>
+        <translation>--rename needs --into</translation>
+    </message>
+    <message>
+        <source>--pictures and --no-pictures exclude each other</source>
+        <translation>--pictures and --no-pictures exclude each other</translation>
+    </message>
+    <message>
+        <source>提示：图片目录不存在，本次不导入图片：%1</source>
+        <translation>Note: the picture folder does not exist, so no pictures are imported: %1</translation>
+    </message>
+    <message>
+        <source>no DIR given</source>
+        <translation>no DIR given</translation>
+    </message>
+    <message>
+        <source>--picture-mode given needs --picture-dir</source>
+        <translation>--picture-mode given needs --picture-dir</translation>
+    </message>
+    <message>
+        <source>--picture-dir goes with --picture-mode given</source>
+        <translation>--picture-dir goes with --picture-mode given</translation>
+    </message>
+    <message>
+        <source>导入目录不存在：%1</source>
+        <translation>The import folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>查询导入文件失败，原因：%1</source>
+        <translation>Finding the files to import failed. Reason: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CliSupport</name>
+    <message>
+        <source>Try &apos;ferrymark-cli --help&apos;.</source>
+        <translation>Try 'ferrymark-cli --help'.</translation>
+    </message>
+    <message>
+        <source>%1 takes no arguments</source>
+        <translation>%1 takes no arguments</translation>
+    </message>
+    <message>
+        <source>--range takes all, main or sub</source>
+        <translation>--range takes all, main or sub</translation>
+    </message>
+    <message>
+        <source>--picture-mode takes same, images or given</source>
+        <translation>--picture-mode takes same, images or given</translation>
+    </message>
+    <message>
+        <source>没有编号为 %1 的分类。</source>
+        <translation>There is no category with id %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionDialog</name>
+    <message>
+        <source>将参数写入配置文件失败，请重试，仍有问题请联系软件开发商！</source>
+        <translation>Could not write the settings to the settings file. Please try again; if the problem persists, contact the developers.</translation>
+    </message>
+    <message>
+        <source>数据库配置</source>
+        <translation>Database settings</translation>
+    </message>
+    <message>
+        <source>请选择数据库连接源</source>
+        <translation>Choose the database connection source</translation>
+    </message>
+    <message>
+        <source>使用数据链接文件</source>
+        <translation>Use a data link file</translation>
+    </message>
+    <message>
+        <source>选择数据链接文件 (*.udl)</source>
+        <translation>Choose a data link file (*.udl)</translation>
+    </message>
+    <message>
+        <source>使用连接字符串</source>
+        <translation>Use a connection string</translation>
+    </message>
+    <message>
+        <source>选择数据库文件，生成连接字符串</source>
+        <translation>Choose a database file to build the connection string</translation>
+    </message>
+    <message>
+        <source>&amp;S保存配置</source>
+        <translation>&amp;Save settings</translation>
+    </message>
+    <message>
+        <source>&amp;O连接</source>
+        <translation>C&amp;onnect</translation>
+    </message>
+    <message>
+        <source>&amp;C取消</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>初始化参数失败，请重试，仍有问题请联系软件开发商！</source>
+        <translation>Could not load the settings. Please try again; if the problem persists, contact the developers.</translation>
+    </message>
+    <message>
+        <source>选择数据链接文件</source>
+        <translation>Choose a data link file</translation>
+    </message>
+    <message>
+        <source>数据链接文件 (*.udl)</source>
+        <translation>Data link files (*.udl)</translation>
+    </message>
+    <message>
+        <source>选择数据库文件</source>
+        <translation>Choose a database file</translation>
+    </message>
+    <message>
+        <source>数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)</source>
+        <translation>Database files (*.mdb *.db *.sqlite);;All files (*)</translation>
+    </message>
+    <message>
+        <source>保存配置成功！</source>
+        <translation>Settings saved.</translation>
+    </message>
+    <message>
+        <source>重新连接将会刷新主界面数据，是否继续？</source>
+        <translation>Reconnecting reloads the data of the main window. Continue?</translation>
+    </message>
+    <message>
+        <source>数据库连接成功，界面数据将重新打开！</source>
+        <translation>Connected to the database. The data of the main window will be reloaded.</translation>
+    </message>
+    <message>
+        <source>数据库连接成功，欢迎使用！</source>
+        <translation>Connected to the database. Welcome!</translation>
+    </message>
+    <message>
+        <source>数据库连接失败，原因: </source>
+        <translation>Could not connect to the database. Reason: </translation>
+    </message>
+    <message>
+        <source>请重新配置！</source>
+        <translation>Please change the settings.</translation>
+    </message>
+</context>
+<context>
+    <name>CsvBodyReader</name>
+    <message>
+        <source>在对应所需名称或序数的集合中，未找到项目。</source>
+        <translation>Item cannot be found in the collection corresponding to the requested name or ordinal.</translation>
+    </message>
+    <message>
+        <source>当前/总数：%1/%2</source>
+        <translation>Current/total: %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>CsvImport</name>
+    <message>
+        <source>当前CSV文件【%1】<byte value="xd"/>
+错误信息：%2</source>
+        <translation>CSV file [%1]<byte value="xd"/>
+Error: %2</translation>
+    </message>
+    <message>
+        <source>“4.X系列的淘宝助理”</source>
+        <translation>"Taobao Assistant 4.x"</translation>
+    </message>
+    <message>
+        <source>“5.X系列的淘宝助理”</source>
+        <translation>"Taobao Assistant 5.x"</translation>
+    </message>
+    <message>
+        <source>“最新版本的拍拍助理”</source>
+        <translation>"the latest Paipai Assistant"</translation>
+    </message>
+    <message>
+        <source>当前CSV文件：%1<byte value="xd"/>
+软件无法识别，可能不是标准格式。<byte value="xd"/>
+<byte value="xd"/>
+请先导入%2转换为标准格式再使用本软件进行转换！</source>
+        <translation>CSV file: %1<byte value="xd"/>
+The program cannot read it; it may not be in the standard format.<byte value="xd"/>
+<byte value="xd"/>
+Please first import it into %2 to convert it to the standard format, then convert it with this program.</translation>
+    </message>
+    <message>
+        <source>当前CSV文件【%1】<byte value="xd"/>
+不是淘宝助理格式，无法导入。<byte value="xd"/>
+<byte value="xd"/>
+请偿试使用拍拍助理格式导入！</source>
+        <translation>CSV file [%1]<byte value="xd"/>
+is not in Taobao Assistant format and cannot be imported.<byte value="xd"/>
+<byte value="xd"/>
+Please try importing it as a Paipai Assistant file.</translation>
+    </message>
+    <message>
+        <source>当前CSV文件【%1】<byte value="xd"/>
+不是拍拍助理格式，无法导入。<byte value="xd"/>
+<byte value="xd"/>
+请偿试使用淘宝助理格式导入！</source>
+        <translation>CSV file [%1]<byte value="xd"/>
+is not in Paipai Assistant format and cannot be imported.<byte value="xd"/>
+<byte value="xd"/>
+Please try importing it as a Taobao Assistant file.</translation>
+    </message>
+    <message>
+        <source>当前CSV文件【%1】<byte value="xd"/>
+出错行号：%2<byte value="xd"/>
+错误信息：%3</source>
+        <translation>CSV file [%1]<byte value="xd"/>
+Record: %2<byte value="xd"/>
+Error: %3</translation>
+    </message>
+    <message>
+        <source>暂不支持导入有啊助理格式的文件！</source>
+        <translation>Importing Youa Assistant files is not supported yet.</translation>
+    </message>
+</context>
+<context>
+    <name>CsvWriter</name>
+    <message>
+        <source>没有数据可以导出，请重新选择！</source>
+        <translation>There are no listings to export. Please choose again.</translation>
+    </message>
+    <message>
+        <source>创建目录失败</source>
+        <translation>Could not create the folder</translation>
+    </message>
+    <message>
+        <source>打开写入文件失败！</source>
+        <translation>Could not open the file for writing.</translation>
+    </message>
+    <message>
+        <source>写入文件失败！</source>
+        <translation>Writing the file failed.</translation>
+    </message>
+    <message>
+        <source>写入文件大小不符！</source>
+        <translation>The size written to the file does not match.</translation>
+    </message>
+    <message>
+        <source>当前/总数：%1/%2</source>
+        <translation>Current/total: %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>DataFolder</name>
+    <message>
+        <source>无法创建数据文件夹：%1</source>
+        <translation>Cannot create the data folder: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DescriptionPreview</name>
+    <message>
+        <source>宝贝描述</source>
+        <translation>Description</translation>
+    </message>
+</context>
+<context>
+    <name>ExistingFileDialog</name>
+    <message>
+        <source>导出数据选项</source>
+        <translation>Export options</translation>
+    </message>
+    <message>
+        <source>覆盖(&amp;F)</source>
+        <translation>Overwrite (&amp;F)</translation>
+    </message>
+    <message>
+        <source>全部覆盖(&amp;G)</source>
+        <translation>Overwrite all (&amp;G)</translation>
+    </message>
+    <message>
+        <source>合并(&amp;M)</source>
+        <translation>&amp;Merge</translation>
+    </message>
+    <message>
+        <source>全部合并(&amp;E)</source>
+        <translation>M&amp;erge all</translation>
+    </message>
+    <message>
+        <source>忽略(&amp;I)</source>
+        <translation>&amp;Ignore</translation>
+    </message>
+    <message>
+        <source>全部忽略(&amp;N)</source>
+        <translation>Ignore all (&amp;N)</translation>
+    </message>
+    <message>
+        <source>取消(&amp;C)</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>将要导出的文件：<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+已经存在，导出时是否重写、合并还是忽略该文件？<byte value="xd"/>
+<byte value="xd"/>
+选择“全部”将对所有已存在的文件执行同样的操作。<byte value="xd"/>
+<byte value="xd"/>
+导出之前，建议将已存在的文件转移到其它位置或者重命名文件。</source>
+        <translation>The file to be exported:<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+already exists. Overwrite it, merge into it, or ignore it?<byte value="xd"/>
+<byte value="xd"/>
+The "all" choices do the same for every file that already exists.<byte value="xd"/>
+<byte value="xd"/>
+Before exporting, consider moving or renaming the existing files.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportCategoryList</name>
+    <message>
+        <source>需要导出的分类</source>
+        <translation>Categories to export</translation>
+    </message>
+    <message>
+        <source>添加到导出分类</source>
+        <translation>Add to the categories to export</translation>
+    </message>
+    <message>
+        <source>从导出分类中删除</source>
+        <translation>Remove from the categories to export</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDialog</name>
+    <message>
+        <source>淘宝助理4.X格式</source>
+        <translation>Taobao Assistant 4.x format</translation>
+    </message>
+    <message>
+        <source>淘宝助理5.X格式</source>
+        <translation>Taobao Assistant 5.x format</translation>
+    </message>
+    <message>
+        <source>拍拍助理格式</source>
+        <translation>Paipai Assistant format</translation>
+    </message>
+    <message>
+        <source>通用格式</source>
+        <translation>General format</translation>
+    </message>
+    <message>
+        <source>将商品描述单独保存到的HTML文件</source>
+        <translation>Save descriptions as separate HTML files</translation>
+    </message>
+    <message>
+        <source>导出数据选项</source>
+        <translation>Export options</translation>
+    </message>
+    <message>
+        <source>导出单个分类</source>
+        <translation>Export one category</translation>
+    </message>
+    <message>
+        <source>导出多个分类</source>
+        <translation>Export several categories</translation>
+    </message>
+    <message>
+        <source>&amp;E导出</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message>
+        <source>&amp;C取消</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>当前分类的数据</source>
+        <translation>All listings of the category</translation>
+    </message>
+    <message>
+        <source>勾选的数据</source>
+        <translation>Checked listings</translation>
+    </message>
+    <message>
+        <source>导出图片</source>
+        <translation>Export pictures</translation>
+    </message>
+    <message>
+        <source>与CSV文件同名</source>
+        <translation>Named like the CSV file</translation>
+    </message>
+    <message>
+        <source>导出格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>选择分类</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>导出范围</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>导出文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>导出分类</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>子分类选项</source>
+        <translation>Sub-category options</translation>
+    </message>
+    <message>
+        <source>图片选项</source>
+        <translation>Picture options</translation>
+    </message>
+    <message>
+        <source>&amp;Q查询导出文件</source>
+        <translation>List export files (&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;C清空</source>
+        <translation>&amp;Clear</translation>
+    </message>
+    <message>
+        <source>第一步：请选择导出格式</source>
+        <translation>Step 1: choose the export format</translation>
+    </message>
+    <message>
+        <source>第三步：请选择导出目录</source>
+        <translation>Step 3: choose the export folder</translation>
+    </message>
+    <message>
+        <source>第四步：</source>
+        <translation>Step 4:</translation>
+    </message>
+    <message>
+        <source>第二步：请选择需要导出的分类，可以选择多个分类一起导出到指定文件夹</source>
+        <translation>Step 2: choose the categories to export; several categories can be exported into the folder at once</translation>
+    </message>
+    <message>
+        <source>结过上面设置后，导出将根据下面表格的设置，可以修改导出信息</source>
+        <translation>With the settings above, the export follows the table below; you can change any of its entries.</translation>
+    </message>
+    <message>
+        <source>子目录名称格式:</source>
+        <translation>Sub-folder name format:</translation>
+    </message>
+    <message>
+        <source>子分类名称</source>
+        <translation>sub-category name</translation>
+    </message>
+    <message>
+        <source>选择导出范围</source>
+        <translation>Categories to export</translation>
+    </message>
+    <message>
+        <source>导出全部分类的数据（包含子分类）</source>
+        <translation>All categories (including sub-categories)</translation>
+    </message>
+    <message>
+        <source>只导出主分类的数据</source>
+        <translation>Main categories only</translation>
+    </message>
+    <message>
+        <source>只导出子分类的数据</source>
+        <translation>Sub-categories only</translation>
+    </message>
+    <message>
+        <source>说明：程序会将子分类导出到子目录，请指定子目录格式，避免与图片目录重复！</source>
+        <translation>Note: sub-categories are exported into sub-folders. Give a sub-folder name format that cannot clash with the picture folders.</translation>
+    </message>
+    <message>
+        <source>是否导出图片</source>
+        <translation>Export pictures</translation>
+    </message>
+    <message>
+        <source>图片路径设置</source>
+        <translation>Picture folder</translation>
+    </message>
+    <message>
+        <source>与CSV文件同目录同名</source>
+        <translation>Beside the CSV file, named like it</translation>
+    </message>
+    <message>
+        <source>与CSV文件同目录，名字为images</source>
+        <translation>Beside the CSV file, named images</translation>
+    </message>
+    <message>
+        <source>指定目录</source>
+        <translation>This folder</translation>
+    </message>
+</context>
+<context>
+    <name>ExportFlows</name>
+    <message>
+        <source>请重试该功能，如果仍然出现该问题，请联系我们协助解决！</source>
+        <translation>Please try again; if the problem persists, contact us for help.</translation>
+    </message>
+    <message>
+        <source>当前文件已经存在，导出将重写或者合并该文件！<byte value="xd"/>
+下载之前，建议将该文件转移到其它位置或者重命名该名件。<byte value="xd"/>
+<byte value="xd"/>
+选择“是”：将重写已有文件，该文件原有内容将丢失。<byte value="xd"/>
+选择“否”：将合并已有文件，数据将会追加到该文件末尾。<byte value="xd"/>
+选择“取消”：暂时退出不下载。</source>
+        <translation>The file already exists; the export will overwrite it or merge into it.<byte value="xd"/>
+Before exporting, consider moving or renaming the file.<byte value="xd"/>
+<byte value="xd"/>
+Choose "Yes" to overwrite the file; its contents will be lost.<byte value="xd"/>
+Choose "No" to merge: the listings are appended to the end of the file.<byte value="xd"/>
+Choose "Cancel" to stop without exporting.</translation>
+    </message>
+    <message>
+        <source>导出失败，原因：%1<byte value="xd"/>
+<byte value="xd"/>
+是否继续导出？<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+%2</source>
+        <translation>Export failed. Reason: %1<byte value="xd"/>
+<byte value="xd"/>
+Continue exporting?<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>导出失败，原因：%1<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+%2</source>
+        <translation>Export failed. Reason: %1<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>导出成功，是否打开查看导出文件？</source>
+        <translation>Export finished. Open the exported file?</translation>
+    </message>
+    <message>
+        <source>正在导出文件(当前/总数：%1/%2):<byte value="xd"/>
+%3</source>
+        <translation>Exporting file (current/total: %1/%2):<byte value="xd"/>
+%3</translation>
+    </message>
+    <message>
+        <source>请先选择导出哪个分类...</source>
+        <translation>Please choose the category to export first.</translation>
+    </message>
+    <message>
+        <source>请先输入导出文件完整路径！</source>
+        <translation>Please enter the full path of the export file first.</translation>
+    </message>
+    <message>
+        <source>查询导出文件失败，原因：%1</source>
+        <translation>Finding the files to export failed. Reason: %1</translation>
+    </message>
+    <message>
+        <source>当前没有CSV文件可导出，请先按上面的步骤操作，点击“查询导出文件”之后，表格里面有记录才可以导出！</source>
+        <translation>There are no CSV files to export. Follow the steps above and press "List export files"; the export can start once the table lists files.</translation>
+    </message>
+</context>
+<context>
+    <name>GroupByBox</name>
+    <message>
+        <source>拖动某个列标题到此处即可按该列分组</source>
+        <translation>Drag a column header here to group by that column</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>导入单个文件</source>
+        <translation>Import one file</translation>
+    </message>
+    <message>
+        <source>导入整个目录</source>
+        <translation>Import a whole folder</translation>
+    </message>
+    <message>
+        <source>&amp;I导入</source>
+        <translation>&amp;Import</translation>
+    </message>
+    <message>
+        <source>&amp;C取消</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>导入图片</source>
+        <translation>Import pictures</translation>
+    </message>
+    <message>
+        <source>第二步：请选择数据导入到哪个分类</source>
+        <translation>Step 2: choose the category to import into</translation>
+    </message>
+    <message>
+        <source>自动生成新的分类</source>
+        <translation>Create a new category</translation>
+    </message>
+    <message>
+        <source>选择已有的分类</source>
+        <translation>Use an existing category</translation>
+    </message>
+    <message>
+        <source>使用新的分类名称覆盖已有分类的名称</source>
+        <translation>Rename the existing category after the file</translation>
+    </message>
+    <message>
+        <source>第一步：导入文件名</source>
+        <translation>Step 1: file to import</translation>
+    </message>
+    <message>
+        <source>第一步：选择导入目录</source>
+        <translation>Step 1: choose the folder to import</translation>
+    </message>
+    <message>
+        <source>子目录名称格式:</source>
+        <translation>Sub-folder name format:</translation>
+    </message>
+    <message>
+        <source>子分类名称</source>
+        <translation>sub-category name</translation>
+    </message>
+    <message>
+        <source>说明：程序会将子目录导入到子分类，请指定子目录名称格式！</source>
+        <translation>Note: sub-folders are imported as sub-categories. Give the sub-folder name format.</translation>
+    </message>
+    <message>
+        <source>选择导入范围</source>
+        <translation>Files to import</translation>
+    </message>
+    <message>
+        <source>导入所有目录的文件</source>
+        <translation>Files of all folders</translation>
+    </message>
+    <message>
+        <source>只导入主目录的文件</source>
+        <translation>Files of the main folder only</translation>
+    </message>
+    <message>
+        <source>只导入子目录的文件</source>
+        <translation>Files of the sub-folders only</translation>
+    </message>
+    <message>
+        <source>子目录选项</source>
+        <translation>Sub-folder options</translation>
+    </message>
+    <message>
+        <source>是否导入图片</source>
+        <translation>Import pictures</translation>
+    </message>
+    <message>
+        <source>图片路径设置</source>
+        <translation>Picture folder</translation>
+    </message>
+    <message>
+        <source>与CSV文件同目录同名</source>
+        <translation>Beside the CSV file, named like it</translation>
+    </message>
+    <message>
+        <source>与CSV文件同目录，名字为images</source>
+        <translation>Beside the CSV file, named images</translation>
+    </message>
+    <message>
+        <source>指定目录</source>
+        <translation>This folder</translation>
+    </message>
+    <message>
+        <source>图片选项</source>
+        <translation>Picture options</translation>
+    </message>
+    <message>
+        <source>第二步：选择导入分类</source>
+        <translation>Step 2: choose the category</translation>
+    </message>
+    <message>
+        <source>第三步：</source>
+        <translation>Step 3:</translation>
+    </message>
+    <message>
+        <source>&amp;Q查询导入文件</source>
+        <translation>List import files (&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;C清空</source>
+        <translation>&amp;Clear</translation>
+    </message>
+    <message>
+        <source>结过上面设置后，导入将根据下面表格的设置，可以修改导入信息</source>
+        <translation>With the settings above, the import follows the table below; you can change any of its entries.</translation>
+    </message>
+    <message>
+        <source>查询导入文件失败，原因：</source>
+        <translation>Finding the files to import failed. Reason: </translation>
+    </message>
+    <message>
+        <source>导入数据选项—&gt;请选择拍拍助理CSV文件(目录)导入</source>
+        <translation>Import options -&gt; choose Paipai Assistant CSV files (or a folder) to import</translation>
+    </message>
+    <message>
+        <source>导入数据选项—&gt;请选择淘宝助理CSV文件(目录)导入</source>
+        <translation>Import options -&gt; choose Taobao Assistant CSV files (or a folder) to import</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFlows</name>
+    <message>
+        <source>导入成功！</source>
+        <translation>Import finished.</translation>
+    </message>
+    <message>
+        <source>当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，表格里面有记录才可以导入！</source>
+        <translation>There are no CSV files to import. Follow the steps above and press "List import files"; the import can start once the table lists files.</translation>
+    </message>
+    <message>
+        <source>请先选择已有的分类...</source>
+        <translation>Please choose an existing category first.</translation>
+    </message>
+    <message>
+        <source>导入失败，原因：%1<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+请重试该功能，如果仍然出现该问题，请联系我们协助解决！</source>
+        <translation>Import failed. Reason: %1<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Please try again; if the problem persists, contact us for help.</translation>
+    </message>
+    <message>
+        <source>正在导入文件(当前/总数：%1/%2):%3</source>
+        <translation>Importing file (current/total: %1/%2): %3</translation>
+    </message>
+    <message>
+        <source>当前导入文件不存在，无法导入，请选择CSV数据文件再导入！</source>
+        <translation>The file to import does not exist. Please choose a CSV file and import again.</translation>
+    </message>
+    <message>
+        <source>当前导入不是CSV文件，无法导入，请选择CSV数据文件再导入！</source>
+        <translation>The file to import is not a CSV file. Please choose a CSV file and import again.</translation>
+    </message>
+    <message>
+        <source>当前导入图片目录不存在，请先选择正确的图片目录再导入数据！</source>
+        <translation>The picture folder does not exist. Please choose the right picture folder and import again.</translation>
+    </message>
+</context>
+<context>
+    <name>ListingGrid</name>
+    <message>
+        <source>按该列分组</source>
+        <translation>Group by this column</translation>
+    </message>
+    <message>
+        <source>取消分组</source>
+        <translation>Remove grouping</translation>
+    </message>
+    <message>
+        <source>取消排序</source>
+        <translation>Remove sorting</translation>
+    </message>
+    <message>
+        <source>合计:</source>
+        <translation>Total:</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！</source>
+        <translation>Could not load the settings. Please start Ferrymark again; if the problem persists, contact us for help.</translation>
+    </message>
+    <message>
+        <source>打开界面数据失败，原因：</source>
+        <translation>Could not open the data of the window. Reason: </translation>
+    </message>
+    <message>
+        <source>添加(&amp;A)</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>添加分类</source>
+        <translation>Add category</translation>
+    </message>
+    <message>
+        <source>修改(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>修改分类</source>
+        <translation>Edit category</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>复制分类</source>
+        <translation>Copy category</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>删除分类</source>
+        <translation>Delete category</translation>
+    </message>
+    <message>
+        <source>添加子分类(&amp;Z)</source>
+        <translation>Add sub-category (&amp;Z)</translation>
+    </message>
+    <message>
+        <source>添加子分类</source>
+        <translation>Add sub-category</translation>
+    </message>
+    <message>
+        <source>清空数据(&amp;Q)</source>
+        <translation>Remove listings (&amp;Q)</translation>
+    </message>
+    <message>
+        <source>清空数据</source>
+        <translation>Remove all listings of the category</translation>
+    </message>
+    <message>
+        <source>导出数据(&amp;D)</source>
+        <translation>Export listings (&amp;D)</translation>
+    </message>
+    <message>
+        <source>导入淘宝CSV文件(&amp;B)</source>
+        <translation>Import Taobao CSV file (&amp;B)</translation>
+    </message>
+    <message>
+        <source>导入拍拍CSV文件(&amp;P)</source>
+        <translation>Import &amp;Paipai CSV file</translation>
+    </message>
+    <message>
+        <source>导入有啊CSV文件(&amp;Y)</source>
+        <translation>Import &amp;Youa CSV file</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>Select &amp;all</translation>
+    </message>
+    <message>
+        <source>勾选(&amp;O)</source>
+        <translation>Check (&amp;O)</translation>
+    </message>
+    <message>
+        <source>取消勾选(&amp;U)</source>
+        <translation>&amp;Uncheck</translation>
+    </message>
+    <message>
+        <source>反向勾选(&amp;U)</source>
+        <translation>Invert check (&amp;U)</translation>
+    </message>
+    <message>
+        <source>取消所有勾选(&amp;I)</source>
+        <translation>Uncheck all (&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;R刷新数据</source>
+        <translation>&amp;Refresh</translation>
+    </message>
+    <message>
+        <source>浏览通用数据格式(&amp;U)</source>
+        <translation>Browse general format (&amp;U)</translation>
+    </message>
+    <message>
+        <source>浏览淘宝数据(&amp;L)</source>
+        <translation>Browse Taobao listings (&amp;L)</translation>
+    </message>
+    <message>
+        <source>浏览拍拍数据(&amp;R)</source>
+        <translation>Browse Paipai listings (&amp;R)</translation>
+    </message>
+    <message>
+        <source>数据库配置(&amp;S)</source>
+        <translation>Database &amp;settings</translation>
+    </message>
+    <message>
+        <source>&amp;M最小化</source>
+        <translation>&amp;Minimize</translation>
+    </message>
+    <message>
+        <source>&amp;X退出</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>使用帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)...</source>
+        <translation>&amp;About...</translation>
+    </message>
+    <message>
+        <source>系统(&amp;S)</source>
+        <translation>&amp;System</translation>
+    </message>
+    <message>
+        <source>操作(&amp;O)</source>
+        <translation>&amp;Operations</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>视图(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>浏览有啊数据(&amp;Y)</source>
+        <translation>Browse Youa listings (&amp;Y)</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>导入文件</source>
+        <translation>Import file</translation>
+    </message>
+    <message>
+        <source>淘宝助理</source>
+        <translation>Taobao Assistant</translation>
+    </message>
+    <message>
+        <source>拍拍助理</source>
+        <translation>Paipai Assistant</translation>
+    </message>
+    <message>
+        <source>有啊助理</source>
+        <translation>Youa Assistant</translation>
+    </message>
+    <message>
+        <source>&amp;D导出数据</source>
+        <translation>Export (&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;D删除</source>
+        <translation>Delete (&amp;D)</translation>
+    </message>
+    <message>
+        <source>浏览数据</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>淘宝(&amp;L)</source>
+        <translation>Taobao (&amp;L)</translation>
+    </message>
+    <message>
+        <source>拍拍(&amp;R)</source>
+        <translation>Paipai (&amp;R)</translation>
+    </message>
+    <message>
+        <source>有啊(&amp;Y)</source>
+        <translation>Youa (&amp;Y)</translation>
+    </message>
+    <message>
+        <source>通用(&amp;U)</source>
+        <translation>General (&amp;U)</translation>
+    </message>
+    <message>
+        <source>快速查找：输入宝贝名称或商家编码</source>
+        <translation>Quick find: type a listing title or merchant code</translation>
+    </message>
+    <message>
+        <source>显示主界面</source>
+        <translation>Show main window</translation>
+    </message>
+    <message>
+        <source>提示！已经最小化到这里。</source>
+        <translation>Notice: Ferrymark is minimized here.</translation>
+    </message>
+    <message>
+        <source>您确定要删除选中的数据吗？</source>
+        <translation>Delete the selected listings?</translation>
+    </message>
+</context>
+<context>
+    <name>Schema</name>
+    <message>
+        <source>创建数据表格失败，错误信息：</source>
+        <translation>Could not create the database tables. Error:</translation>
+    </message>
+    <message>
+        <source>创建数据库失败，错误信息：</source>
+        <translation>Could not create the database. Error:</translation>
+    </message>
+    <message>
+        <source>获取表格的数量跟实际的数量不一致</source>
+        <translation>The number of tables found does not match the number expected</translation>
+    </message>
+    <message>
+        <source>打开数据库失败，错误信息：</source>
+        <translation>Could not open the database. Error:</translation>
+    </message>
+</context>
+<context>
+    <name>StartupErrors</name>
+    <message>
+        <source>请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！</source>
+        <translation>Please start Ferrymark again; if the problem persists, contact us for help.</translation>
+    </message>
+</context>
+<context>
+    <name>TextUtils</name>
+    <message>
+        <source>正在导入数据...</source>
+        <translation>Importing...</translation>
+    </message>
+    <message>
+        <source>正在导出数据...</source>
+        <translation>Exporting...</translation>
+    </message>
+</context>
+<context>
+    <name>TransferTexts</name>
+    <message>
+        <source>初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！</source>
+        <translation>Could not load the settings. Please start Ferrymark again; if the problem persists, contact us for help.</translation>
+    </message>
+    <message>
+        <source>保存参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！</source>
+        <translation>Could not save the settings. Please start Ferrymark again; if the problem persists, contact us for help.</translation>
+    </message>
+    <message>
+        <source>逗号分隔符文件 (*.csv);;All Files (*.*)</source>
+        <translation>Comma-separated files (*.csv);;All Files (*.*)</translation>
+    </message>
+</context>
+</TS>
