@@ -5,11 +5,11 @@
     <name>Application</name>
     <message>
         <source>选择“是”：将退出程序，同时可查看该错误的相关解决方法；</source>
-        <translation>Choose "Yes" to quit the program and read how to solve this error;</translation>
+        <translation>Choose &quot;Yes&quot; to quit the program and read how to solve this error;</translation>
     </message>
     <message>
         <source>选择“否”：将退出程序。</source>
-        <translation>choose "No" to quit the program.</translation>
+        <translation>choose &quot;No&quot; to quit the program.</translation>
     </message>
     <message>
         <source>请尝试我们提供的解决方法处理一下，再重新打开软件，如果仍然无法运行，请联系我们协助解决！</source>
@@ -109,7 +109,7 @@
     <name>Cli</name>
     <message>
         <source>Create the data folder&apos;s database when missing and add any missing table.</source>
-        <translation>Create the data folder's database when missing and add any missing table.</translation>
+        <translation>Create the data folder&apos;s database when missing and add any missing table.</translation>
     </message>
     <message>
         <source>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).</source>
@@ -149,7 +149,7 @@ Imports and exports seller-tool listing files with the Ferrymark store.
 
 Options:
   --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
-                  instead of $FERRYMARK_HOME or the program's folder
+                  instead of $FERRYMARK_HOME or the program&apos;s folder
   -h, --help      show this help
 
 Commands:
@@ -167,7 +167,7 @@ Commands:
     </message>
     <message>
         <source>Try &apos;ferrymark-cli --help&apos;.</source>
-        <translation>Try 'ferrymark-cli --help'.</translation>
+        <translation>Try &apos;ferrymark-cli --help&apos;.</translation>
     </message>
     <message>
         <source>unknown command %1</source>
@@ -288,7 +288,7 @@ Commands:
     <name>CliSupport</name>
     <message>
         <source>Try &apos;ferrymark-cli --help&apos;.</source>
-        <translation>Try 'ferrymark-cli --help'.</translation>
+        <translation>Try &apos;ferrymark-cli --help&apos;.</translation>
     </message>
     <message>
         <source>%1 takes no arguments</source>
@@ -386,12 +386,10 @@ Commands:
         <translation>Connected to the database. Welcome!</translation>
     </message>
     <message>
-        <source>数据库连接失败，原因: </source>
-        <translation>Could not connect to the database. Reason: </translation>
-    </message>
-    <message>
-        <source>请重新配置！</source>
-        <translation>Please change the settings.</translation>
+        <source>数据库连接失败，原因: %1<byte value="xd"/>
+请重新配置！</source>
+        <translation>Could not connect to the database. Reason: %1<byte value="xd"/>
+Please change the settings.</translation>
     </message>
 </context>
 <context>
@@ -415,15 +413,15 @@ Error: %2</translation>
     </message>
     <message>
         <source>“4.X系列的淘宝助理”</source>
-        <translation>"Taobao Assistant 4.x"</translation>
+        <translation>&quot;Taobao Assistant 4.x&quot;</translation>
     </message>
     <message>
         <source>“5.X系列的淘宝助理”</source>
-        <translation>"Taobao Assistant 5.x"</translation>
+        <translation>&quot;Taobao Assistant 5.x&quot;</translation>
     </message>
     <message>
         <source>“最新版本的拍拍助理”</source>
-        <translation>"the latest Paipai Assistant"</translation>
+        <translation>&quot;the latest Paipai Assistant&quot;</translation>
     </message>
     <message>
         <source>当前CSV文件：%1<byte value="xd"/>
@@ -557,7 +555,7 @@ Error: %3</translation>
 <byte value="xd"/>
 already exists. Overwrite it, merge into it, or ignore it?<byte value="xd"/>
 <byte value="xd"/>
-The "all" choices do the same for every file that already exists.<byte value="xd"/>
+The &quot;all&quot; choices do the same for every file that already exists.<byte value="xd"/>
 <byte value="xd"/>
 Before exporting, consider moving or renaming the existing files.</translation>
     </message>
@@ -756,9 +754,9 @@ Before exporting, consider moving or renaming the existing files.</translation>
         <translation>The file already exists; the export will overwrite it or merge into it.<byte value="xd"/>
 Before exporting, consider moving or renaming the file.<byte value="xd"/>
 <byte value="xd"/>
-Choose "Yes" to overwrite the file; its contents will be lost.<byte value="xd"/>
-Choose "No" to merge: the listings are appended to the end of the file.<byte value="xd"/>
-Choose "Cancel" to stop without exporting.</translation>
+Choose &quot;Yes&quot; to overwrite the file; its contents will be lost.<byte value="xd"/>
+Choose &quot;No&quot; to merge: the listings are appended to the end of the file.<byte value="xd"/>
+Choose &quot;Cancel&quot; to stop without exporting.</translation>
     </message>
     <message>
         <source>导出失败，原因：%1<byte value="xd"/>
@@ -808,7 +806,7 @@ Continue exporting?<byte value="xd"/>
     </message>
     <message>
         <source>当前没有CSV文件可导出，请先按上面的步骤操作，点击“查询导出文件”之后，表格里面有记录才可以导出！</source>
-        <translation>There are no CSV files to export. Follow the steps above and press "List export files"; the export can start once the table lists files.</translation>
+        <translation>There are no CSV files to export. Follow the steps above and press &quot;List export files&quot;; the export can start once the table lists files.</translation>
     </message>
 </context>
 <context>
@@ -941,16 +939,16 @@ Continue exporting?<byte value="xd"/>
         <translation>With the settings above, the import follows the table below; you can change any of its entries.</translation>
     </message>
     <message>
-        <source>查询导入文件失败，原因：</source>
-        <translation>Finding the files to import failed. Reason: </translation>
-    </message>
-    <message>
         <source>导入数据选项—&gt;请选择拍拍助理CSV文件(目录)导入</source>
         <translation>Import options -&gt; choose Paipai Assistant CSV files (or a folder) to import</translation>
     </message>
     <message>
         <source>导入数据选项—&gt;请选择淘宝助理CSV文件(目录)导入</source>
         <translation>Import options -&gt; choose Taobao Assistant CSV files (or a folder) to import</translation>
+    </message>
+    <message>
+        <source>查询导入文件失败，原因：%1</source>
+        <translation>Finding the files to import failed. Reason: %1</translation>
     </message>
 </context>
 <context>
@@ -961,7 +959,7 @@ Continue exporting?<byte value="xd"/>
     </message>
     <message>
         <source>当前没有CSV文件可导入，请先按上面的步骤操作，点击“查询导入文件”之后，表格里面有记录才可以导入！</source>
-        <translation>There are no CSV files to import. Follow the steps above and press "List import files"; the import can start once the table lists files.</translation>
+        <translation>There are no CSV files to import. Follow the steps above and press &quot;List import files&quot;; the import can start once the table lists files.</translation>
     </message>
     <message>
         <source>请先选择已有的分类...</source>
@@ -1018,10 +1016,6 @@ Please try again; if the problem persists, contact us for help.</translation>
     <message>
         <source>初始化参数失败，请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！</source>
         <translation>Could not load the settings. Please start Ferrymark again; if the problem persists, contact us for help.</translation>
-    </message>
-    <message>
-        <source>打开界面数据失败，原因：</source>
-        <translation>Could not open the data of the window. Reason: </translation>
     </message>
     <message>
         <source>添加(&amp;A)</source>
@@ -1230,6 +1224,10 @@ Please try again; if the problem persists, contact us for help.</translation>
     <message>
         <source>您确定要删除选中的数据吗？</source>
         <translation>Delete the selected listings?</translation>
+    </message>
+    <message>
+        <source>打开界面数据失败，原因：%1</source>
+        <translation>Could not open the data of the window. Reason: %1</translation>
     </message>
 </context>
 <context>

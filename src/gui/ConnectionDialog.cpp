@@ -208,6 +208,5 @@ void ConnectionDialog::connectDatabase()
     }
     if (m_reconnect)
         emit connectionLost();
-    m_prompter.information(m_caption, tr("数据库连接失败，原因: ") + errorText
-                                          + QStringLiteral("\r\n") + tr("请重新配置！"));
+    m_prompter.information(m_caption, tr("数据库连接失败，原因: %1\r\n请重新配置！").arg(errorText));
 }

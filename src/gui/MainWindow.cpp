@@ -212,7 +212,7 @@ void MainWindow::loadMainData()
             loaded = m_listingModels->open(id, 0, AllListingGrids, errorText);
     }
     if (!loaded)
-        m_prompter.information(windowTitle(), tr("打开界面数据失败，原因：") + errorText);
+        m_prompter.information(windowTitle(), tr("打开界面数据失败，原因：%1").arg(errorText));
 }
 
 // ---- building the window

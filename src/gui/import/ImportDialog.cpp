@@ -674,7 +674,7 @@ void ImportDialog::findImportFiles()
     // Whatever a failed walk stored before its failure stays listed.
     QString errorText;
     if (!QueryImportFolder(m_db, folderQuery(), m_targetCategoryId, errorText))
-        m_prompter.error(windowTitle(), tr("查询导入文件失败，原因：") + errorText);
+        m_prompter.error(windowTitle(), tr("查询导入文件失败，原因：%1").arg(errorText));
     reopenJobList();
 }
 
