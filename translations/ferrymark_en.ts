@@ -1255,6 +1255,11 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>请重新打开 Ferrymark 试下，如果仍然出现该问题，请联系我们协助解决！</source>
         <translation>Please start Ferrymark again; if the problem persists, contact us for help.</translation>
     </message>
+    <message>
+        <source>Ferrymark 项目问题反馈：请在项目的问题跟踪页面提交问题，并附上以上错误信息。<byte value="xd"/>
+Ferrymark issue tracker: please file an issue with the text above.</source>
+        <translation>Ferrymark issue tracker: please file an issue with the text above.</translation>
+    </message>
 </context>
 <context>
     <name>TextUtils</name>

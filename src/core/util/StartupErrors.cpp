@@ -8,10 +8,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString MakerContactLines()
 {
+    // Both languages in Chinese; the English interface keeps the English line.
     return kCrLf + kCrLf
-        + QStringLiteral("Ferrymark 项目问题反馈：请在项目的问题跟踪页面提交问题，并附上以上错误信息。")
-        + kCrLf
-        + QStringLiteral("Ferrymark issue tracker: please file an issue with the text above.");
+        + QCoreApplication::translate("StartupErrors",
+                                      "Ferrymark 项目问题反馈：请在项目的问题跟踪页面提交问题，并附上以上错误信息。\r\n"
+                                      "Ferrymark issue tracker: please file an issue with the text above.");
 }
 
 QString RestartAdviceText(const QString &heading, const QString &detail)
