@@ -1,6 +1,7 @@
 #include "core/util/Translations.h"
 
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -113,6 +114,49 @@ private slots:
         QFETCH(bool, english);
         QCOMPARE(LanguageFromLocaleValues(language, lcAll, lcMessages, lang) == InterfaceLanguage::English,
                  english);
+    }
+
+    // Start-up installs the program's English for an English locale and
+    // Qt's own Chinese (its standard buttons) for any other.
+    void installTranslations_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QByteArray>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English program text") << "en_US.UTF-8" << true << QByteArray("ImportFlows")
+                                              << QStringLiteral("导入成功！") << QStringLiteral("Import finished.");
+        QTest::newRow("English keeps Qt's English") << "en_US.UTF-8" << true << QByteArray("QPlatformTheme")
+                                                    << QStringLiteral("&Yes") << QStringLiteral("&Yes");
+        QTest::newRow("Chinese program text") << "C.UTF-8" << false << QByteArray("ImportFlows")
+                                              << QStringLiteral("导入成功！") << QStringLiteral("导入成功！");
+        QTest::newRow("Chinese Yes") << "C.UTF-8" << false << QByteArray("QPlatformTheme") << QStringLiteral("&Yes")
+                                     << QStringLiteral("是(&Y)");
+        QTest::newRow("Chinese No") << "C" << false << QByteArray("QPlatformTheme") << QStringLiteral("&No")
+                                    << QStringLiteral("否(&N)");
+        QTest::newRow("Chinese Cancel") << "zh_CN.UTF-8" << false << QByteArray("QPlatformTheme")
+                                        << QStringLiteral("Cancel") << QStringLiteral("取消");
+    }
+
+    void installTranslations()
+    {
+        QFETCH(QString, lang);
+        QFETCH(bool, english);
+        QFETCH(QByteArray, context);
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        if (!english && context == "QPlatformTheme"
+            && !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm")))
+            QSKIP("Qt's Chinese translations are not installed (qt6-translations-l10n)");
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            qunsetenv(name);
+        qputenv("LANG", lang.toUtf8());
+        QCoreApplication &app = *QCoreApplication::instance();
+        QCOMPARE(InstallTranslations(app) == InterfaceLanguage::English, english);
+        const QString translated = QCoreApplication::translate(context.constData(), source.toUtf8().constData());
+        qDeleteAll(app.findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly));
+        QCOMPARE(translated, expected);
     }
 
     // The failing import of a missing file, in the language the locale asks for.
