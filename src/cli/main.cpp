@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "core/util/Log.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Warnings and errors go to the log; --verbose shows them on stderr too.
+    Log::install();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ferrymark"));
     QCoreApplication::setOrganizationName(QStringLiteral("Ferrymark"));
