@@ -126,6 +126,20 @@ private slots:
         }
     }
 
+    // --verbose turns on the log's copy on stderr, whatever command follows.
+    void verboseEchoesTheLog()
+    {
+        Log::setEchoToStderr(false);
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        QCOMPARE(RunCli({QStringLiteral("categories"), QStringLiteral("--verbose")}, out, err), int(CliUsage));
+        QVERIFY(!Log::echoToStderr());
+        QCOMPARE(RunCli({QStringLiteral("--verbose"), QStringLiteral("init"), QStringLiteral("--help")}, out, err),
+                 int(CliSuccess));
+        QVERIFY(Log::echoToStderr());
+        Log::setEchoToStderr(false);
+    }
+
     // The shell completion and the man page offer every command there is.
     void completionAndManPageKnowEveryCommand()
     {

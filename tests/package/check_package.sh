@@ -29,26 +29,32 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 id=io.github.ferrymark.Ferrymark
 for file in usr/bin/ferrymark-cli \
-            usr/share/applications/$id.desktop \
-            usr/share/metainfo/$id.metainfo.xml \
-            usr/share/icons/hicolor/scalable/apps/$id.svg \
-            usr/share/ferrymark/help/Ferrymark_Help.html \
-            usr/share/ferrymark/help/Ferrymark_about.html \
             usr/share/man/man1/ferrymark-cli.1.gz \
             usr/share/bash-completion/completions/ferrymark-cli; do
     [ -f "$root/$file" ] || fail "$file is not in the package"
 done
-if grep -q '^FERRYMARK_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
-    [ -x "$root/usr/bin/ferrymark" ] || fail "usr/bin/ferrymark is not in the package"
-    "$root/usr/bin/ferrymark" --version | grep -qx "ferrymark $version" || fail "ferrymark --version"
-fi
-if grep -q '^RSVG_CONVERT:FILEPATH=/' "$build/CMakeCache.txt"; then
-    for size in 16 24 32 48 64 128 256; do
-        [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" ] || fail "no ${size}x${size} icon"
+gui=no
+grep -q '^FERRYMARK_GUI:BOOL=ON' "$build/CMakeCache.txt" && gui=yes
+if [ $gui = yes ]; then
+    for file in usr/bin/ferrymark \
+                usr/share/applications/$id.desktop \
+                usr/share/metainfo/$id.metainfo.xml \
+                usr/share/icons/hicolor/scalable/apps/$id.svg \
+                usr/share/ferrymark/help/Ferrymark_Help.html \
+                usr/share/ferrymark/help/Ferrymark_about.html; do
+        [ -f "$root/$file" ] || fail "$file is not in the package"
     done
+    "$root/usr/bin/ferrymark" --version | grep -qx "ferrymark $version" || fail "ferrymark --version"
+    if grep -q '^RSVG_CONVERT:FILEPATH=/' "$build/CMakeCache.txt"; then
+        for size in 16 24 32 48 64 128 256; do
+            [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" ] || fail "no ${size}x${size} icon"
+        done
+    fi
+    grep -q "release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo release"
+    if grep -q '@FERRYMARK' "$root/usr/share/ferrymark/help/Ferrymark_about.html"; then
+        fail "about page not configured"
+    fi
 fi
-grep -q "release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo release"
-grep -q '@FERRYMARK' "$root/usr/share/ferrymark/help/Ferrymark_about.html" && fail "about page not configured"
 
 # The installed command-line program, run from the unpacked root.
 [ "$("$root/usr/bin/ferrymark-cli" --version)" = "ferrymark-cli $version" ] || fail "ferrymark-cli --version"
@@ -57,12 +63,16 @@ data="$work/shop"
 [ -s "$data/DB2.MDB" ] || fail "init made no DB2.MDB"
 "$root/usr/bin/ferrymark-cli" --data-dir "$data" categories >/dev/null || fail "ferrymark-cli categories"
 
-if command -v desktop-file-validate >/dev/null; then
+if [ $gui = no ]; then
+    :
+elif command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
 else
     echo "desktop-file-validate not installed: desktop entry not validated"
 fi
-if command -v appstreamcli >/dev/null; then
+if [ $gui = no ]; then
+    :
+elif command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 else
     echo "appstreamcli not installed: metainfo not validated"
