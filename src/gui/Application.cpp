@@ -63,12 +63,16 @@ int RunFerrymark(Prompter &prompter)
         return 1;
     // The window's layout lives in the user's config folder
     // (~/.config/Ferrymark/ferrymark.conf), apart from the shop's data.
+    // Pictures for the user guide are taken in the window's first layout.
+    const bool touring = !qEnvironmentVariableIsEmpty("FERRYMARK_SCREENSHOTS");
     QSettings layout;
-    window->restoreLayout(layout);
+    if (!touring)
+        window->restoreLayout(layout);
     window->show();
     StartScreenshotTour(*window);
     const int code = QApplication::exec();
-    window->saveLayout(layout);
+    if (!touring)
+        window->saveLayout(layout);
     window.reset();
     return code;
 }
