@@ -2,6 +2,10 @@
 
 #include "cli/Commands.h"
 #include "core/util/DataFolder.h"
+#include "core/util/Log.h"
+#include "core/util/Version.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 
@@ -48,28 +52,70 @@ const CliCommand *findCommand(const QString &name)
     return nullptr;
 }
 
+// --- Global options and help texts -------------------------------------------
+
+// "  NAME SYNOPSIS" and the description below it.
+QString commandLines(const CliCommand &command)
+{
+    QString line = QStringLiteral("  ") + QLatin1String(command.name);
+    if (*command.synopsis)
+        line += QLatin1Char(' ') + QLatin1String(command.synopsis);
+    return line + QLatin1Char('\n') + QStringLiteral("      ")
+        + QCoreApplication::translate("Cli", command.description)
+        + QLatin1Char('\n');
+}
+
+bool isHelpOption(const QString &arg)
+{
+    return arg == QLatin1String("-h") || arg == QLatin1String("--help");
+}
+
+// The help of one command: its usage line and what it does.
+QString commandHelpText(const CliCommand &command)
+{
+    return QCoreApplication::translate("Cli", "Usage: ferrymark-cli [--data-dir DIR] [--verbose]\n")
+        + commandLines(command) + QLatin1Char('\n')
+        + QCoreApplication::translate("Cli",
+                                      "Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.\n");
+}
+
+// -----------------------------------------------------------------------------
+
 } // namespace
+
+QStringList CliCommandNames()
+{
+    QStringList names;
+    for (const CliCommand &command : kCommands)
+        names << QLatin1String(command.name);
+    return names;
+}
+
+QString CliVersionText()
+{
+    return QStringLiteral("ferrymark-cli ") + QStringLiteral(FERRYMARK_VERSION) + QLatin1Char('\n');
+}
 
 QString CliUsageText()
 {
     QString text = QCoreApplication::translate("Cli",
-        "Usage: ferrymark-cli [--data-dir DIR] COMMAND [ARGS...]\n"
+        "Usage: ferrymark-cli [--data-dir DIR] [--verbose] COMMAND [ARGS...]\n"
+        "       ferrymark-cli COMMAND --help\n"
         "\n"
         "Imports and exports seller-tool listing files with the Ferrymark store.\n"
         "\n"
         "Options:\n"
         "  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)\n"
-        "                  instead of $FERRYMARK_HOME or the program's folder\n"
+        "                  instead of $FERRYMARK_HOME, a portable program folder or\n"
+        "                  ~/.local/share/ferrymark\n"
+        "  --verbose       also print warnings and errors of the log on stderr\n"
+        "                  (the log: ~/.local/state/ferrymark/ferrymark.log)\n"
         "  -h, --help      show this help\n"
+        "  --version       show the version\n"
         "\n"
         "Commands:\n");
-    for (const CliCommand &command : kCommands) {
-        QString line = QStringLiteral("  ") + QLatin1String(command.name);
-        if (*command.synopsis)
-            line += QLatin1Char(' ') + QLatin1String(command.synopsis);
-        text += line + QLatin1Char('\n');
-        text += QStringLiteral("      ") + QCoreApplication::translate("Cli", command.description) + QLatin1Char('\n');
-    }
+    for (const CliCommand &command : kCommands)
+        text += commandLines(command);
     text += QLatin1Char('\n')
         + QCoreApplication::translate("Cli",
         "Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.\n");
@@ -81,12 +127,19 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, boo
     QStringList rest = arguments;
     while (!rest.isEmpty() && rest.first().startsWith(QLatin1Char('-'))) {
         const QString option = rest.takeFirst();
-        if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
+        if (isHelpOption(option)) {
             out << CliUsageText();
             out.flush();
             return CliSuccess;
         }
-        if (option == QLatin1String("--data-dir") && !rest.isEmpty()) {
+        if (option == QLatin1String("--version")) {
+            out << CliVersionText();
+            out.flush();
+            return CliSuccess;
+        }
+        if (option == QLatin1String("--verbose")) {
+            Log::setEchoToStderr(true);
+        } else if (option == QLatin1String("--data-dir") && !rest.isEmpty()) {
             DataFolder::setOverride(rest.takeFirst());
         } else if (option.startsWith(QLatin1String("--data-dir="))) {
             DataFolder::setOverride(option.mid(int(qstrlen("--data-dir="))));
@@ -109,6 +162,11 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, boo
             << QCoreApplication::translate("Cli", "Try 'ferrymark-cli --help'.") << '\n';
         err.flush();
         return CliUsage;
+    }
+    if (std::any_of(rest.cbegin(), rest.cend(), isHelpOption)) {
+        out << commandHelpText(*command);
+        out.flush();
+        return CliSuccess;
     }
     CliContext context{rest, out, err, errIsTerminal};
     const int status = command->run(context);

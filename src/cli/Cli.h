@@ -32,3 +32,7 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err,
 
 // The usage text printed by --help.
 QString CliUsageText();
+// The names of the commands, in the order --help lists them.
+QStringList CliCommandNames();
+// "ferrymark-cli VERSION", printed by --version.
+QString CliVersionText();

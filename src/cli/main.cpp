@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "core/util/Log.h"
 #include "core/util/Translations.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Warnings and errors go to the log; --verbose shows them on stderr too.
+    Log::install();
     QCoreApplication app(argc, argv);
     InstallTranslations(app);
     QCoreApplication::setApplicationName(QStringLiteral("ferrymark"));

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 QFont SongFont(int pixelSize)
 {
@@ -15,43 +16,27 @@ QFont SongFont(int pixelSize)
 
 namespace {
 
-QPixmap roundedTile(int size, const QColor &fill, const QString &letter)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(fill);
-    p.setPen(fill.darker(140));
-    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(size * 2 / 3);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, letter);
-    return pixmap;
-}
+// The sizes an icon is drawn at: the small sizes of menus, trees and
+// toolbars, and each of them twice for screens scaled by 2.
+const int kIconSizes[] = {16, 20, 22, 24, 32, 40, 44, 48, 64, 96, 128, 256};
 
-QPixmap folderPixmap(int size, const QColor &body, bool open)
+// Pictures of an SVG file of the program's resources (":/icons/…") at every
+// size of kIconSizes, so that no size is scaled from a smaller bitmap.
+void addSvgPixmaps(QIcon &icon, const QString &resource, QIcon::Mode mode, int largest)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(body.darker(150));
-    p.setBrush(body.darker(115));
-    p.drawRoundedRect(QRectF(1.5, 2.5, size * 0.45, size * 0.3), 1.5, 1.5);
-    p.setBrush(body);
-    if (open) {
-        QPolygonF front;
-        front << QPointF(1.5, size * 0.35) << QPointF(size - 1.5, size * 0.35)
-              << QPointF(size - 3.5, size - 2.5) << QPointF(3.5, size - 2.5);
-        p.drawPolygon(front);
-    } else {
-        p.drawRoundedRect(QRectF(1.5, size * 0.3, size - 3, size * 0.62), 1.5, 1.5);
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return;
+    for (int size : kIconSizes) {
+        if (size > largest)
+            break;
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap, mode);
     }
-    return pixmap;
 }
 
 } // namespace
@@ -59,16 +44,22 @@ QPixmap folderPixmap(int size, const QColor &body, bool open)
 QIcon AppIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(roundedTile(size, QColor(0x1f, 0x6f, 0xb2), QStringLiteral("F")));
+    addSvgPixmaps(icon, QStringLiteral(":/icons/io.github.ferrymark.Ferrymark.svg"), QIcon::Normal, 256);
     return icon;
 }
 
 QIcon CategoryNodeIcon(bool topLevel)
 {
-    const QColor body = topLevel ? QColor(0xe8, 0xb0, 0x3a) : QColor(0x7a, 0xa7, 0xd8);
+    const QString name = topLevel ? QStringLiteral(":/icons/folder-top") : QStringLiteral(":/icons/folder-sub");
     QIcon icon;
-    icon.addPixmap(folderPixmap(16, body, false), QIcon::Normal);
-    icon.addPixmap(folderPixmap(16, body, true), QIcon::Selected);
+    addSvgPixmaps(icon, name + QStringLiteral(".svg"), QIcon::Normal, 64);
+    addSvgPixmaps(icon, name + QStringLiteral("-open.svg"), QIcon::Selected, 64);
     return icon;
+}
+
+QIcon ThemeIcon(const QString &themeName, QStyle::StandardPixmap fallback, const QStyle *style)
+{
+    if (QIcon::hasThemeIcon(themeName))
+        return QIcon::fromTheme(themeName);
+    return style->standardIcon(fallback);
 }

@@ -3,13 +3,17 @@
 #include "core/store/Database.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
+#include "core/util/Version.h"
 #include "gui/HelpPages.h"
 #include "gui/MainWindow.h"
 #include "gui/ScreenshotTour.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QSqlDatabase>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -62,9 +66,101 @@ int RunFerrymark(Prompter &prompter)
     }
     if (window->startupFailed())
         return 1;
+    // The window's layout lives in the user's config folder
+    // (~/.config/Ferrymark/ferrymark.conf), apart from the shop's data.
+    // Pictures for the user guide are taken in the window's first layout.
+    const bool touring = !qEnvironmentVariableIsEmpty("FERRYMARK_SCREENSHOTS");
+    QSettings layout;
+    if (!touring)
+        window->restoreLayout(layout);
     window->show();
     StartScreenshotTour(*window);
     const int code = QApplication::exec();
+    if (!touring)
+        window->saveLayout(layout);
     window.reset();
     return code;
+}
+
+// --- Command line of the GUI program -----------------------------------------
+
+namespace {
+
+// Options QApplication reads itself, with and without a value.
+const char *const kQtOptionsWithValue[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                           "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-style",
+                                           "-stylesheet", "-session", "-display", "-geometry", "-name",
+                                           "-title", "-qmljsdebugger"};
+const char *const kQtFlags[] = {"-reverse", "-nograb", "-dograb", "-sync", "-widgetcount"};
+
+bool isOneOf(const QString &arg, const char *const *first, const char *const *last)
+{
+    // Qt takes its options with one dash or two.
+    const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(1) : arg;
+    return std::any_of(first, last, [&name](const char *option) { return name == QLatin1String(option); });
+}
+
+} // namespace
+
+ProgramArguments ParseProgramArguments(const QStringList &arguments)
+{
+    ProgramArguments parsed;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            parsed.action = ProgramArguments::ShowHelp;
+            return parsed;
+        }
+        if (arg == QLatin1String("-v") || arg == QLatin1String("--version")) {
+            parsed.action = ProgramArguments::ShowVersion;
+            return parsed;
+        }
+        if (arg == QLatin1String("--data-dir") || arg.startsWith(QLatin1String("--data-dir="))) {
+            QString folder;
+            if (arg.contains(QLatin1Char('=')))
+                folder = arg.section(QLatin1Char('='), 1);
+            else if (i + 1 < arguments.size())
+                folder = arguments.at(++i);
+            if (folder.isEmpty()) {
+                parsed.action = ProgramArguments::UsageError;
+                parsed.problem = QStringLiteral("--data-dir needs a folder");
+                return parsed;
+            }
+            parsed.dataFolder = folder;
+        } else if (isOneOf(arg, std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue))) {
+            ++i;
+        } else if (isOneOf(arg, std::begin(kQtFlags), std::end(kQtFlags))) {
+            continue;
+        } else {
+            parsed.action = ProgramArguments::UsageError;
+            parsed.problem = arg.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option ") + arg
+                                                              : QStringLiteral("unexpected argument ") + arg;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+QString ProgramHelpText()
+{
+    return QStringLiteral(
+        "Usage: ferrymark [--data-dir DIR] [Qt options]\n"
+        "\n"
+        "Ferrymark: imports Taobao Assistant and Paipai Assistant listing files into a local\n"
+        "store, shows them in a category tree and exports them again.\n"
+        "\n"
+        "Options:\n"
+        "  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)\n"
+        "                  instead of $FERRYMARK_HOME, a portable program folder or\n"
+        "                  ~/.local/share/ferrymark\n"
+        "  -h, --help      show this help\n"
+        "  -v, --version   show the version\n"
+        "\n"
+        "Warnings and errors are logged in ~/.local/state/ferrymark/ferrymark.log.\n"
+        "The same work from scripts: ferrymark-cli --help.\n");
+}
+
+QString ProgramVersionText()
+{
+    return QStringLiteral("ferrymark ") + QStringLiteral(FERRYMARK_VERSION) + QLatin1Char('\n');
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Prompter;
 
@@ -18,3 +19,21 @@ void ReportCreationFailure(Prompter &prompter, const QString &message);
 // The whole program: database connection, main window, event loop. Returns
 // the exit code.
 int RunFerrymark(Prompter &prompter);
+
+// --- Command line of the GUI program -----------------------------------------
+
+// What the command line of ferrymark asks for. Qt's own options (-platform,
+// -style, ...) are left to QApplication.
+struct ProgramArguments
+{
+    enum Action { Run, ShowVersion, ShowHelp, UsageError };
+    Action action = Run;
+    QString dataFolder; // --data-dir
+    QString problem;    // UsageError: what is wrong with the arguments
+};
+
+// Reads the arguments (without the program name); needs no QApplication.
+ProgramArguments ParseProgramArguments(const QStringList &arguments);
+// The text of ferrymark --help and ferrymark --version.
+QString ProgramHelpText();
+QString ProgramVersionText();

@@ -1,8 +1,12 @@
 #include "gui/DialogPrompter.h"
 
+#include "gui/HelpPages.h"
+#include "gui/HelpWindow.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -69,5 +73,13 @@ QString DialogPrompter::folderName(const QString &caption, const QString &folder
 
 void DialogPrompter::openUrl(const QString &url)
 {
-    QDesktopServices::openUrl(QUrl(url));
+    // The program's own help pages open in its help window.
+    const QUrl address(url);
+    if (address.isLocalFile() && IsHelpPageFile(address.toLocalFile())) {
+        HelpWindow window(boxParent());
+        window.showPage(QFileInfo(address.toLocalFile()).fileName());
+        window.exec();
+        return;
+    }
+    QDesktopServices::openUrl(address);
 }

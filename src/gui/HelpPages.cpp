@@ -1,5 +1,7 @@
 #include "gui/HelpPages.h"
 
+#include "core/util/Version.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,28 +14,36 @@ QString ProductTitle()
 
 QString MainCaption()
 {
-    return ProductTitle() + QStringLiteral(" V2.07.1");
+    return ProductTitle() + QStringLiteral(" V") + QStringLiteral(FERRYMARK_VERSION_TEXT);
 }
 
-QString DocsFolder()
+QString HelpFolder()
 {
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString exe = QCoreApplication::applicationDirPath();
-        candidates << exe + QStringLiteral("/docs") << exe + QStringLiteral("/../share/ferrymark/docs");
-    }
-#ifdef FERRYMARK_SOURCE_DOCS
-    candidates << QString::fromUtf8(FERRYMARK_SOURCE_DOCS);
-#endif
+    if (!QCoreApplication::instance())
+        return QString();
+    const QString exe = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {QDir::cleanPath(exe + QStringLiteral("/../share/ferrymark/help")),
+                                    QDir::cleanPath(exe + QStringLiteral("/help"))};
     for (const QString &folder : candidates) {
-        if (QFileInfo::exists(folder + QStringLiteral("/help")))
-            return QDir::cleanPath(folder);
+        if (QFileInfo(folder).isDir())
+            return folder;
     }
-    return candidates.isEmpty() ? QString() : QDir::cleanPath(candidates.first());
+    return candidates.first();
+}
+
+QString HelpPageFile(const QString &pagePath)
+{
+    return HelpFolder() + QLatin1Char('/') + QFileInfo(pagePath).completeBaseName() + QStringLiteral(".html");
 }
 
 QString HelpPageUrl(const QString &pagePath)
 {
-    QString name = QFileInfo(pagePath).completeBaseName();
-    return QUrl::fromLocalFile(DocsFolder() + QStringLiteral("/help/") + name + QStringLiteral(".html")).toString();
+    return QUrl::fromLocalFile(HelpPageFile(pagePath)).toString();
+}
+
+bool IsHelpPageFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.suffix() == QLatin1String("html")
+        && QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QDir(HelpFolder()).absolutePath());
 }

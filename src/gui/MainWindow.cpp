@@ -9,6 +9,7 @@
 #include "core/store/ListingViews.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
+#include "core/store/SqlGridModel.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 #include "gui/AppStyle.h"
@@ -17,6 +18,7 @@
 #include "gui/ConnectionDialog.h"
 #include "gui/DescriptionPreview.h"
 #include "gui/HelpPages.h"
+#include "gui/HelpWindow.h"
 #include "gui/ListingGrid.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/import/ImportDialog.h"
@@ -27,6 +29,8 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +39,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -187,7 +192,7 @@ bool MainWindow::openStore()
         if (m_prompter.question(Prompter::Icon::Question, windowTitle(),
                                 FatalErrorText(failure.heading, failure.detail))
             == Prompter::Answer::Yes)
-            openHelpPage(QStringLiteral("/help/UnRegisterOLEDB.asp"));
+            m_prompter.openUrl(HelpPageUrl(QStringLiteral("/help/UnRegisterOLEDB.asp")));
         return false;
     }
     QString errorText;
@@ -263,22 +268,25 @@ void MainWindow::createActions()
     m_exitAction = makeAction(this, "exitAction", tr("&X退出"));
     // No key: Ctrl+X is Cut, a seller pressing it in a cell must not end the program.
     m_exitProgramAction = makeAction(this, "exitProgramAction", tr("退出(&X)"));
-    m_helpAction = makeAction(this, "helpAction", tr("使用帮助(&H)"));
+    m_helpAction = makeAction(this, "helpAction", tr("使用帮助(&H)"), QKeySequence::HelpContents);
     m_aboutAction = makeAction(this, "aboutAction", tr("关于(&A)..."));
 
-    QStyle *s = style();
+    // Icons of the desktop's theme where it has them, sharp at any scale;
+    // the style's own pictures otherwise.
+    const QStyle *s = style();
     for (QAction *action : {m_importTaobaoAction, m_importPaipaiAction, m_importYouaAction})
-        action->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    m_exportAction->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    m_exitProgramAction->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
-    m_databaseSettingsAction->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
-    m_helpAction->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
-    m_addCategoryAction->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_addChildCategoryAction->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_renameCategoryAction->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_copyCategoryAction->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
-    m_deleteCategoryAction->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
-    m_clearCategoryAction->setIcon(s->standardIcon(QStyle::SP_DialogResetButton));
+        action->setIcon(ThemeIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton, s));
+    m_exportAction->setIcon(ThemeIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton, s));
+    m_exitProgramAction->setIcon(ThemeIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton, s));
+    m_databaseSettingsAction->setIcon(ThemeIcon(QStringLiteral("drive-harddisk"), QStyle::SP_DriveHDIcon, s));
+    m_helpAction->setIcon(ThemeIcon(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton, s));
+    m_addCategoryAction->setIcon(ThemeIcon(QStringLiteral("folder-new"), QStyle::SP_FileDialogNewFolder, s));
+    m_addChildCategoryAction->setIcon(ThemeIcon(QStringLiteral("folder-new"), QStyle::SP_FileDialogNewFolder, s));
+    m_renameCategoryAction->setIcon(
+        ThemeIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogContentsView, s));
+    m_copyCategoryAction->setIcon(ThemeIcon(QStringLiteral("edit-copy"), QStyle::SP_FileLinkIcon, s));
+    m_deleteCategoryAction->setIcon(ThemeIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon, s));
+    m_clearCategoryAction->setIcon(ThemeIcon(QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton, s));
 }
 
 void MainWindow::connectActions()
@@ -644,7 +652,66 @@ void MainWindow::openConnectionDialog()
 
 void MainWindow::openHelpPage(const QString &pagePath)
 {
-    m_prompter.openUrl(HelpPageUrl(pagePath));
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->showPage(QFileInfo(HelpPageFile(pagePath)).fileName());
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+// ---- window layout
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString kStateKey = QStringLiteral("MainWindow/state");
+const QString kMainSplitterKey = QStringLiteral("MainWindow/mainSplitter");
+const QString kRightSplitterKey = QStringLiteral("MainWindow/rightSplitter");
+
+// Column widths by column name: the columns of a view may change between
+// versions, a name keeps its width.
+QString columnWidthsKey(const ListingGrid *grid)
+{
+    return QStringLiteral("ColumnWidths/view%1").arg(grid->viewCode());
+}
+
+} // namespace
+
+void MainWindow::saveLayout(QSettings &settings) const
+{
+    settings.setValue(kGeometryKey, saveGeometry());
+    settings.setValue(kStateKey, saveState());
+    settings.setValue(kMainSplitterKey, m_ui->mainSplitter->saveState());
+    settings.setValue(kRightSplitterKey, m_ui->rightSplitter->saveState());
+    for (const ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
+        const QStringList columns = grid->model().columns();
+        const QHeaderView *header = grid->tableView()->horizontalHeader();
+        QVariantMap widths = settings.value(columnWidthsKey(grid)).toMap();
+        for (int c = 0; c < columns.size() && c < header->count(); ++c) {
+            if (!header->isSectionHidden(c))
+                widths.insert(columns.at(c), header->sectionSize(c));
+        }
+        settings.setValue(columnWidthsKey(grid), widths);
+    }
+}
+
+void MainWindow::restoreLayout(const QSettings &settings)
+{
+    restoreGeometry(settings.value(kGeometryKey).toByteArray());
+    restoreState(settings.value(kStateKey).toByteArray());
+    m_ui->mainSplitter->restoreState(settings.value(kMainSplitterKey).toByteArray());
+    m_ui->rightSplitter->restoreState(settings.value(kRightSplitterKey).toByteArray());
+    for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
+        const QVariantMap widths = settings.value(columnWidthsKey(grid)).toMap();
+        const QStringList columns = grid->model().columns();
+        for (int c = 0; c < columns.size(); ++c) {
+            const int width = widths.value(columns.at(c)).toInt();
+            // The grid keeps a width the user gives a column across reloads.
+            if (width > 0)
+                grid->tableView()->setColumnWidth(c, width);
+        }
+    }
 }
 
 void MainWindow::showError(const QString &text)

@@ -11,11 +11,13 @@
 
 class CategoryTreeWidget;
 class Database;
+class HelpWindow;
 class ListingGrid;
 class ListingModels;
 class Prompter;
 class QAction;
 class QDialog;
+class QSettings;
 
 // The main window: menus, toolbars, the category tree, the listing grid with
 // its three views and the description preview, the status bar and the
@@ -51,6 +53,11 @@ public:
     // the import window on the page that takes it (Paipai when the file's
     // header is Paipai's, else Taobao). False when the path is neither.
     bool openDroppedPath(const QString &path);
+
+    // The window's layout: geometry, toolbars, splitter positions and the
+    // column widths of the three views (by column name).
+    void saveLayout(QSettings &settings) const;
+    void restoreLayout(const QSettings &settings);
 
     CategoryTreeWidget *categoryTree() const;
     // The models of the three listing grids.
@@ -96,6 +103,7 @@ private:
     void restoreFromTray();
     // The database connection settings, reconnecting the running program.
     void openConnectionDialog();
+    // Shows a help page ("/help/Ferrymark_Help.asp") in the help window.
     void openHelpPage(const QString &pagePath);
 
     void openCategoryListings(int categoryId);
@@ -156,4 +164,5 @@ private:
     QAction *m_exitProgramAction = nullptr; // the system menu's
     QAction *m_helpAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    HelpWindow *m_helpWindow = nullptr;
 };

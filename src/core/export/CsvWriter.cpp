@@ -6,6 +6,7 @@
 #include "core/store/Listings.h"
 #include "core/store/TableDefs.h"
 #include "core/util/ProgressSink.h"
+#include "core/util/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -287,7 +288,7 @@ bool stageTaobao5Rows(const Database &db, int categoryId, QString &errorText)
 
 QString ExportProgramVersion()
 {
-    return QStringLiteral("2.07.1");
+    return QStringLiteral(FERRYMARK_VERSION_TEXT);
 }
 
 QString Taobao5VersionLine()

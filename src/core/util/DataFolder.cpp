@@ -18,10 +18,11 @@ QString absoluteClean(const QString &folder)
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
-bool isWritableFolder(const QString &folder)
+// A program folder that asks to keep the shop beside the executable.
+bool isPortableFolder(const QString &folder)
 {
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
+    return QFileInfo::exists(folder + QStringLiteral("/portable"))
+        || QFileInfo::exists(folder + QStringLiteral("/DB2.MDB"));
 }
 
 } // namespace
@@ -38,22 +39,36 @@ void clearOverride()
     overrideFolder().clear();
 }
 
+QString locate(const Inputs &inputs)
+{
+    if (!inputs.overrideFolder.isEmpty())
+        return absoluteClean(inputs.overrideFolder);
+    if (!inputs.homeVariable.isEmpty())
+        return absoluteClean(inputs.homeVariable);
+    if (!inputs.programFolder.isEmpty() && isPortableFolder(inputs.programFolder))
+        return absoluteClean(inputs.programFolder);
+    return absoluteClean(inputs.perUserFolder);
+}
+
+Inputs currentInputs()
+{
+    Inputs inputs;
+    inputs.overrideFolder = overrideFolder();
+    inputs.homeVariable = qEnvironmentVariable("FERRYMARK_HOME");
+    if (QCoreApplication::instance())
+        inputs.programFolder = QCoreApplication::applicationDirPath();
+    // GenericDataLocation is $XDG_DATA_HOME (~/.local/share) whatever the
+    // application's name.
+    QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    inputs.perUserFolder = dataHome + QStringLiteral("/ferrymark");
+    return inputs;
+}
+
 QString path()
 {
-    if (!overrideFolder().isEmpty())
-        return absoluteClean(overrideFolder());
-    const QString home = qEnvironmentVariable("FERRYMARK_HOME");
-    if (!home.isEmpty())
-        return absoluteClean(home);
-    if (QCoreApplication::instance()) {
-        const QString exeFolder = QCoreApplication::applicationDirPath();
-        if (isWritableFolder(exeFolder))
-            return absoluteClean(exeFolder);
-    }
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!perUser.isEmpty())
-        return absoluteClean(perUser);
-    return absoluteClean(QDir::homePath() + QStringLiteral("/.local/share/ferrymark"));
+    return locate(currentInputs());
 }
 
 bool ensureExists(QString &errorText)
