@@ -132,30 +132,6 @@
         <translation>Import every CSV file of a folder tree, sub-folders as sub-categories.</translation>
     </message>
     <message>
-        <source>Usage: ferrymark-cli [--data-dir DIR] COMMAND [ARGS...]
-
-Imports and exports seller-tool listing files with the Ferrymark store.
-
-Options:
-  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
-                  instead of $FERRYMARK_HOME or the program&apos;s folder
-  -h, --help      show this help
-
-Commands:
-</source>
-        <translation>Usage: ferrymark-cli [--data-dir DIR] COMMAND [ARGS...]
-
-Imports and exports seller-tool listing files with the Ferrymark store.
-
-Options:
-  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
-                  instead of $FERRYMARK_HOME or the program&apos;s folder
-  -h, --help      show this help
-
-Commands:
-</translation>
-    </message>
-    <message>
         <source>Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.
 </source>
         <translation>Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.
@@ -172,6 +148,46 @@ Commands:
     <message>
         <source>unknown command %1</source>
         <translation>unknown command %1</translation>
+    </message>
+    <message>
+        <source>Usage: ferrymark-cli [--data-dir DIR] [--verbose]
+</source>
+        <translation>Usage: ferrymark-cli [--data-dir DIR] [--verbose]
+</translation>
+    </message>
+    <message>
+        <source>Usage: ferrymark-cli [--data-dir DIR] [--verbose] COMMAND [ARGS...]
+       ferrymark-cli COMMAND --help
+
+Imports and exports seller-tool listing files with the Ferrymark store.
+
+Options:
+  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
+                  instead of $FERRYMARK_HOME, a portable program folder or
+                  ~/.local/share/ferrymark
+  --verbose       also print warnings and errors of the log on stderr
+                  (the log: ~/.local/state/ferrymark/ferrymark.log)
+  -h, --help      show this help
+  --version       show the version
+
+Commands:
+</source>
+        <translation>Usage: ferrymark-cli [--data-dir DIR] [--verbose] COMMAND [ARGS...]
+       ferrymark-cli COMMAND --help
+
+Imports and exports seller-tool listing files with the Ferrymark store.
+
+Options:
+  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
+                  instead of $FERRYMARK_HOME, a portable program folder or
+                  ~/.local/share/ferrymark
+  --verbose       also print warnings and errors of the log on stderr
+                  (the log: ~/.local/state/ferrymark/ferrymark.log)
+  -h, --help      show this help
+  --version       show the version
+
+Commands:
+</translation>
     </message>
 </context>
 <context>
@@ -814,6 +830,29 @@ Continue exporting?<byte value="xd"/>
     <message>
         <source>拖动某个列标题到此处即可按该列分组</source>
         <translation>Drag a column header here to group by that column</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>后退</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>前进</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>目录</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;找不到帮助页面&lt;/h2&gt;&lt;p&gt;帮助页面 %1 不在帮助文件夹 %2 里。&lt;/p&gt;&lt;p&gt;帮助页面随程序安装在 share/ferrymark/help 文件夹；请重新安装 Ferrymark。&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;Help page not found&lt;/h2&gt;&lt;p&gt;The help page %1 is not in the help folder %2.&lt;/p&gt;&lt;p&gt;The help pages are installed with the program in the share/ferrymark/help folder; please reinstall Ferrymark.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
     </message>
 </context>
 <context>
