@@ -113,7 +113,7 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
 
     QString reason;
     if (!WriteExportFile(db, job, rows, reason)) {
-        result.outcome = ExportOutcome::Failed;
+        result.outcome = rows.isCancelled() ? ExportOutcome::Cancelled : ExportOutcome::Failed;
         result.message = reason;
         result.jobsFailed = 1;
         return result;
@@ -202,6 +202,11 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
 
         QString reason;
         overall = WriteExportFile(db, job, rows, reason);
+        if (!overall && (rows.isCancelled() || jobs.isCancelled())) {
+            result.outcome = ExportOutcome::Cancelled;
+            result.message = reason;
+            return result;
+        }
         if (overall) {
             ++result.jobsWritten;
         } else {
@@ -213,6 +218,10 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
         jobs.setPosition(i + 1);
         jobs.setLabelText(ExportJobLabel(i + 1, total, row.filePath));
         jobs.processEvents();
+        if (jobs.isCancelled() && i + 1 < total) {
+            result.outcome = ExportOutcome::Cancelled;
+            return result;
+        }
     }
     result.outcome = overall ? ExportOutcome::Succeeded : ExportOutcome::Failed;
     if (overall)
