@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -574,6 +575,49 @@ bool ImportDialog::checkJobListNotEmpty()
     return notEmpty;
 }
 
+namespace {
+
+// A job whose file was imported into its category before: the category is
+// shown in the tree (its import finished), it names that very file as its
+// import path, and it holds rows. A folder scanned again reuses the
+// categories found by path, so its jobs meet all three.
+bool anyJobImportedBefore(const Database &db, bool &importedBefore, QString &errorText)
+{
+    importedBefore = false;
+    QList<TransferJob> jobs;
+    CategoryTree tree;
+    if (!ReadImportJobs(db, jobs, errorText) || !LoadCategoryTree(db, tree, errorText))
+        return false;
+    QHash<int, QString> importPaths;
+    for (const Category &category : tree.categories)
+        importPaths.insert(category.id, category.importPath);
+    for (const TransferJob &job : jobs) {
+        const auto path = importPaths.constFind(job.categoryId);
+        if (path == importPaths.constEnd() || QDir::cleanPath(*path) != QDir::cleanPath(job.filePath))
+            continue;
+        if (!HasListings(db, KindGeneral, job.categoryId, importedBefore, errorText))
+            return false;
+        if (importedBefore)
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ImportDialog::confirmImportingAgain()
+{
+    bool importedBefore = false;
+    QString errorText;
+    if (!anyJobImportedBefore(m_db, importedBefore, errorText)) {
+        m_prompter.error(windowTitle(), errorText);
+        return false;
+    }
+    return !importedBefore
+        || m_prompter.askYesNo(Prompter::Icon::Question, windowTitle(),
+                               tr("这些文件已导入过，再次导入会产生重复的宝贝，是否继续？"));
+}
+
 SingleFileImport ImportDialog::singleFileRequest() const
 {
     SingleFileImport request;
@@ -620,7 +664,7 @@ void ImportDialog::startImport()
         return;
     const bool folderPage = m_ui->pages->currentWidget() == m_ui->folderPage;
     QString errorText;
-    if (folderPage ? !checkJobListNotEmpty() : !checkSingleFileInputs())
+    if (folderPage ? !checkJobListNotEmpty() || !confirmImportingAgain() : !checkSingleFileInputs())
         return;
     setImporting(true);
     bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
