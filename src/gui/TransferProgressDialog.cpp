@@ -52,7 +52,9 @@ TransferProgressDialog::TransferProgressDialog(Bars bars, QWidget *parent)
 
 void TransferProgressDialog::requestCancel()
 {
-    m_cancelled.store(true);
+    if (m_cancelled.exchange(true))
+        return;
+    emit cancelRequested();
     m_cancelButton->setEnabled(false);
     m_cancelButton->setText(tr("正在取消…"));
 }

@@ -35,6 +35,9 @@ public slots:
     // Asks the transfer to stop at its next row; the button shows it is done.
     void requestCancel();
 
+signals:
+    void cancelRequested();
+
 public:
 
     // The sinks the transfer routine reports to: the rows of the current
