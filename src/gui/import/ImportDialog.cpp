@@ -19,6 +19,7 @@
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/TransferProgressDialog.h"
+#include "gui/TransferThread.h"
 #include "gui/TransferTexts.h"
 
 #include <QButtonGroup>
@@ -668,8 +669,11 @@ void ImportDialog::startImport()
         return;
     setImporting(true);
     bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
-    if (ok)
-        ok = RunPostImport(m_db, m_targetCategoryId, m_dataKind, errorText);
+    if (ok) {
+        RunTransferOffGuiThread(m_db, [&](const Database &db) {
+            ok = RunPostImport(db, m_targetCategoryId, m_dataKind, errorText);
+        });
+    }
     if (ok)
         emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     setImporting(false);
@@ -686,8 +690,13 @@ bool ImportDialog::runSingleFile(QString &errorText)
     TransferProgressDialog progress(TransferProgressDialog::RowBar, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
-    const bool ok = ImportSingleFile(m_db, singleFileRequest(), m_dataKind, m_targetCategoryId,
-                                     progress.rowSink(), errorText);
+    const SingleFileImport request = singleFileRequest();
+    bool ok = false;
+    ProgressRelay rows(progress.rowSink());
+    RunTransferOffGuiThread(m_db, [&](const Database &db) {
+        ok = ImportSingleFile(db, request, m_dataKind, m_targetCategoryId, rows, errorText);
+    });
+    rows.deliver();
     progress.close();
     return ok;
 }
@@ -701,7 +710,14 @@ bool ImportDialog::runJobList(QString &errorText)
     TransferProgressDialog progress(TransferProgressDialog::JobAndRowBars, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
-    const bool ok = ImportJobList(m_db, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
+    bool ok = false;
+    ProgressRelay jobs(progress.jobSink());
+    ProgressRelay rows(progress.rowSink());
+    RunTransferOffGuiThread(m_db, [&](const Database &db) {
+        ok = ImportJobList(db, m_dataKind, jobs, rows, errorText);
+    });
+    rows.deliver();
+    jobs.deliver();
     progress.close();
     return ok;
 }
