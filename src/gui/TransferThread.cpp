@@ -82,6 +82,12 @@ bool ProgressRelay::isCancelled() const
     return m_target.isCancelled();
 }
 
+void ProgressRelay::processEvents()
+{
+    if (QThread::currentThread() == m_context.thread())
+        m_target.processEvents();
+}
+
 void ProgressRelay::post()
 {
     if (QThread::currentThread() == m_context.thread()) {

@@ -37,6 +37,9 @@ public:
     void setMaximum(int maximum) override;
     void setPosition(int position) override;
     bool isCancelled() const override;
+    // On the GUI thread (a transfer that could not move off it) the window
+    // processes its events; on a worker thread there is nothing to do.
+    void processEvents() override;
 
     // Hands what is pending to the target (GUI thread).
     void deliver();

@@ -74,8 +74,8 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
     if (!file.endsWith(QStringLiteral(".csv")))
         file += QStringLiteral(".csv");
 
-    // An existing file is only emptied by the writer once it has rows to
-    // write, so a job that fails before leaves the file as it was.
+    // An existing file is never emptied: the writer replaces it in one step
+    // once the new content is complete, so a job that fails leaves it as it was.
     const bool existed = QFileInfo::exists(file);
     ExistingFileChoice choice = ChoiceCancel; // a new file
     if (existed) {
