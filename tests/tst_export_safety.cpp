@@ -134,6 +134,7 @@ private slots:
             QVERIFY2(error.startsWith(QStringLiteral("打开写入文件失败！\r\n")), qPrintable(error));
             QVERIFY2(error.contains(QDir::toNativeSeparators(job.filePath)), qPrintable(error));
             QVERIFY2(error.contains(QStringLiteral("文件正被其它程序使用")), qPrintable(error));
+            QVERIFY(QFileInfo::exists(temp)); // the other export's file stays
         }
         QCOMPARE(ExportFixture::readFile(job.filePath), kOldBytes);
     }

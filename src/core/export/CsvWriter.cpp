@@ -214,7 +214,7 @@ private:
 class TemporaryExportFile
 {
 public:
-    TemporaryExportFile(const QString &target)
+    explicit TemporaryExportFile(const QString &target)
         : m_target(target), m_file(ExportTemporaryPath(target))
     {
     }
@@ -222,7 +222,8 @@ public:
     {
         if (m_file.isOpen())
             m_file.close();
-        if (!m_committed)
+        // Another export's file (it held the lock) is left alone.
+        if (m_locked && !m_committed)
             QFile::remove(m_file.fileName());
     }
 
@@ -248,6 +249,7 @@ public:
             m_file.close();
             return false;
         }
+        m_locked = true;
         errno = 0;
         if (!m_file.resize(0)) {
             errorText = FileErrorText(kOpenFailed, m_target, FileErrorReason(m_file, errno));
@@ -317,6 +319,7 @@ private:
 
     QString m_target;
     QFile m_file;
+    bool m_locked = false;
     bool m_committed = false;
 };
 
