@@ -14,11 +14,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Schema", text);
-}
-
 const QString kCreateTablesFailed = QStringLiteral("创建数据表格失败，错误信息：");
 const QString kCreateDatabaseFailed = QStringLiteral("创建数据库失败，错误信息：");
 
@@ -99,8 +94,8 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure)
     if (QFileInfo::exists(path)) {
         detail = QStringLiteral("Database already exists: ") + path;
     } else if (folder.exists() && !folder.isWritable()) {
-        detail = tr("数据文件夹是只读的：") + QDir::toNativeSeparators(folder.absoluteFilePath())
-            + QStringLiteral("\r\n") + tr("请给这个文件夹写入权限，或者换一个可以写入的数据文件夹。");
+        detail = QCoreApplication::translate("Schema", "数据文件夹是只读的：") + QDir::toNativeSeparators(folder.absoluteFilePath())
+            + QStringLiteral("\r\n") + QCoreApplication::translate("Schema", "请给这个文件夹写入权限，或者换一个可以写入的数据文件夹。");
     } else {
         const QString connection = QStringLiteral("create-") + QUuid::createUuid().toString();
         {
@@ -137,15 +132,15 @@ QString plainOpenProblem(const QString &path)
     const QFileInfo folder(file.absolutePath());
     const QString native = QDir::toNativeSeparators(file.absoluteFilePath());
     if (file.isDir())
-        return tr("数据库路径是文件夹：") + native;
+        return QCoreApplication::translate("Schema", "数据库路径是文件夹：") + native;
     if (!folder.isWritable()) {
         // The journal files beside the database need a writable folder.
-        return tr("数据文件夹是只读的：") + QDir::toNativeSeparators(folder.absoluteFilePath())
-            + QStringLiteral("\r\n") + tr("请给这个文件夹写入权限，或者换一个可以写入的数据文件夹。");
+        return QCoreApplication::translate("Schema", "数据文件夹是只读的：") + QDir::toNativeSeparators(folder.absoluteFilePath())
+            + QStringLiteral("\r\n") + QCoreApplication::translate("Schema", "请给这个文件夹写入权限，或者换一个可以写入的数据文件夹。");
     }
     if (file.exists() && !file.isWritable()) {
-        return tr("数据库文件是只读的：") + native + QStringLiteral("\r\n")
-            + tr("请去掉这个文件的只读属性（给它写入权限）后重新打开。");
+        return QCoreApplication::translate("Schema", "数据库文件是只读的：") + native + QStringLiteral("\r\n")
+            + QCoreApplication::translate("Schema", "请去掉这个文件的只读属性（给它写入权限）后重新打开。");
     }
     return QString();
 }
@@ -155,8 +150,8 @@ QString plainEngineProblem(const QString &path, const QString &engineText)
 {
     if (engineText.contains(QStringLiteral("locked"), Qt::CaseInsensitive)
         || engineText.contains(QStringLiteral("busy"), Qt::CaseInsensitive)) {
-        return tr("数据库文件正被其它程序使用：") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
-            + QStringLiteral("\r\n") + tr("请关闭使用它的程序后重试。") + QStringLiteral("\r\n")
+        return QCoreApplication::translate("Schema", "数据库文件正被其它程序使用：") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
+            + QStringLiteral("\r\n") + QCoreApplication::translate("Schema", "请关闭使用它的程序后重试。") + QStringLiteral("\r\n")
             + engineText;
     }
     return engineText;
