@@ -425,11 +425,12 @@ private slots:
         RecordingProgress progress;
         QString error;
         {
-            QFile holder(job.filePath);
+            // Another export of the same file holds its temporary file.
+            QFile holder(ExportTemporaryPath(job.filePath));
             QVERIFY(holder.open(QIODevice::ReadWrite));
             QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
             QVERIFY(!WriteExportFile(f.db(), job, progress, error));
-            QCOMPARE(error, QStringLiteral("打开写入文件失败！"));
+            QVERIFY2(error.startsWith(QStringLiteral("打开写入文件失败！\r\n")), qPrintable(error));
         }
         QCOMPARE(ExportFixture::readFile(job.filePath), QByteArray("OLD"));
         // A failed 5.x job leaves no staging rows behind.
@@ -437,7 +438,7 @@ private slots:
 
         job.filePath = job.filePath + QStringLiteral("/inside/x.csv"); // under a plain file
         QVERIFY(!WriteExportFile(f.db(), job, progress, error));
-        QCOMPARE(error, QStringLiteral("创建目录失败"));
+        QVERIFY2(error.startsWith(QStringLiteral("创建目录失败\r\n")), qPrintable(error));
         QCOMPARE(f.count(QStringLiteral("BabyNewData")), 0);
     }
 

@@ -407,6 +407,22 @@ Commands:
         <translation>Could not connect to the database. Reason: %1<byte value="xd"/>
 Please change the settings.</translation>
     </message>
+    <message>
+        <source>当前数据库：</source>
+        <translation>Current database:</translation>
+    </message>
+    <message>
+        <source>（未打开）</source>
+        <translation>(not open)</translation>
+    </message>
+    <message>
+        <source>数据库连接失败，原因: %1<byte value="xd"/>
+当前数据库保持不变：%2<byte value="xd"/>
+请重新配置！</source>
+        <translation>Could not connect to the database. Reason: %1<byte value="xd"/>
+The current database stays in use: %2<byte value="xd"/>
+Please change the settings.</translation>
+    </message>
 </context>
 <context>
     <name>CsvBodyReader</name>
@@ -507,6 +523,10 @@ Error: %3</translation>
     <message>
         <source>当前/总数：%1/%2</source>
         <translation>Current/total: %1/%2</translation>
+    </message>
+    <message>
+        <source>导出已取消，原有文件保持不变。</source>
+        <translation>Export cancelled; the existing file is unchanged.</translation>
     </message>
 </context>
 <context>
@@ -826,6 +846,57 @@ Continue exporting?<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>FileErrorText</name>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>没有写入权限</source>
+        <translation>no write permission</translation>
+    </message>
+    <message>
+        <source>磁盘是只读的</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>路径是文件夹</source>
+        <translation>the path is a folder</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>路径中的某一级不是文件夹</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>路径太长</source>
+        <translation>the path is too long</translation>
+    </message>
+    <message>
+        <source>磁盘读写错误</source>
+        <translation>disk read/write error</translation>
+    </message>
+    <message>
+        <source>文件正被其它程序使用</source>
+        <translation>the file is in use by another program</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>文件：</source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source>原因：</source>
+        <translation>Reason: </translation>
+    </message>
+</context>
+<context>
     <name>GroupByBox</name>
     <message>
         <source>拖动某个列标题到此处即可按该列分组</source>
@@ -989,6 +1060,10 @@ Continue exporting?<byte value="xd"/>
         <source>查询导入文件失败，原因：%1</source>
         <translation>Finding the files to import failed. Reason: %1</translation>
     </message>
+    <message>
+        <source>这些文件已导入过，再次导入会产生重复的宝贝，是否继续？</source>
+        <translation>These files have been imported before; importing them again creates duplicate listings. Continue?</translation>
+    </message>
 </context>
 <context>
     <name>ImportFlows</name>
@@ -1029,6 +1104,10 @@ Please try again; if the problem persists, contact us for help.</translation>
     <message>
         <source>当前导入图片目录不存在，请先选择正确的图片目录再导入数据！</source>
         <translation>The picture folder does not exist. Please choose the right picture folder and import again.</translation>
+    </message>
+    <message>
+        <source>导入已取消。</source>
+        <translation>Import cancelled.</translation>
     </message>
 </context>
 <context>
@@ -1287,6 +1366,34 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>打开数据库失败，错误信息：</source>
         <translation>Could not open the database. Error:</translation>
     </message>
+    <message>
+        <source>数据文件夹是只读的：</source>
+        <translation>The data folder is read-only:</translation>
+    </message>
+    <message>
+        <source>请给这个文件夹写入权限，或者换一个可以写入的数据文件夹。</source>
+        <translation>Give this folder write permission, or use a data folder you can write to.</translation>
+    </message>
+    <message>
+        <source>数据库路径是文件夹：</source>
+        <translation>The database path is a folder:</translation>
+    </message>
+    <message>
+        <source>数据库文件是只读的：</source>
+        <translation>The database file is read-only:</translation>
+    </message>
+    <message>
+        <source>请去掉这个文件的只读属性（给它写入权限）后重新打开。</source>
+        <translation>Remove the file's read-only attribute (give it write permission) and open it again.</translation>
+    </message>
+    <message>
+        <source>数据库文件正被其它程序使用：</source>
+        <translation>The database file is in use by another program:</translation>
+    </message>
+    <message>
+        <source>请关闭使用它的程序后重试。</source>
+        <translation>Close the program that uses it and try again.</translation>
+    </message>
 </context>
 <context>
     <name>StartupErrors</name>
@@ -1309,6 +1416,17 @@ Ferrymark issue tracker: please file an issue with the text above.</source>
     <message>
         <source>正在导出数据...</source>
         <translation>Exporting...</translation>
+    </message>
+</context>
+<context>
+    <name>TransferProgressDialog</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在取消…</source>
+        <translation>Cancelling…</translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,10 @@ private:
 
 int reportCancelled(CliContext &context, const QString &file)
 {
+    if (interruptRequested()) {
+        context.err << "ferrymark-cli: interrupted; the file being written keeps its old content\n";
+        return CliFailure;
+    }
     context.err << "ferrymark-cli: " << QDir::toNativeSeparators(file)
                 << " exists; nothing was written (see --if-exists)\n";
     return CliFailure;

@@ -6,6 +6,9 @@
 #include "core/store/Listings.h"
 
 #include <QCoreApplication>
+#include <csignal>
+
+#include <signal.h>
 
 namespace cli {
 
@@ -178,14 +181,59 @@ QString noSuchCategoryText(int id)
         + ChooseExistingCategoryText();
 }
 
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+int g_interruptWatchers = 0;
+struct sigaction g_previousInterrupt;
+
+void noteInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+// The handler is in place while at least one progress sink lives.
+void watchInterrupts()
+{
+    if (g_interruptWatchers++ > 0)
+        return;
+    g_interrupted = 0;
+    struct sigaction action = {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND; // a second Ctrl+C ends the program
+    ::sigaction(SIGINT, &action, &g_previousInterrupt);
+}
+
+void stopWatchingInterrupts()
+{
+    if (--g_interruptWatchers > 0)
+        return;
+    ::sigaction(SIGINT, &g_previousInterrupt, nullptr);
+}
+
+} // namespace
+
+bool interruptRequested()
+{
+    return g_interrupted != 0;
+}
+
 TerminalProgress::TerminalProgress(QTextStream &err, bool enabled, Style style)
     : m_err(err), m_enabled(enabled), m_style(style)
 {
+    watchInterrupts();
 }
 
 TerminalProgress::~TerminalProgress()
 {
     finishLine();
+    stopWatchingInterrupts();
+}
+
+bool TerminalProgress::isCancelled() const
+{
+    return interruptRequested();
 }
 
 void TerminalProgress::restartAfterEachJob(TerminalProgress &rowCounter)

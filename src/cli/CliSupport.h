@@ -96,6 +96,12 @@ QString noSuchCategoryText(int id);
 
 // --- Progress ----------------------------------------------------------------
 
+// Ctrl+C while a transfer runs: the first press asks the transfer to stop at
+// the next row (an export keeps the old file, an import keeps nothing of the
+// run); a second press ends the program at once. Installed while a
+// TerminalProgress lives.
+bool interruptRequested();
+
 // Progress drawn on stderr when it is a terminal (nothing at all otherwise).
 //
 // A RowCounter redraws one line in place, at most a few times a second, and
@@ -118,6 +124,8 @@ public:
     void setLabelText(const QString &text) override;
     void setMaximum(int) override {}
     void setPosition(int) override {}
+    // After Ctrl+C (see interruptRequested).
+    bool isCancelled() const override;
 
     // RowCounter: shows the last label and ends its line, when one was drawn.
     void finishLine();

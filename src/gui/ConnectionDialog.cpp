@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +39,13 @@ QString startFolderOf(const QString &path)
             return info.dir().absolutePath();
     }
     return DataFolder::path();
+}
+
+// The connection string naming a database file.
+QString ConnectionStringOfFile(const QString &path)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QDir::toNativeSeparators(path)
+        + QStringLiteral(";Persist Security Info=False");
 }
 
 QToolButton *ellipsisButton(QWidget *parent)
@@ -91,12 +99,22 @@ ConnectionDialog::ConnectionDialog(Database &db, Prompter &prompter, bool reconn
     for (QPushButton *button : {m_saveButton, m_connectButton, m_cancelButton})
         button->setAutoDefault(false);
 
+    m_currentStoreLabel = new QLabel(this);
+    m_currentStoreLabel->setObjectName(QStringLiteral("currentStoreLabel"));
+    m_currentStoreLabel->setTextFormat(Qt::PlainText);
+    m_currentStoreLabel->setWordWrap(true);
+    m_currentStoreLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_currentStoreLabel->setText(tr("当前数据库：")
+                                 + (m_db.isOpen() ? QDir::toNativeSeparators(m_db.databasePath())
+                                                  : tr("（未打开）")));
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_saveButton);
     buttons->addWidget(m_connectButton);
     buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_currentStoreLabel);
     layout->addWidget(group);
     layout->addLayout(buttons);
     resize(560, sizeHint().height());
@@ -119,7 +137,12 @@ void ConnectionDialog::loadSettings()
     const bool loaded = LoadSettings(SettingsConnection, errorText);
     const AppSettings &settings = appSettings();
     m_linkFileEdit->setText(settings.ConnFile);
-    m_connectionStringEdit->setText(settings.ConnString);
+    // The default names no store of ours: the current store's file stands in
+    // for it, so "&O连接" with the default keeps the store in use.
+    if ((settings.ConnString.isEmpty() || settings.ConnString == AppSettings().ConnString) && m_db.isOpen())
+        m_connectionStringEdit->setText(ConnectionStringOfFile(m_db.databasePath()));
+    else
+        m_connectionStringEdit->setText(settings.ConnString);
     if (settings.ConnSelect != 0)
         m_useConnectionStringButton->setChecked(true);
     else
@@ -160,11 +183,8 @@ void ConnectionDialog::chooseDatabaseFile()
     const QString chosen = m_prompter.openFileName(
         tr("选择数据库文件"), startFolderOf(current),
         tr("数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)"));
-    if (!chosen.isEmpty()) {
-        m_connectionStringEdit->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                            + QDir::toNativeSeparators(chosen)
-                            + QStringLiteral(";Persist Security Info=False"));
-    }
+    if (!chosen.isEmpty())
+        m_connectionStringEdit->setText(ConnectionStringOfFile(chosen));
 }
 
 bool ConnectionDialog::storeSettings()
@@ -184,6 +204,33 @@ void ConnectionDialog::saveSettings()
         m_prompter.error(m_caption, saveFailedText());
 }
 
+bool ConnectionDialog::switchStore(const QString &connection, QString &errorText)
+{
+    // The new store is tried on a connection of its own: the working one
+    // stays open until the new one has opened and holds the store's tables
+    // (a database made elsewhere gets the ones it lacks, as at start-up).
+    QString path;
+    {
+        Database candidate;
+        if (!TestConnection(candidate, connection, errorText))
+            return false;
+        StoreFailure failure;
+        if (!CreateMissingTables(candidate, StoreTableNames(), failure)) {
+            errorText = failure.text();
+            return false;
+        }
+        path = candidate.databasePath();
+    }
+    const QString oldPath = m_db.databasePath();
+    if (m_db.open(path, errorText))
+        return true;
+    // Opened a moment ago, failing now: back to the store that worked.
+    QString reopenError;
+    if (oldPath.isEmpty() || !m_db.open(oldPath, reopenError))
+        emit connectionLost();
+    return false;
+}
+
 void ConnectionDialog::connectDatabase()
 {
     if (m_reconnect
@@ -192,21 +239,18 @@ void ConnectionDialog::connectDatabase()
         return;
     const QString connection = m_useConnectionStringButton->isChecked() ? m_connectionStringEdit->text() : m_linkFileEdit->text();
     QString errorText;
-    if (TestConnection(m_db, connection, errorText)) {
-        // A database made elsewhere gets the tables it lacks, as at start-up.
-        StoreFailure failure;
-        if (CreateMissingTables(m_db, StoreTableNames(), failure)) {
-            m_prompter.information(m_caption, m_reconnect ? tr("数据库连接成功，界面数据将重新打开！")
-                                                          : tr("数据库连接成功，欢迎使用！"));
-            if (!storeSettings())
-                m_prompter.error(m_caption, saveFailedText());
-            accept();
-            return;
-        }
-        errorText = failure.text();
-        m_db.close();
+    if (switchStore(connection, errorText)) {
+        m_prompter.information(m_caption, m_reconnect ? tr("数据库连接成功，界面数据将重新打开！")
+                                                      : tr("数据库连接成功，欢迎使用！"));
+        if (!storeSettings())
+            m_prompter.error(m_caption, saveFailedText());
+        accept();
+        return;
     }
-    if (m_reconnect)
-        emit connectionLost();
-    m_prompter.information(m_caption, tr("数据库连接失败，原因: %1\r\n请重新配置！").arg(errorText));
+    if (m_db.isOpen()) {
+        m_prompter.information(m_caption, tr("数据库连接失败，原因: %1\r\n当前数据库保持不变：%2\r\n请重新配置！")
+                                              .arg(errorText, QDir::toNativeSeparators(m_db.databasePath())));
+    } else {
+        m_prompter.information(m_caption, tr("数据库连接失败，原因: %1\r\n请重新配置！").arg(errorText));
+    }
 }

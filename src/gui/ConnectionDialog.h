@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class Prompter;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -26,9 +27,10 @@ public:
 public slots:
     // "&S保存配置": writes the choice to the settings file and says so.
     void saveSettings();
-    // "&O连接": tests the chosen connection, aims the program's connection at
-    // it, adds the tables the database lacks and closes with OK; a failure
-    // keeps the dialog open.
+    // "&O连接": tries the chosen database on a connection of its own, adds
+    // the tables it lacks, and only then aims the program's connection at it
+    // and closes with OK. A failure keeps the working store and the dialog
+    // open, and says why.
     void connectDatabase();
     // The "…" buttons: a data-link file, or a database file that the
     // connection string is built around.
@@ -36,8 +38,9 @@ public slots:
     void chooseDatabaseFile();
 
 signals:
-    // The connect routine failed while the main window showed the old
-    // database's data: its category tree must be emptied.
+    // The program was left without a store (the new database failed after
+    // it had opened, and the old one would not open again): the main
+    // window's category tree must be emptied.
     void connectionLost();
 
 private:
@@ -46,7 +49,11 @@ private:
     void updateSourceControls();
     // Takes the controls into the settings and writes the ConnSet section.
     bool storeSettings();
+    // Moves the program's connection to the database the text names; false
+    // with the reason, the working store kept.
+    bool switchStore(const QString &connection, QString &errorText);
 
+    QLabel *m_currentStoreLabel;
     QRadioButton *m_useLinkFileButton;
     QLineEdit *m_linkFileEdit;
     QToolButton *m_chooseLinkFileButton;

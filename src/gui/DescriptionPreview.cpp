@@ -1,5 +1,7 @@
 #include "gui/DescriptionPreview.h"
 
+#include "gui/GridParts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -59,14 +61,16 @@ void DescriptionPreview::showDescription(const QString &source)
         QFile file(info.filePath());
         if (file.open(QIODevice::ReadOnly)) {
             m_browser->document()->setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + QLatin1Char('/')));
-            m_browser->setHtml(decodeDescription(file.readAll()));
+            // Four bytes a character at most: enough for what is shown.
+            m_browser->setHtml(ShownText(decodeDescription(file.read(qint64(MaxShownCharacters) * 4))));
             return;
         }
     }
     // Not a file: the text itself (a description kept in the cell).
     m_browser->document()->setBaseUrl(QUrl());
-    if (Qt::mightBeRichText(source))
-        m_browser->setHtml(source);
+    const QString shown = ShownText(source);
+    if (Qt::mightBeRichText(shown))
+        m_browser->setHtml(shown);
     else
-        m_browser->setPlainText(source);
+        m_browser->setPlainText(shown);
 }

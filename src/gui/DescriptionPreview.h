@@ -16,7 +16,8 @@ public:
     explicit DescriptionPreview(QWidget *parent = nullptr);
 
     // Shows a description: the file it names, else the text itself (rich
-    // text when it looks like it).
+    // text when it looks like it); the first MaxShownCharacters characters
+    // of either.
     void showDescription(const QString &source);
     // What it was told to show last.
     QString source() const { return m_source; }

@@ -20,6 +20,21 @@ QRect CheckBoxDelegate::checkRect(const QStyleOptionViewItem &option)
     return QStyle::alignedRect(option.direction, Qt::AlignCenter, indicator.size(), option.rect);
 }
 
+QString ShownText(const QString &text)
+{
+    return text.size() > MaxShownCharacters ? text.left(MaxShownCharacters) : text;
+}
+
+QString CheckBoxDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > MaxShownCharacters)
+            return QStyledItemDelegate::displayText(ShownText(text), locale);
+    }
+    return QStyledItemDelegate::displayText(value, locale);
+}
+
 void CheckBoxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QVariant state = index.data(Qt::CheckStateRole);

@@ -14,12 +14,21 @@ inline QString ColumnDragMimeType()
     return QStringLiteral("application/x-ferrymark-grid-column");
 }
 
+// The most characters a grid cell or the description preview shows: the
+// store keeps the full text, but laying out millions of characters would
+// freeze the window.
+constexpr int MaxShownCharacters = 10000;
+// The text as far as it is shown: its first MaxShownCharacters characters.
+QString ShownText(const QString &text);
+
 // Paints a boolean cell as a centred check box; a click on it toggles it.
+// Text cells show at most MaxShownCharacters characters.
 class CheckBoxDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;

@@ -1,16 +1,36 @@
 #include "gui/TransferProgressDialog.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+// A bar sink that reports the window's cancel request.
+class TransferProgressDialog::CancellableSink final : public BarProgressSink
+{
+public:
+    CancellableSink(QProgressBar *bar, QLabel *label, const std::atomic<bool> &cancelled)
+        : BarProgressSink(bar, label), m_cancelled(cancelled)
+    {
+    }
+    bool isCancelled() const override { return m_cancelled.load(); }
+
+private:
+    const std::atomic<bool> &m_cancelled;
+};
 
 TransferProgressDialog::TransferProgressDialog(Bars bars, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_rowBar(MakeSegmentedBar(this)),
-      m_rowLabel(new QLabel(this))
+      m_rowLabel(new QLabel(this)),
+      m_cancelButton(new QPushButton(tr("取消"), this))
 {
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setAutoDefault(false);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TransferProgressDialog::requestCancel);
     setFont(TransferWindowFont());
     setModal(false);
     m_rowBar->setObjectName(QStringLiteral("rowBar"));
@@ -21,13 +41,22 @@ TransferProgressDialog::TransferProgressDialog(Bars bars, QWidget *parent)
         m_jobLabel->setObjectName(QStringLiteral("jobLabel"));
         m_jobBar = MakeSegmentedBar(this);
         m_jobBar->setObjectName(QStringLiteral("jobBar"));
-        m_jobSink = std::make_unique<BarProgressSink>(m_jobBar, m_jobLabel);
+        m_jobSink = std::make_unique<CancellableSink>(m_jobBar, m_jobLabel, m_cancelled);
         buildJobAndRowBarsLayout();
     } else {
         setObjectName(QStringLiteral("rowProgressDialog"));
         buildRowBarLayout();
     }
-    m_rowSink = std::make_unique<BarProgressSink>(m_rowBar, m_rowLabel);
+    m_rowSink = std::make_unique<CancellableSink>(m_rowBar, m_rowLabel, m_cancelled);
+}
+
+void TransferProgressDialog::requestCancel()
+{
+    if (m_cancelled.exchange(true))
+        return;
+    emit cancelRequested();
+    m_cancelButton->setEnabled(false);
+    m_cancelButton->setText(tr("正在取消…"));
 }
 
 TransferProgressDialog::~TransferProgressDialog() = default;
@@ -43,11 +72,14 @@ void TransferProgressDialog::buildRowBarLayout()
     // A tall bar with the counter under it.
     m_rowBar->setFixedHeight(62);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setContentsMargins(0, 0, 0, 4);
     layout->addWidget(m_rowBar);
-    layout->addWidget(m_rowLabel);
+    auto *under = new QHBoxLayout;
+    under->setContentsMargins(8, 0, 8, 0);
+    under->addWidget(m_rowLabel, 1);
+    under->addWidget(m_cancelButton);
+    layout->addLayout(under);
     layout->addStretch();
-    m_rowLabel->setContentsMargins(8, 0, 8, 0);
     setFixedSize(695, 98);
 }
 
@@ -71,7 +103,10 @@ void TransferProgressDialog::buildJobAndRowBarsLayout()
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(8, 4, 8, 4);
     lowerLayout->addWidget(m_rowLabel, 1);
-    lowerLayout->addWidget(m_rowBar);
+    auto *barRow = new QHBoxLayout;
+    barRow->addWidget(m_rowBar, 1);
+    barRow->addWidget(m_cancelButton);
+    lowerLayout->addLayout(barRow);
     m_rowBar->setFixedHeight(30);
 
     auto *layout = new QVBoxLayout(this);
@@ -92,7 +127,9 @@ void TransferProgressDialog::closeEvent(QCloseEvent *event)
 
 void TransferProgressDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
+        requestCancel();
         return;
+    }
     QDialog::keyPressEvent(event);
 }

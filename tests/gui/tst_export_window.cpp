@@ -1,6 +1,7 @@
 #include "../ExportFixture.h"
 #include "../FakePrompter.h"
 
+#include "core/export/CsvWriter.h"
 #include "core/export/ExportFlows.h"
 #include "core/settings/AppSettings.h"
 #include "core/store/Category.h"
@@ -12,6 +13,7 @@
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/MainWindow.h"
+#include "gui/TransferProgressDialog.h"
 #include "gui/export/ExistingFileDialog.h"
 #include "gui/export/ExportCategoryList.h"
 #include "gui/export/ExportDialog.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -521,6 +524,41 @@ private slots:
         QVERIFY(!w.isExporting() && w.m_ui->exportButton->isEnabled());
     }
 
+    // 取消 in the progress window while the rows are written: the old file
+    // stays byte for byte, no temporary file is left and no box appears.
+    void cancelKeepsOldFile()
+    {
+        Env env;
+        const int shop = env.category(QStringLiteral("店铺"), 0, 0);
+        env.f.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < 30000) INSERT INTO BaseData(商品名称, cID) SELECT '货' || i, ? FROM n"),
+                        {shop});
+        ExportDialog &w = env.open(shop);
+        w.m_ui->formatCombo->setCurrentIndex(3);
+        const QString file = env.f.out() + QStringLiteral("/old.csv");
+        ExportFixture::writeFile(file, "OLD");
+        w.m_ui->exportFileEdit->setText(file);
+        env.prompter.answers << Prompter::Answer::Yes; // overwrite
+        QTimer poll;
+        poll.start(1);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<TransferProgressDialog *>(top);
+                if (progress && progress->isVisible() && progress->rowBar()->value() > 0) {
+                    poll.stop();
+                    progress->cancelButton()->click();
+                }
+            }
+        });
+        w.m_ui->exportButton->click();
+        QVERIFY(!poll.isActive()); // the export was still running when 取消 came
+        QCOMPARE(ExportFixture::readFile(file), QByteArray("OLD"));
+        QVERIFY(!QFileInfo::exists(ExportTemporaryPath(file)));
+        QCOMPARE(env.prompter.texts(), QStringList({SingleExistingFileQuestion()}));
+        QCOMPARE(countWindows("rowProgressDialog"), 0);
+        QVERIFY(!w.isExporting() && w.m_ui->exportButton->isEnabled());
+    }
+
     // An existing file on the single page: Yes rewrites, No merges, Cancel
     // leaves it and says nothing more.
     void singleExistingFile_data()
@@ -695,9 +733,14 @@ private slots:
         w.m_ui->findFilesButton->click();
         QString shown;
         bool progressShown = false;
-        QTimer::singleShot(0, this, [&] {
+        // The export runs on a worker thread: the question comes when it gets there.
+        QTimer poll;
+        poll.start(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
             auto *dialog = qobject_cast<ExistingFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+            if (!dialog)
+                return;
+            poll.stop();
             shown = dialog->shownText();
             progressShown = countWindows("jobProgressDialog") == 1;
             // While the question is up the export window refuses to close.

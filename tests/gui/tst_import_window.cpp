@@ -644,6 +644,39 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0")), 0);
     }
 
+    // Running the job list again (it stays in the store) into the same
+    // categories asks first: No imports nothing, Yes imports the files once more.
+    void reimportAsks_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void reimportAsks()
+    {
+        QFETCH(bool, again);
+        MainEnv env;
+        fixture::writeCsv(env.path(QStringLiteral("shop/a.csv")), taobao4File({QStringLiteral("甲")}));
+        const auto run = [&env](bool findFiles) {
+            env.import([&](ImportDialog &w) {
+                w.m_ui->pages->setCurrentWidget(w.m_ui->folderPage);
+                w.m_ui->folderPathEdit->setText(env.path(QStringLiteral("shop")));
+                w.m_ui->folderPicturesCheck->setChecked(false);
+                if (findFiles)
+                    w.m_ui->findFilesButton->click();
+                w.m_ui->importButton->click();
+            });
+        };
+        run(true);
+        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        const QString question = QStringLiteral("这些文件已导入过，再次导入会产生重复的宝贝，是否继续？");
+        env.prompter.entries.clear();
+        env.prompter.answers = {again ? Prompter::Answer::Yes : Prompter::Answer::No};
+        run(false);
+        QCOMPARE(env.prompter.texts().first(), question);
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData")), again ? 2 : 1);
+    }
+
     // A successful import announces the category the tree is to show, while
     // the window still counts as importing and before the success box: the
     // file's new category, the folder's root category, or the first job's

@@ -34,6 +34,7 @@
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 #include <memory>
@@ -704,6 +705,35 @@ private slots:
         w.mainWindow->m_ui->generalGrid->tableView()->setCurrentIndex(w.mainWindow->listingModels().general().index(1, 1));
         QCOMPARE(w.mainWindow->m_ui->preview->source(), path);
         QVERIFY(w.mainWindow->m_ui->preview->browser()->toPlainText().contains(QStringLiteral("宝贝详情")));
+    }
+
+    // A cell of tens of thousands of characters: the grid and the preview
+    // show its first 10,000; the store keeps all of it.
+    void longCellsShowTheirFirstCharacters()
+    {
+        const QString title = QString(30000, QLatin1Char('x')) + QStringLiteral("END");
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, title); // the description is "<p>" + title + "</p>"
+        }
+        Window w;
+        QTableView *view = w.mainWindow->m_ui->generalGrid->tableView();
+        const QAbstractItemModel *model = view->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->index(0, c).data().toString() == title)
+                column = c;
+        }
+        QVERIFY(column >= 0);
+        const QModelIndex cell = model->index(0, column);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(cell));
+        QVERIFY(delegate);
+        const QString shown = delegate->displayText(cell.data(), QLocale());
+        QCOMPARE(shown, title.left(10000));
+        QCOMPARE(w.mainWindow->m_ui->preview->source().size(), title.size() + 7);
+        QCOMPARE(w.mainWindow->m_ui->preview->browser()->toPlainText(), title.left(10000 - 3));
+        QCOMPARE(count(w.db, QStringLiteral("SELECT length(商品名称) FROM BaseData")), title.size());
     }
 
     void quickFilterNarrowsAndCounts()

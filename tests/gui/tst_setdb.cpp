@@ -8,6 +8,7 @@
 #include "gui/MainWindow.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,6 +55,21 @@ private slots:
         QVERIFY(!dialog.m_linkFileEdit->isEnabled());
         QVERIFY(dialog.m_connectionStringEdit->isEnabled());
         QVERIFY(prompter.entries.isEmpty());
+    }
+
+    // With the default connection string the dialog shows the store in use,
+    // so that connecting with it keeps that store.
+    void defaultStringNamesCurrentStore()
+    {
+        FakePrompter prompter;
+        ConnectionDialog dialog(m_db, prompter, false, QStringLiteral("Ferrymark"));
+        const QString native = QDir::toNativeSeparators(DataFolder::databasePath());
+        QVERIFY(dialog.m_connectionStringEdit->text().contains(QStringLiteral("Data Source=") + native));
+        QVERIFY(dialog.m_currentStoreLabel->text().contains(native));
+        dialog.m_useConnectionStringButton->setChecked(true);
+        dialog.m_connectButton->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(m_db.databasePath(), DataFolder::databasePath());
     }
 
     void chooserSetsLinkReference()
@@ -111,9 +127,10 @@ private slots:
         QCOMPARE(appSettings().ConnString, dialog.m_connectionStringEdit->text());
     }
 
-    // A failed test in reconnect mode empties the main window's tree and
-    // leaves the dialog open.
-    void failedReconnectEmptiesTree()
+    // A database that fails to open (or lacks its tables and cannot get
+    // them) leaves the working store in use, the main window's tree as it
+    // was and the dialog open; the message says why and which store stays.
+    void failedReconnectKeepsStore()
     {
         m_db.exec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
         FakePrompter prompter;
@@ -135,11 +152,13 @@ private slots:
         auto *settings = mainWindow.findChild<QAction *>(QStringLiteral("databaseSettingsAction"));
         QVERIFY(settings);
         settings->trigger();
-        QCOMPARE(mainWindow.categoryTree()->topLevelItemCount(), 0);
+        QCOMPARE(mainWindow.categoryTree()->topLevelItemCount(), 1);
         const QString text = prompter.entries.last().text;
         QVERIFY2(text.startsWith(QStringLiteral("数据库连接失败，原因: ")), qPrintable(text));
+        QVERIFY(text.contains(QDir::toNativeSeparators(DataFolder::databasePath())));
         QVERIFY(text.endsWith(QStringLiteral("\r\n请重新配置！")));
-        QVERIFY(!m_db.isOpen());
+        QCOMPARE(m_db.databasePath(), DataFolder::databasePath());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 1);
     }
 
 private:

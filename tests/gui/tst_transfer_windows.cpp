@@ -87,6 +87,33 @@ private slots:
         QCOMPARE(window.rowBar()->value(), 5);
     }
 
+    // 取消 and Esc ask the transfer to stop: both sinks report it, and the
+    // window stays until the transfer ends.
+    void cancelReachesBothSinks_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("取消") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelReachesBothSinks()
+    {
+        QFETCH(bool, escape);
+        TransferProgressDialog window(TransferProgressDialog::JobAndRowBars);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.cancelButton()->text(), QStringLiteral("取消"));
+        QVERIFY(!window.rowSink().isCancelled());
+        QVERIFY(!window.jobSink().isCancelled());
+        if (escape)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            window.cancelButton()->click();
+        QVERIFY(window.rowSink().isCancelled());
+        QVERIFY(window.jobSink().isCancelled());
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.cancelButton()->isEnabled());
+    }
+
     // The one-bar and the two-bar window: names, sizes, bars, and the
     // layout of each (the row counter under a tall bar, or a label over each
     // thin bar with the jobs above the rows).

@@ -1,6 +1,8 @@
 #include "core/export/CsvWriter.h"
 
 #include "core/export/ExportPictures.h"
+#include "core/export/FileErrorText.h"
+#include "core/store/Category.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
@@ -16,10 +18,14 @@
 #include <QSqlRecord>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,11 @@ const char *const kCreateFolderFailed = QT_TRANSLATE_NOOP("CsvWriter", "创建�
 const char *const kOpenFailed = QT_TRANSLATE_NOOP("CsvWriter", "打开写入文件失败！");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("CsvWriter", "写入文件失败！");
 const char *const kWriteSizeMismatch = QT_TRANSLATE_NOOP("CsvWriter", "写入文件大小不符！");
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("CsvWriter", text);
+}
 
 // The English column names of line 2 of a 5.x file, in file order.
 const char *const kTaobao5EnglishNames[] = {
@@ -202,36 +213,141 @@ private:
     QString m_text; // reused for description texts
 };
 
-// Opens the target for this job alone: no other program may write it while
-// the job runs. New mode empties it once the lock is held; merge mode moves
-// to its end.
-bool openTarget(QFile &file, bool merge)
+// The file a job writes before it becomes the target: hidden, in the
+// target's folder (so the final rename stays on one file system), and taken
+// by this job alone while it runs. Closed and removed unless the job
+// committed it.
+class TemporaryExportFile
 {
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return false;
-    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0) {
-        file.close();
-        return false;
+public:
+    explicit TemporaryExportFile(const QString &target)
+        : m_target(target), m_file(ExportTemporaryPath(target))
+    {
     }
-    if (merge)
-        return file.seek(file.size());
-    return file.resize(0);
-}
+    ~TemporaryExportFile()
+    {
+        if (m_file.isOpen())
+            m_file.close();
+        // Another export's file (it held the lock) is left alone.
+        if (m_locked && !m_committed)
+            QFile::remove(m_file.fileName());
+    }
 
-// Steps from opening the file on: any failure gives its text.
+    QFile &file() { return m_file; }
+
+    // Creates (or takes over a leftover of) the temporary file, empty. In
+    // merge mode it first receives the target's bytes, so rows are appended
+    // after them. The target's permissions carry over.
+    bool open(bool merge, QString &errorText)
+    {
+        if (QFileInfo(m_target).isDir()) {
+            errorText = FileErrorText(translated(kOpenFailed), m_target, FileErrorReason(EISDIR));
+            return false;
+        }
+        errno = 0;
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            errorText = FileErrorText(translated(kOpenFailed), m_target, FileErrorReason(m_file, errno));
+            return false;
+        }
+        // A second export of the same target would share this name.
+        if (::flock(m_file.handle(), LOCK_EX | LOCK_NB) != 0) {
+            errorText = FileErrorText(translated(kOpenFailed), m_target, FileErrorReason(EWOULDBLOCK));
+            m_file.close();
+            return false;
+        }
+        m_locked = true;
+        errno = 0;
+        if (!m_file.resize(0)) {
+            errorText = FileErrorText(translated(kOpenFailed), m_target, FileErrorReason(m_file, errno));
+            return false;
+        }
+        if (QFileInfo::exists(m_target))
+            m_file.setPermissions(QFile::permissions(m_target));
+        return !merge || copyTarget(errorText);
+    }
+
+    // Flushes the written bytes to the disk and puts the file in the
+    // target's place in one step.
+    bool commit(QString &errorText)
+    {
+        errno = 0;
+        if (::fsync(m_file.handle()) != 0) {
+            errorText = FileErrorText(translated(kWriteFailed), m_target, FileErrorReason(errno));
+            return false;
+        }
+        const QByteArray from = QFile::encodeName(m_file.fileName());
+        const QByteArray to = QFile::encodeName(m_target);
+        errno = 0;
+        if (::rename(from.constData(), to.constData()) != 0) {
+            errorText = FileErrorText(translated(kWriteFailed), m_target, FileErrorReason(errno));
+            return false;
+        }
+        m_committed = true;
+        m_file.close();
+        // The rename itself reaches the disk with the folder's entry.
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+
+private:
+    bool copyTarget(QString &errorText)
+    {
+        QFile old(m_target);
+        errno = 0;
+        if (!old.open(QIODevice::ReadOnly)) {
+            errorText = FileErrorText(translated(kOpenFailed), m_target, FileErrorReason(old, errno));
+            return false;
+        }
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            errno = 0;
+            const qint64 got = old.read(chunk.data(), chunk.size());
+            if (got < 0) {
+                errorText = FileErrorText(translated(kOpenFailed), m_target, FileErrorReason(old, errno));
+                return false;
+            }
+            if (got == 0)
+                return true;
+            errno = 0;
+            const qint64 written = m_file.write(chunk.constData(), got);
+            if (written != got) {
+                errorText = FileErrorText(translated(written < 0 ? kWriteFailed : kWriteSizeMismatch), m_target,
+                                          FileErrorReason(m_file, errno));
+                return false;
+            }
+        }
+    }
+
+    QString m_target;
+    QFile m_file;
+    bool m_locked = false;
+    bool m_committed = false;
+};
+
+// Steps from opening the file on: any failure gives its text. The rows go to
+// a temporary file that replaces the target only once it is complete, so a
+// failure, a cancel or a crash leaves the target as it was.
 bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
                QSqlQuery &query, ProgressSink &progress, QString &errorText)
 {
     const bool merge = job.fileExisted && IsMergeChoice(job.existingChoice);
-    QFile file(job.filePath);
-    if (!openTarget(file, merge)) {
-        errorText = QCoreApplication::translate("CsvWriter", kOpenFailed);
+    TemporaryExportFile target(job.filePath);
+    if (!target.open(merge, errorText))
         return false;
-    }
-    CsvLineWriter writer(file);
+    CsvLineWriter writer(target.file());
     QString &line = writer.line();
     if (!merge)
         line += QChar(0xFEFF); // FF FE on disk
+    const auto writeFailed = [&] {
+        errorText = FileErrorText(errorText, job.filePath,
+                                  FileErrorReason(target.file(), writer.lastErrno()));
+        return false;
+    };
 
     progress.setMaximum(rowCount);
     progress.setPosition(0);
@@ -251,31 +367,69 @@ bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
                 names << record.fieldName(i);
             line += ExportNamesLine(names);
             if (!writer.flush(errorText))
-                return false;
+                return writeFailed();
         }
         first = false;
         if (!rows.appendRow(query, line, errorText))
             return false;
         if (!writer.flush(errorText))
-            return false;
+            return writeFailed();
         ++position;
         progress.setPosition(position);
         progress.setLabelText(QCoreApplication::translate("CsvWriter", "当前/总数：%1/%2")
                                   .arg(QString::number(position), QString::number(rowCount)));
         progress.processEvents();
+        if (progress.isCancelled()) {
+            errorText = ExportCancelledText();
+            return false;
+        }
+    }
+    return target.commit(errorText);
+}
+
+// The visible categories, for an export of all categories: hidden ones are
+// imports that never finished.
+bool visibleCategories(const Database &db, QList<int> &ids, QString &errorText)
+{
+    QList<CategoryComboItem> items;
+    if (!CategoryComboItems(db, false, false, items, errorText))
+        return false;
+    ids.clear();
+    for (const CategoryComboItem &item : items)
+        ids << item.id;
+    return true;
+}
+
+// Makes sure the category's rows exist in the target layout: a category
+// without rows there gets them from its general rows. For all categories
+// (id 0) every visible category is looked at on its own, so none that was
+// never shown in that layout is left out.
+bool prepareTargetRows(const Database &db, DataKind kind, int categoryId, QString &errorText)
+{
+    QList<int> ids;
+    if (categoryId != 0)
+        ids << categoryId;
+    else if (kind != KindGeneral && !visibleCategories(db, ids, errorText))
+        return false;
+    for (const int id : ids) {
+        bool hasRows = false;
+        if (!HasListings(db, kind, id, hasRows, errorText))
+            return false;
+        if (!hasRows && !ConvertFromGeneral(db, kind, id, errorText))
+            return false;
     }
     return true;
 }
 
 // Fills the 5.x staging table afresh from the 4.x rows of the category. For
-// all categories (id 0) every category's 4.x rows are staged, so the 5.x file
-// holds what a 4.x export of all categories would hold.
+// all categories (id 0) every visible category's 4.x rows are staged, so the
+// 5.x file holds what a 4.x export of all categories would hold.
 bool stageTaobao5Rows(const Database &db, int categoryId, QString &errorText)
 {
     if (categoryId != 0)
         return ConvertTaobao4To5(db, categoryId, errorText);
     QList<int> categories;
-    if (!CategoriesWithTaobaoRows(db, categories, errorText))
+    if (!visibleCategories(db, categories, errorText))
         return false;
     for (const int id : categories) {
         if (!ConvertTaobao4To5(db, id, errorText))
@@ -285,6 +439,18 @@ bool stageTaobao5Rows(const Database &db, int categoryId, QString &errorText)
 }
 
 } // namespace
+
+QString ExportTemporaryPath(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName()
+        + QStringLiteral(".ferrymark-part");
+}
+
+QString ExportCancelledText()
+{
+    return QCoreApplication::translate("CsvWriter", "导出已取消，原有文件保持不变。");
+}
 
 QString ExportProgramVersion()
 {
@@ -349,7 +515,9 @@ bool CsvLineWriter::flush(QString &errorText)
     qToLittleEndian<quint16>(m_line.utf16(), m_line.size(), swapped.data());
     data = swapped.constData();
 #endif
+    errno = 0;
     const qint64 written = m_device.write(data, bytes);
+    m_lastErrno = errno;
     m_line.truncate(0);
     if (written < 0) {
         errorText = QCoreApplication::translate("CsvWriter", kWriteFailed);
@@ -369,17 +537,15 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
 {
     const DataKind kind = job.dataKind;
     // Preparing the rows: nothing on disk changes before the rows are known.
-    bool hasRows = false;
-    if (!HasListings(db, kind, job.categoryId, hasRows, errorText))
-        return false;
-    if (!hasRows && !ConvertFromGeneral(db, kind, job.categoryId, errorText))
+    if (!prepareTargetRows(db, kind, job.categoryId, errorText))
         return false;
     if (kind == KindTaobao5 && !stageTaobao5Rows(db, job.categoryId, errorText))
         return false;
 
     const QString folder = QFileInfo(job.filePath).absolutePath();
+    errno = 0;
     if (!QDir().mkpath(folder)) {
-        errorText = QCoreApplication::translate("CsvWriter", kCreateFolderFailed);
+        errorText = FileErrorText(translated(kCreateFolderFailed), folder, FileErrorReason(errno));
         return false;
     }
 

@@ -30,9 +30,20 @@ struct ExportFileJob
 // before any file is touched, writes the header lines (new file) or appends
 // rows only (merge), one write per line, and copies pictures and description
 // files beside it. A 5.x job empties the staging table however it ends. On
-// failure errorText holds the reason.
+// failure errorText holds the reason. The rows go to a temporary file
+// (ExportTemporaryPath) that is flushed to the disk and renamed over the
+// target at the end (merge: the old bytes are copied in first): a failure,
+// a cancel (progress.isCancelled()) or a crash leaves the target byte for
+// byte as it was. File errors name the path and the reason.
 bool WriteExportFile(const Database &db, const ExportFileJob &job, ProgressSink &progress,
                      QString &errorText);
+
+// The temporary file a job writes beside its target before renaming it over
+// the target: ".NAME.ferrymark-part" in the target's folder. A leftover of an
+// interrupted run may be removed at any time no export runs.
+QString ExportTemporaryPath(const QString &target);
+// The reason of a job the user cancelled.
+QString ExportCancelledText();
 
 // The version text of the program as the 5.x header carries it.
 QString ExportProgramVersion();
@@ -61,8 +72,11 @@ public:
     // "写入文件失败！" when the write fails, "写入文件大小不符！" when fewer
     // bytes were written than buffered.
     bool flush(QString &errorText);
+    // The system's error number of the last write (0 when it succeeded).
+    int lastErrno() const { return m_lastErrno; }
 
 private:
     QIODevice &m_device;
     QString m_line;
+    int m_lastErrno = 0;
 };

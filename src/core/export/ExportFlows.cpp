@@ -78,8 +78,8 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
     if (!file.endsWith(QStringLiteral(".csv")))
         file += QStringLiteral(".csv");
 
-    // An existing file is only emptied by the writer once it has rows to
-    // write, so a job that fails before leaves the file as it was.
+    // An existing file is never emptied: the writer replaces it in one step
+    // once the new content is complete, so a job that fails leaves it as it was.
     const bool existed = QFileInfo::exists(file);
     ExistingFileChoice choice = ChoiceCancel; // a new file
     if (existed) {
@@ -117,7 +117,7 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
 
     QString reason;
     if (!WriteExportFile(db, job, rows, reason)) {
-        result.outcome = ExportOutcome::Failed;
+        result.outcome = rows.isCancelled() ? ExportOutcome::Cancelled : ExportOutcome::Failed;
         result.message = reason;
         result.jobsFailed = 1;
         return result;
@@ -206,6 +206,11 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
 
         QString reason;
         overall = WriteExportFile(db, job, rows, reason);
+        if (!overall && (rows.isCancelled() || jobs.isCancelled())) {
+            result.outcome = ExportOutcome::Cancelled;
+            result.message = reason;
+            return result;
+        }
         if (overall) {
             ++result.jobsWritten;
         } else {
@@ -217,6 +222,10 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
         jobs.setPosition(i + 1);
         jobs.setLabelText(ExportJobLabel(i + 1, total, row.filePath));
         jobs.processEvents();
+        if (jobs.isCancelled() && i + 1 < total) {
+            result.outcome = ExportOutcome::Cancelled;
+            return result;
+        }
     }
     result.outcome = overall ? ExportOutcome::Succeeded : ExportOutcome::Failed;
     if (overall)

@@ -40,7 +40,8 @@ QString ExportJobLabel(int position, int maximum, const QString &filePath);
 enum class ExportOutcome {
     Succeeded,  // show the success question; folder says what to open
     Failed,     // message holds the reason (single file) or the last job's reason
-    Cancelled,  // the user cancelled at an existing-file question: no message
+    Cancelled,  // the user cancelled (existing-file question, 取消, Ctrl+C): no
+                // message box; the file being written keeps its old content
     Refused,    // an input is missing: message says which, nothing was written
 };
 

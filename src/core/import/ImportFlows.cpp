@@ -217,6 +217,10 @@ bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, P
         jobs.setPosition(i + 1);
         jobs.setLabelText(ImportJobLabel(i + 1, count, job.filePath));
         jobs.processEvents();
+        if (jobs.isCancelled() || rows.isCancelled()) { // 取消 or Ctrl+C: stop after this file
+            errorText = QCoreApplication::translate("ImportFlows", "导入已取消。");
+            return false;
+        }
     }
     return true;
 }

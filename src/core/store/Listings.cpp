@@ -38,6 +38,8 @@ QString exportWhereClause(int categoryId, RowRange range)
     QString where = QStringLiteral("  where 1= 1");
     if (categoryId != 0)
         where += QStringLiteral(" and cID= ") + QString::number(categoryId);
+    else // all categories: the visible ones; a hidden one is an unfinished import
+        where += QStringLiteral(" and cID in (select cID from Category where isVisible<>0)");
     if (range == CheckedRows)
         where += QStringLiteral(" and 选择= -1");
     return where;

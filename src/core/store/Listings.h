@@ -64,7 +64,7 @@ bool SetSelection(const Database &db, const QList<int> &listingIds, SelectionMod
 bool DeleteListings(const Database &db, const QList<int> &listingIds, QString &errorText);
 
 // The rows an export of the kind writes: those of the category (every
-// category for 0), only the checked ones with CheckedRows. The count, and the
+// visible category for 0), only the checked ones with CheckedRows. The count, and the
 // query positioned before the first row, its columns ColumnListOfKind's
 // export list.
 bool CountExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, int &count,

@@ -4,6 +4,8 @@
 #include "core/util/DataFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -95,8 +97,12 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure)
 {
     failure = StoreFailure();
     QString detail;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path)) {
         detail = QStringLiteral("Database already exists: ") + path;
+    } else if (folder.exists() && !folder.isWritable()) {
+        detail = QCoreApplication::translate("Schema", "数据文件夹是只读的：") + QDir::toNativeSeparators(folder.absoluteFilePath())
+            + QStringLiteral("\r\n") + QCoreApplication::translate("Schema", "请给这个文件夹写入权限，或者换一个可以写入的数据文件夹。");
     } else {
         const QString connection = QStringLiteral("create-") + QUuid::createUuid().toString();
         {
@@ -123,12 +129,63 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure)
     return false;
 }
 
+namespace {
+
+// What keeps a store from opening that the user can mend, in plain words:
+// the path and what to do. Empty when nothing is seen before the engine tries.
+QString plainOpenProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const QString native = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (file.isDir())
+        return QCoreApplication::translate("Schema", "数据库路径是文件夹：") + native;
+    if (!folder.isWritable()) {
+        // The journal files beside the database need a writable folder.
+        return QCoreApplication::translate("Schema", "数据文件夹是只读的：") + QDir::toNativeSeparators(folder.absoluteFilePath())
+            + QStringLiteral("\r\n") + QCoreApplication::translate("Schema", "请给这个文件夹写入权限，或者换一个可以写入的数据文件夹。");
+    }
+    if (file.exists() && !file.isWritable()) {
+        return QCoreApplication::translate("Schema", "数据库文件是只读的：") + native + QStringLiteral("\r\n")
+            + QCoreApplication::translate("Schema", "请去掉这个文件的只读属性（给它写入权限）后重新打开。");
+    }
+    return QString();
+}
+
+// The engine's words for a store another program holds, made plain.
+QString plainEngineProblem(const QString &path, const QString &engineText)
+{
+    if (engineText.contains(QStringLiteral("locked"), Qt::CaseInsensitive)
+        || engineText.contains(QStringLiteral("busy"), Qt::CaseInsensitive)) {
+        return QCoreApplication::translate("Schema", "数据库文件正被其它程序使用：") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
+            + QStringLiteral("\r\n") + QCoreApplication::translate("Schema", "请关闭使用它的程序后重试。") + QStringLiteral("\r\n")
+            + engineText;
+    }
+    return engineText;
+}
+
+} // namespace
+
 bool OpenDatabase(Database &db, const QString &path, StoreFailure &failure)
 {
     failure = StoreFailure();
-    QString detail;
-    if (db.open(path, detail))
-        return true;
+    QString detail = plainOpenProblem(path);
+    if (detail.isEmpty()) {
+        // A failed open must not leave journal files behind: one the engine
+        // made (a read-only -shm, say) would keep later opens failing after
+        // the user mended the cause.
+        const QStringList journals = {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+        QList<bool> existed;
+        for (const QString &journal : journals)
+            existed << QFileInfo::exists(journal);
+        if (db.open(path, detail))
+            return true;
+        for (int i = 0; i < journals.size(); ++i) {
+            if (!existed.at(i))
+                QFile::remove(journals.at(i));
+        }
+        detail = plainEngineProblem(path, detail);
+    }
     failure = {QCoreApplication::translate("Schema", "打开数据库失败，错误信息："), detail};
     return false;
 }

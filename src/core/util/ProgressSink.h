@@ -18,6 +18,11 @@ public:
     // Called after each unit of work (a record, a file): the GUI processes
     // pending events here. Does nothing by default.
     virtual void processEvents() {}
+    // True once the user asked to stop (取消, Esc, Ctrl+C). The transfer
+    // checks it after each unit of work and ends there: an export leaves the
+    // old file as it was, an import keeps nothing of the run. May be called
+    // from a worker thread, so implementations read an atomic flag.
+    virtual bool isCancelled() const { return false; }
 };
 
 // A sink that shows nothing, for callers without a display.

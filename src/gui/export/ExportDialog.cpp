@@ -18,6 +18,7 @@
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/TransferProgressDialog.h"
+#include "gui/TransferThread.h"
 #include "gui/TransferTexts.h"
 #include "gui/export/ExistingFileDialog.h"
 #include "gui/export/ExportCategoryList.h"
@@ -40,6 +41,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace {
 
@@ -116,7 +119,8 @@ QString DefaultExportFileName(const QString &name, const QDateTime &now)
     return QStringLiteral("download") + now.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".csv");
 }
 
-// ---- the questions of a running export, answered by the window's boxes
+// ---- the questions of a running export, answered by the window's boxes on
+// the GUI thread (the export itself runs on a worker thread)
 
 class ExportDialog::Questions : public ExportQuestions
 {
@@ -125,8 +129,12 @@ public:
 
     ExistingFileChoice askSingleExistingFile(const QString &) override
     {
-        switch (m_window.m_prompter.questionYesNoCancel(Prompter::Icon::Information, m_window.caption(),
-                                                        SingleExistingFileQuestion())) {
+        Prompter::Answer answer = Prompter::Answer::Cancel;
+        CallOnGuiThread([&] {
+            answer = m_window.m_prompter.questionYesNoCancel(Prompter::Icon::Information, m_window.caption(),
+                                                             SingleExistingFileQuestion());
+        });
+        switch (answer) {
         case Prompter::Answer::Yes:
             return ChoiceOverwrite;
         case Prompter::Answer::No:
@@ -137,14 +145,22 @@ public:
     }
     ExistingFileChoice askExistingFile(const QString &filePath) override
     {
-        if (m_window.m_existingFileAsker)
-            return m_window.m_existingFileAsker(QDir::toNativeSeparators(filePath));
-        return ExistingFileDialog::Ask(QDir::toNativeSeparators(filePath), &m_window);
+        ExistingFileChoice choice = ChoiceCancel;
+        CallOnGuiThread([&] {
+            choice = m_window.m_existingFileAsker
+                ? m_window.m_existingFileAsker(QDir::toNativeSeparators(filePath))
+                : ExistingFileDialog::Ask(QDir::toNativeSeparators(filePath), &m_window);
+        });
+        return choice;
     }
     bool askContinueAfterFailure(const QString &reason) override
     {
-        return m_window.m_prompter.askYesNo(Prompter::Icon::Question, m_window.caption(),
-                                            ExportFailedContinueQuestion(reason) + MakerContactLines());
+        bool goOn = false;
+        CallOnGuiThread([&] {
+            goOn = m_window.m_prompter.askYesNo(Prompter::Icon::Question, m_window.caption(),
+                                                ExportFailedContinueQuestion(reason) + MakerContactLines());
+        });
+        return goOn;
     }
 
 private:
@@ -156,19 +172,26 @@ private:
 // The progress window appears when the export first reports progress, that
 // is after the inputs were accepted and any existing-file question of the
 // single page was answered; a refused or cancelled export shows none.
+// isCancelled() reads the flag the window's 取消 sets, without making the
+// window.
 class ExportDialog::LazyProgressSink : public ProgressSink
 {
 public:
     using Target = std::function<ProgressSink &()>;
-    explicit LazyProgressSink(Target target) : m_target(std::move(target)) {}
+    LazyProgressSink(Target target, const std::atomic<bool> &cancelled)
+        : m_target(std::move(target)), m_cancelled(cancelled)
+    {
+    }
 
     void setLabelText(const QString &text) override { m_target().setLabelText(text); }
     void setMaximum(int maximum) override { m_target().setMaximum(maximum); }
     void setPosition(int position) override { m_target().setPosition(position); }
     void processEvents() override { m_target().processEvents(); }
+    bool isCancelled() const override { return m_cancelled.load(); }
 
 private:
     Target m_target;
+    const std::atomic<bool> &m_cancelled;
 };
 
 // ---- creation
@@ -690,18 +713,30 @@ void ExportDialog::exportSingleCategory()
     request.descriptionFiles = m_ui->descriptionFilesCheck->isChecked();
 
     std::unique_ptr<TransferProgressDialog> progress;
-    LazyProgressSink rows([&]() -> ProgressSink & {
-        if (!progress) {
-            progress = std::make_unique<TransferProgressDialog>(TransferProgressDialog::RowBar, this);
-            progress->setWindowTitle(BuildProgressCaption(false));
-            progress->show();
-        }
-        return progress->rowSink();
-    });
+    std::atomic<bool> cancelled{false};
+    LazyProgressSink rows(
+        [&]() -> ProgressSink & {
+            if (!progress) {
+                progress = std::make_unique<TransferProgressDialog>(TransferProgressDialog::RowBar, this);
+                progress->setWindowTitle(BuildProgressCaption(false));
+                connect(progress.get(), &TransferProgressDialog::cancelRequested, this,
+                        [&cancelled] { cancelled.store(true); });
+                progress->show();
+            }
+            return progress->rowSink();
+        },
+        cancelled);
 
     Questions questions(*this);
     setExporting(true);
-    const ExportResult result = ::ExportSingleFile(m_db, request, questions, rows);
+    ExportResult result;
+    {
+        ProgressRelay rowRelay(rows);
+        RunTransferOffGuiThread(m_db, [&](const Database &db) {
+            result = ::ExportSingleFile(db, request, questions, rowRelay);
+        });
+        rowRelay.deliver();
+    }
     if (progress) {
         progress->close();
         progress.reset();
@@ -732,21 +767,34 @@ void ExportDialog::exportSingleCategory()
 void ExportDialog::exportJobList()
 {
     std::unique_ptr<TransferProgressDialog> progress;
+    std::atomic<bool> cancelled{false};
     auto window = [&]() -> TransferProgressDialog & {
         if (!progress) {
             progress = std::make_unique<TransferProgressDialog>(TransferProgressDialog::JobAndRowBars, this);
             progress->setWindowTitle(BuildProgressCaption(false));
+            connect(progress.get(), &TransferProgressDialog::cancelRequested, this,
+                    [&cancelled] { cancelled.store(true); });
             progress->show();
         }
         return *progress;
     };
-    LazyProgressSink jobs([&]() -> ProgressSink & { return window().jobSink(); });
-    LazyProgressSink rows([&]() -> ProgressSink & { return window().rowSink(); });
+    LazyProgressSink jobs([&]() -> ProgressSink & { return window().jobSink(); }, cancelled);
+    LazyProgressSink rows([&]() -> ProgressSink & { return window().rowSink(); }, cancelled);
 
     Questions questions(*this);
     setExporting(true);
-    const ExportResult result = ::ExportJobList(m_db, ExportFormat(m_ui->jobFormatCombo->currentIndex()),
-                                                m_ui->jobDescriptionFilesCheck->isChecked(), questions, jobs, rows);
+    const ExportFormat format = ExportFormat(m_ui->jobFormatCombo->currentIndex());
+    const bool descriptionFiles = m_ui->jobDescriptionFilesCheck->isChecked();
+    ExportResult result;
+    {
+        ProgressRelay jobRelay(jobs);
+        ProgressRelay rowRelay(rows);
+        RunTransferOffGuiThread(m_db, [&](const Database &db) {
+            result = ::ExportJobList(db, format, descriptionFiles, questions, jobRelay, rowRelay);
+        });
+        rowRelay.deliver();
+        jobRelay.deliver();
+    }
     if (progress) {
         progress->close();
         progress.reset();

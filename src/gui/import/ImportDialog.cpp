@@ -19,6 +19,7 @@
 #include "gui/FormControls.h"
 #include "gui/JobListView.h"
 #include "gui/TransferProgressDialog.h"
+#include "gui/TransferThread.h"
 #include "gui/TransferTexts.h"
 
 #include <QButtonGroup>
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -576,6 +578,49 @@ bool ImportDialog::checkJobListNotEmpty()
     return notEmpty;
 }
 
+namespace {
+
+// A job whose file was imported into its category before: the category is
+// shown in the tree (its import finished), it names that very file as its
+// import path, and it holds rows. A folder scanned again reuses the
+// categories found by path, so its jobs meet all three.
+bool anyJobImportedBefore(const Database &db, bool &importedBefore, QString &errorText)
+{
+    importedBefore = false;
+    QList<TransferJob> jobs;
+    CategoryTree tree;
+    if (!ReadImportJobs(db, jobs, errorText) || !LoadCategoryTree(db, tree, errorText))
+        return false;
+    QHash<int, QString> importPaths;
+    for (const Category &category : tree.categories)
+        importPaths.insert(category.id, category.importPath);
+    for (const TransferJob &job : jobs) {
+        const auto path = importPaths.constFind(job.categoryId);
+        if (path == importPaths.constEnd() || QDir::cleanPath(*path) != QDir::cleanPath(job.filePath))
+            continue;
+        if (!HasListings(db, KindGeneral, job.categoryId, importedBefore, errorText))
+            return false;
+        if (importedBefore)
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ImportDialog::confirmImportingAgain()
+{
+    bool importedBefore = false;
+    QString errorText;
+    if (!anyJobImportedBefore(m_db, importedBefore, errorText)) {
+        m_prompter.error(windowTitle(), errorText);
+        return false;
+    }
+    return !importedBefore
+        || m_prompter.askYesNo(Prompter::Icon::Question, windowTitle(),
+                               tr("这些文件已导入过，再次导入会产生重复的宝贝，是否继续？"));
+}
+
 SingleFileImport ImportDialog::singleFileRequest() const
 {
     SingleFileImport request;
@@ -622,12 +667,15 @@ void ImportDialog::startImport()
         return;
     const bool folderPage = m_ui->pages->currentWidget() == m_ui->folderPage;
     QString errorText;
-    if (folderPage ? !checkJobListNotEmpty() : !checkSingleFileInputs())
+    if (folderPage ? !checkJobListNotEmpty() || !confirmImportingAgain() : !checkSingleFileInputs())
         return;
     setImporting(true);
     bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
-    if (ok)
-        ok = RunPostImport(m_db, m_targetCategoryId, m_dataKind, errorText);
+    if (ok) {
+        RunTransferOffGuiThread(m_db, [&](const Database &db) {
+            ok = RunPostImport(db, m_targetCategoryId, m_dataKind, errorText);
+        });
+    }
     if (ok)
         emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     setImporting(false);
@@ -644,8 +692,13 @@ bool ImportDialog::runSingleFile(QString &errorText)
     TransferProgressDialog progress(TransferProgressDialog::RowBar, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
-    const bool ok = ImportSingleFile(m_db, singleFileRequest(), m_dataKind, m_targetCategoryId,
-                                     progress.rowSink(), errorText);
+    const SingleFileImport request = singleFileRequest();
+    bool ok = false;
+    ProgressRelay rows(progress.rowSink());
+    RunTransferOffGuiThread(m_db, [&](const Database &db) {
+        ok = ImportSingleFile(db, request, m_dataKind, m_targetCategoryId, rows, errorText);
+    });
+    rows.deliver();
     progress.close();
     return ok;
 }
@@ -659,7 +712,14 @@ bool ImportDialog::runJobList(QString &errorText)
     TransferProgressDialog progress(TransferProgressDialog::JobAndRowBars, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
-    const bool ok = ImportJobList(m_db, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
+    bool ok = false;
+    ProgressRelay jobs(progress.jobSink());
+    ProgressRelay rows(progress.rowSink());
+    RunTransferOffGuiThread(m_db, [&](const Database &db) {
+        ok = ImportJobList(db, m_dataKind, jobs, rows, errorText);
+    });
+    rows.deliver();
+    jobs.deliver();
     progress.close();
     return ok;
 }

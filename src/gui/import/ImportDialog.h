@@ -107,6 +107,10 @@ private:
     // the control in question.
     bool checkSingleFileInputs();
     bool checkJobListNotEmpty();
+    // Before a job list runs again: when one of its files was imported into
+    // its category already, asks whether to import it once more. False when
+    // the user says no (or the store cannot tell).
+    bool confirmImportingAgain();
 
     SingleFileImport singleFileRequest() const;
     ImportFolderQuery folderQuery() const;
