@@ -104,7 +104,8 @@ private slots:
         }
     }
 
-    // Every command answers --help with its own usage, wherever --help is.
+    // Every command answers --help with its own usage, wherever --help is
+    // among its options.
     void everyCommandHasHelp()
     {
         const QStringList names = CliCommandNames();

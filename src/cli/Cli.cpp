@@ -163,6 +163,7 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, boo
         err.flush();
         return CliUsage;
     }
+    // -h or --help anywhere after the command (a file named "-h" is "./-h").
     if (std::any_of(rest.cbegin(), rest.cend(), isHelpOption)) {
         out << commandHelpText(*command);
         out.flush();
