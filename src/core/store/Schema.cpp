@@ -1,6 +1,7 @@
 #include "core/store/Schema.h"
 
 #include "core/store/Database.h"
+#include "core/store/StoreRecovery.h"
 #include "core/util/DataFolder.h"
 
 #include <QFileInfo>
@@ -138,5 +139,9 @@ bool OpenStore(Database &db, StoreFailure &failure)
         return false;
     if (!OpenDatabase(db, path, failure))
         return false;
-    return CreateMissingTables(db, StoreTableNames(), failure);
+    if (!CreateMissingTables(db, StoreTableNames(), failure))
+        return false;
+    QString recoveryError; // the store works without the clean-up
+    RecoverInterruptedRuns(db, recoveryError);
+    return true;
 }
