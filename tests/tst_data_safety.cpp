@@ -415,6 +415,37 @@ private slots:
         QCOMPARE(listingsInExport(exported, QStringLiteral("大")), rows);
     }
 
+    // ferrymark-cli killed during a folder import: the files finished before
+    // stay, each whole, and nothing else does.
+    void killedFolderImportKeepsWholeFiles()
+    {
+        if (!QFileInfo(program()).isExecutable())
+            QSKIP("ferrymark-cli is not built");
+        const int perFile = 300;
+        for (int i = 0; i < 4; ++i)
+            writeCsv(path(QStringLiteral("店/f%1.csv").arg(i)), shopText(perFile, i % 2, QStringLiteral("店")));
+        QProcess child;
+        child.start(program(), cliArgs({QStringLiteral("import-dir"), path(QStringLiteral("店")), QStringLiteral("--kind"),
+                                        QStringLiteral("taobao"), QStringLiteral("--no-pictures")}));
+        QVERIFY(child.waitForStarted());
+        // Killed a moment after the first descriptions are written, while
+        // one of the later files is on its way.
+        const QString journal = data() + QStringLiteral("/.ferrymark-run-%1.journal").arg(child.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(readBytes(journal).contains("desc/"), 20000);
+        QTest::qWait(150);
+        child.kill();
+        child.waitForFinished();
+        OpenedStore store(data());
+        const int stored = store.count(QStringLiteral("SELECT count(*) FROM BabyData"));
+        qInfo("killed folder import: %d rows stored", stored);
+        QCOMPARE(stored % perFile, 0);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BaseData")), stored);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0")), 0);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyNewData")), 0);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM ImFile")), 0);
+        checkDescriptionsMatchRows(store, data());
+    }
+
     // Two folder imports at once: each stores its files exactly once.
     void concurrentFolderImportsStoreExactCounts()
     {
