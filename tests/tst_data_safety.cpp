@@ -446,6 +446,34 @@ private slots:
         checkDescriptionsMatchRows(store, data());
     }
 
+    // Lock files of dead processes are taken over: one naming a process that
+    // no longer runs, and an empty one (killed while taking the lock).
+    void deadWritersLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("dead owner") << QByteArray("999999999\nferrymark-cli\n") + QSysInfo::machineHostName().toUtf8()
+                                           + QByteArray("\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void deadWritersLockIsTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        if (!QFileInfo(program()).isExecutable())
+            QSKIP("ferrymark-cli is not built");
+        const QString file = writeShop(QStringLiteral("锁"), 2);
+        QCOMPARE(cli({QStringLiteral("init")}), 0);
+        const QString lockFile = data() + QStringLiteral("/DB2.MDB.lock");
+        writeBytes(lockFile, content);
+        QFile lock(lockFile);
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        lock.close();
+        QProcess child;
+        child.start(program(), cliArgs({QStringLiteral("import"), file, QStringLiteral("--kind"), QStringLiteral("taobao")}));
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitCode(), 0);
+    }
+
     // Two folder imports at once: each stores its files exactly once.
     void concurrentFolderImportsStoreExactCounts()
     {

@@ -4,6 +4,7 @@
 #include "core/util/DataFolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
@@ -64,7 +65,18 @@ Attempt attempt(const QString &key)
         held.depth = 1;
         return Attempt::Taken;
     }
-    return held.file->error() == QLockFile::LockFailedError ? Attempt::Busy : Attempt::Impossible;
+    if (held.file->error() != QLockFile::LockFailedError)
+        return Attempt::Impossible;
+    // A process killed between creating the lock file and writing its id
+    // into it leaves a file that names no owner; a living owner writes its
+    // id at once, so such a file a few seconds old is stale.
+    qint64 pid = 0;
+    QString host, application;
+    const QFileInfo info(key);
+    if (!held.file->getLockInfo(&pid, &host, &application) && info.exists()
+        && info.lastModified().secsTo(QDateTime::currentDateTime()) > 3)
+        held.file->removeStaleLockFile();
+    return Attempt::Busy;
 }
 
 } // namespace
