@@ -183,9 +183,22 @@ void ImportRun::noteFile(const QString &absolutePath)
 
 void ImportRun::appendToJournal(const QString &line)
 {
+    // Open for the whole step; each line reaches the file before the file it
+    // names is created (unbuffered: a kill loses nothing written).
+    if (!m_journal.isOpen()) {
+        m_journal.setFileName(journalPath());
+        if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+    }
+    m_journal.write(line.toUtf8() + '\n');
+}
+
+void ImportRun::resetJournal()
+{
+    m_journal.close();
     QFile journal(journalPath());
-    if (journal.open(QIODevice::WriteOnly | QIODevice::Append))
-        journal.write(line.toUtf8() + '\n');
+    if (journal.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        journal.write(m_runId.toUtf8() + '\n');
 }
 
 bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int> &touchedCategoryIds,
@@ -235,9 +248,7 @@ bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int
     m_recordedRun = true;
     m_stepFiles.clear();
     // The files are the store's now: the journal lists the run alone again.
-    QFile journal(journalPath());
-    if (journal.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        journal.write(m_runId.toUtf8() + '\n');
+    resetJournal();
     return true;
 }
 
@@ -250,15 +261,14 @@ void ImportRun::rollbackStep()
     m_db.connection().rollback();
     removeDataFolderFiles(m_stepFiles);
     m_stepFiles.clear();
-    QFile journal(journalPath());
-    if (journal.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        journal.write(m_runId.toUtf8() + '\n');
+    resetJournal();
 }
 
 void ImportRun::finish()
 {
     if (m_inStep)
         rollbackStep();
+    m_journal.close();
     QFile::remove(journalPath());
 }
 

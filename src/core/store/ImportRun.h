@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,8 @@ public:
 
 private:
     void appendToJournal(const QString &line);
+    // Closes the journal and leaves the run's id alone in it.
+    void resetJournal();
     void noteFile(const QString &absolutePath);
 
     const Database &m_db;
@@ -65,6 +68,7 @@ private:
     bool m_inStep = false;
     bool m_recordedRun = false;
     QStringList m_stepFiles;
+    QFile m_journal;
     QList<qint64> m_firstIds; // per tracked table, the first id of the run
 };
 
