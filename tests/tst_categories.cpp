@@ -294,7 +294,7 @@ private slots:
                                      "4\t3\t1\tc4\t\n"
                                      "5\t0\t1\tc5\t\n"
                                      "7\t5\t1\tc7\t\n"
-                                     "12\t7\t3\tO'Neil\tD:\\in\\o.csv\n"));
+                                     "12\t7\t3\tO'Neil\tD:\\\\in\\\\o.csv\n"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
+#include "core/util/DescriptionStore.h"
 #include "core/util/ProgressSink.h"
 
 #include <QSqlQuery>
@@ -469,15 +470,17 @@ private slots:
                      QByteArray(name));
         // The description file holds the text whole, quotes single again.
         const QString desc = r[QStringLiteral("宝贝描述")].toString();
-        QCOMPARE(QFileInfo(desc).absolutePath(), DataFolder::descriptionStorePath());
-        QCOMPARE(descriptionText(desc), QStringLiteral("<p class=\"a\">第一行\r\n第二行\t制表</p>\r\n"));
+        // Stored relative to the data folder, so that the folder may move.
+        QVERIFY2(desc.startsWith(QStringLiteral("desc/")), qPrintable(desc));
+        QCOMPARE(QFileInfo(ResolveDescriptionPath(desc)).absolutePath(), DataFolder::descriptionStorePath());
+        QCOMPARE(descriptionText(ResolveDescriptionPath(desc)), QStringLiteral("<p class=\"a\">第一行\r\n第二行\t制表</p>\r\n"));
 
         const auto &r2 = rows[1];
         QCOMPARE(r2[QStringLiteral("店铺类目")].toString(), QStringLiteral(",5,"));
         QCOMPARE(r2[QStringLiteral("宝贝属性")].toString(), QStringLiteral("1:2;"));
         QCOMPARE(r2[QStringLiteral("宝贝价格")].toString(), QStringLiteral("3"));
         // An empty description still gets a file of its own.
-        QCOMPARE(descriptionText(r2[QStringLiteral("宝贝描述")].toString()), QStringLiteral("\r\n"));
+        QCOMPARE(descriptionText(ResolveDescriptionPath(r2[QStringLiteral("宝贝描述")].toString())), QStringLiteral("\r\n"));
         QVERIFY(r2[QStringLiteral("宝贝描述")].toString() != desc);
     }
 
@@ -571,7 +574,8 @@ private slots:
         QCOMPARE(readBytes(store + QStringLiteral("/d1.htm")), QByteArray("bare"));
         QCOMPARE(rows[1][QStringLiteral("商品详情")].toString(), store + QStringLiteral("/Item.HTML"));
         QCOMPARE(readBytes(store + QStringLiteral("/Item.HTML")), QByteArray("absolute"));
-        QCOMPARE(descriptionText(rows[2][QStringLiteral("商品详情")].toString()), QStringLiteral("<b>\"好\"</b>\r\n"));
+        QCOMPARE(descriptionText(ResolveDescriptionPath(rows[2][QStringLiteral("商品详情")].toString())),
+                 QStringLiteral("<b>\"好\"</b>\r\n"));
         QCOMPARE(rows[3][QStringLiteral("商品详情")].toString(), QString());
         QCOMPARE(rows[4][QStringLiteral("商品详情")].toString(), QString());
         QCOMPARE(QDir(store).entryList(QDir::Files).size(), 3);

@@ -294,11 +294,13 @@ private slots:
         QString path;
         QVERIFY2(SaveDescriptionFile(text, path, error), qPrintable(error));
         QVERIFY(error.isEmpty());
-        QCOMPARE(QFileInfo(path).absolutePath(), DataFolder::descriptionStorePath());
+        // Stored relative to the data folder, so that the folder may move.
+        QVERIFY2(path.startsWith(QStringLiteral("desc/")), qPrintable(path));
+        QCOMPARE(QFileInfo(ResolveDescriptionPath(path)).absolutePath(), DataFolder::descriptionStorePath());
         QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}\\.htm$"))
                     .match(QFileInfo(path).fileName())
                     .hasMatch());
-        const QByteArray bytes = readFile(path);
+        const QByteArray bytes = readFile(ResolveDescriptionPath(path));
         // GB18030: 宝 is B1 A6, the emoji survives as four bytes.
         QVERIFY(bytes.contains(QByteArray("\xB1\xA6")));
         QVERIFY(bytes.contains(QByteArray("\x94\x39\xFC\x36")));
@@ -317,15 +319,15 @@ private slots:
         QVERIFY(SaveDescriptionFile(QString(), empty, error));
         QVERIFY(error.isEmpty());
         QVERIFY(empty != path);
-        QCOMPARE(readFile(empty), QByteArray("\r\n"));
+        QCOMPARE(readFile(ResolveDescriptionPath(empty)), QByteArray("\r\n"));
 
         // A lone surrogate (a damaged file) does not stop the description.
         QString broken;
         QVERIFY2(SaveDescriptionFile(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("宝"), broken, error),
                  qPrintable(error));
         QVERIFY(error.isEmpty());
-        QVERIFY(readFile(broken).startsWith("a"));
-        QVERIFY(readFile(broken).endsWith("\xB1\xA6\r\n"));
+        QVERIFY(readFile(ResolveDescriptionPath(broken)).startsWith("a"));
+        QVERIFY(readFile(ResolveDescriptionPath(broken)).endsWith("\xB1\xA6\r\n"));
 
         cell = QStringLiteral("stale");
         QVERIFY(ReadDescriptionForCsv(m_root + QStringLiteral("/none.htm"), cell, error));

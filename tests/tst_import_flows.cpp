@@ -229,11 +229,8 @@ private slots:
         QCOMPARE(c.name, QStringLiteral("店铺"));
         QCOMPARE(c.path, file);
         QCOMPARE(c.parent, 0);
-        QVERIFY(!c.visible);
-        QCOMPARE(count(QStringLiteral("BaseData")), 0);
-
-        QVERIFY2(RunPostImport(db(), target, kind, error), qPrintable(error));
-        QVERIFY(category(target).visible);
+        // The post-import steps ran with the rows: shown, general rows built.
+        QVERIFY(c.visible);
         QCOMPARE(column(QStringLiteral("Select 商品名称,商品价格,商品数量,图片1,cID from BaseData order by bID")),
                  QStringList({QStringLiteral("裙|12.5|3|p|%1").arg(target), QStringLiteral("裤|12.5|3|p|%1").arg(target)}));
         // The Taobao rows are linked to the general rows built from them.
@@ -372,7 +369,8 @@ private slots:
     }
 
     // Querying a folder twice with new root categories: the second query's
-    // jobs go to categories of its own root, and the first root stays hidden.
+    // jobs go to categories of its own root, and the first query's hidden
+    // categories are gone (a job list belongs to one run).
     void queryTwiceGivesNewCategories()
     {
         const QString top = makeTree();
@@ -389,8 +387,8 @@ private slots:
         DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
         QVERIFY2(ImportJobList(db(), kind, jobs, rows, error), qPrintable(error));
-        QVERIFY2(RunPostImport(db(), second, kind, error), qPrintable(error));
-        QVERIFY(!category(first).visible);
+        QCOMPARE(category(first).id, 0);
+        QCOMPARE(db().scalar(QStringLiteral("Select count(*) from Category where isVisible=0")).toInt(), 0);
         // Every imported row belongs to a visible category of the second root.
         QList<int> subtree;
         QVERIFY(GetSubtreeIds(db(), second, subtree, error));
@@ -418,7 +416,7 @@ private slots:
     }
 
     // A Taobao job mixing 5.x and 4.x files: each file is read by its own
-    // first line, the post-import sequence moves the staging rows once.
+    // first line; the 5.x file's staging rows move into the 4.x table with it.
     void mixedTaobaoJob()
     {
         const QString top = path(QStringLiteral("混合"));
@@ -439,14 +437,9 @@ private slots:
         int posted = 0;
         QVERIFY2(ImportJobList(db(), kind, jobs, rows, error, &posted), qPrintable(error));
         QCOMPARE(posted, 3);
-        QCOMPARE(kind, KindTaobao5);
         QCOMPARE(jobs.maximum, 2);
         QCOMPARE(jobs.position, 2);
         QCOMPARE(jobs.labels.last(), QStringLiteral("正在导入文件(当前/总数：2/2):") + top + QStringLiteral("/b4.csv"));
-        QCOMPARE(count(QStringLiteral("BabyNewData")), 2);
-        QCOMPARE(count(QStringLiteral("BabyData")), 1);
-
-        QVERIFY2(RunPostImport(db(), target, kind, error), qPrintable(error));
         QCOMPARE(kind, KindTaobao4);
         QCOMPARE(count(QStringLiteral("BabyNewData")), 0);
         QCOMPARE(count(QStringLiteral("BabyData")), 3);
@@ -471,9 +464,15 @@ private slots:
         NullProgressSink jobs, rows;
         QVERIFY(!ImportJobList(db(), kind, jobs, rows, error));
         QCOMPARE(error, QStringLiteral("当前CSV文件【") + top + QStringLiteral("/2.csv】\r\n出错行号：3\r\n错误信息：在对应所需名称或序数的集合中，未找到项目。"));
+        // The file before the failure stays whole; nothing of the failing file does.
         QCOMPARE(column(QStringLiteral("Select 宝贝名称 from BabyData order by ID")),
-                 QStringList({QStringLiteral("好"), QStringLiteral("x"), QStringLiteral("y")}));
-        QCOMPARE(db().scalar(QStringLiteral("Select count(*) from Category where isVisible<>0")).toInt(), 0);
+                 QStringList({QStringLiteral("好")}));
+        QCOMPARE(column(QStringLiteral("Select 商品名称 from BaseData order by bID")),
+                 QStringList({QStringLiteral("好")}));
+        // Its category and the root above it are shown.
+        QCOMPARE(db().scalar(QStringLiteral("Select count(*) from Category where isVisible<>0")).toInt(), 2);
+        QVERIFY(category(db().scalar(QStringLiteral("Select cID from BabyData")).toInt()).visible);
+        QVERIFY(category(target).visible);
         QVERIFY(ImportFailedMessage(error).startsWith(QStringLiteral("导入失败，原因：当前CSV文件【")));
         QVERIFY(ImportFailedMessage(error).endsWith(QStringLiteral("\r\n\r\n\r\n请重试该功能，如果仍然出现该问题，请联系我们协助解决！")));
     }
@@ -498,7 +497,6 @@ private slots:
         DataKind kind = KindTaobao4;
         NullProgressSink jobs, rows;
         QVERIFY2(ImportJobList(db(), kind, jobs, rows, error), qPrintable(error));
-        QVERIFY2(RunPostImport(db(), 0, kind, error), qPrintable(error));
         QCOMPARE(column(QStringLiteral("Select 商品名称 from BaseData order by bID")),
                  QStringList({QStringLiteral("留着"), QStringLiteral("新")}));
         const int jobCategory = db().scalar(QStringLiteral("Select cID from ImFile")).toInt();
@@ -657,7 +655,7 @@ private slots:
         // The descriptions made it back too.
         const QString descriptions = QStringLiteral("Select 商品描述 from BaseData where cID=? order by bID");
         for (const QString &stored : column(descriptions, {second}))
-            QVERIFY2(QFileInfo(stored).isFile(), qPrintable(stored));
+            QVERIFY2(QFileInfo(ResolveDescriptionPath(stored)).isFile(), qPrintable(stored));
     }
 
     // The built program: exit statuses and the texts on its streams.

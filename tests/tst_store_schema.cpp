@@ -75,7 +75,8 @@ private slots:
                                      QStringLiteral("4 ShopEx数据文件 SEData"), QStringLiteral("5 EcShop数据文件 ESData")}));
 
         // A second start changes nothing: no table is made again, DataType is not reseeded.
-        db.exec(QStringLiteral("INSERT INTO Category(cName) VALUES('kept')"));
+        // (A hidden category is an unfinished import's and goes at start-up.)
+        db.exec(QStringLiteral("INSERT INTO Category(cName,isVisible) VALUES('kept',-1)"));
         db.close();
         Database again;
         QVERIFY2(OpenStore(again, failure), qPrintable(failure.text()));

@@ -112,10 +112,6 @@
         <translation>Create the data folder&apos;s database when missing and add any missing table.</translation>
     </message>
     <message>
-        <source>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).</source>
-        <translation>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated).</translation>
-    </message>
-    <message>
         <source>Export one category (0 or none: all) into one file, with pictures and descriptions.</source>
         <translation>Export one category (0 or none: all) into one file, with pictures and descriptions.</translation>
     </message>
@@ -188,6 +184,27 @@ Options:
 
 Commands:
 </translation>
+    </message>
+    <message>
+        <source>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated;
+        backslash, TAB, CR and LF in names and paths written as \\, \t, \r, \n).</source>
+        <translation>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated;
+        backslash, TAB, CR and LF in names and paths written as \\, \t, \r, \n).</translation>
+    </message>
+</context>
+<context>
+    <name>CliBackup</name>
+    <message>
+        <source>数据已备份到：</source>
+        <translation>Data backed up to:</translation>
+    </message>
+    <message>
+        <source>数据已还原：</source>
+        <translation>Data restored from:</translation>
+    </message>
+    <message>
+        <source>还原前的数据已备份到：</source>
+        <translation>The data from before the restore was saved to:</translation>
     </message>
 </context>
 <context>
@@ -534,6 +551,13 @@ Error: %3</translation>
     <message>
         <source>无法创建数据文件夹：%1</source>
         <translation>Cannot create the data folder: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DataFolderLock</name>
+    <message>
+        <source>另一个操作正在使用数据文件夹，等待中…</source>
+        <translation>Another operation is using the data folder; waiting…</translation>
     </message>
 </context>
 <context>
@@ -1111,6 +1135,17 @@ Please try again; if the problem persists, contact us for help.</translation>
     </message>
 </context>
 <context>
+    <name>ImportRun</name>
+    <message>
+        <source>没有可以撤销的导入。</source>
+        <translation>There is no import to undo.</translation>
+    </message>
+    <message>
+        <source>已撤销上次导入。</source>
+        <translation>The last import was undone.</translation>
+    </message>
+</context>
+<context>
     <name>ListingGrid</name>
     <message>
         <source>按该列分组</source>
@@ -1347,6 +1382,42 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>打开界面数据失败，原因：%1</source>
         <translation>Could not open the data of the window. Reason: %1</translation>
     </message>
+    <message>
+        <source>撤销上次导入</source>
+        <translation>Undo last import</translation>
+    </message>
+    <message>
+        <source>备份数据库</source>
+        <translation>Back up database</translation>
+    </message>
+    <message>
+        <source>还原数据库</source>
+        <translation>Restore database</translation>
+    </message>
+    <message>
+        <source>撤销上次导入会删除它添加的分类、宝贝、描述文件和图片，是否继续？</source>
+        <translation>Undoing the last import deletes the categories, listings, description files and pictures it added. Continue?</translation>
+    </message>
+    <message>
+        <source>备份数据库：请选择一个空文件夹</source>
+        <translation>Back up database: choose an empty folder</translation>
+    </message>
+    <message>
+        <source>数据已备份到：</source>
+        <translation>Data backed up to:</translation>
+    </message>
+    <message>
+        <source>还原数据库：请选择备份所在的文件夹</source>
+        <translation>Restore database: choose the folder that holds the backup</translation>
+    </message>
+    <message>
+        <source>还原会用备份替换现在的全部数据（现在的数据会先备份），是否继续？</source>
+        <translation>Restoring replaces all current data with the backup (the current data is backed up first). Continue?</translation>
+    </message>
+    <message>
+        <source>数据已还原。还原前的数据已备份到：</source>
+        <translation>Data restored. The data from before the restore was saved to:</translation>
+    </message>
 </context>
 <context>
     <name>Schema</name>
@@ -1384,7 +1455,7 @@ Please try again; if the problem persists, contact us for help.</translation>
     </message>
     <message>
         <source>请去掉这个文件的只读属性（给它写入权限）后重新打开。</source>
-        <translation>Remove the file's read-only attribute (give it write permission) and open it again.</translation>
+        <translation>Remove the file&apos;s read-only attribute (give it write permission) and open it again.</translation>
     </message>
     <message>
         <source>数据库文件正被其它程序使用：</source>
@@ -1405,6 +1476,33 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>Ferrymark 项目问题反馈：请在项目的问题跟踪页面提交问题，并附上以上错误信息。<byte value="xd"/>
 Ferrymark issue tracker: please file an issue with the text above.</source>
         <translation>Ferrymark issue tracker: please file an issue with the text above.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreBackup</name>
+    <message>
+        <source>无法创建文件夹</source>
+        <translation>Cannot create the folder</translation>
+    </message>
+    <message>
+        <source>无法复制文件</source>
+        <translation>Cannot copy the file</translation>
+    </message>
+    <message>
+        <source>备份文件夹里已有数据库，请选择一个空文件夹</source>
+        <translation>The backup folder already holds a database; choose an empty folder</translation>
+    </message>
+    <message>
+        <source>这个文件夹里没有数据库备份</source>
+        <translation>This folder holds no database backup</translation>
+    </message>
+    <message>
+        <source>还原前的数据已备份到：</source>
+        <translation>The data from before the restore was saved to:</translation>
+    </message>
+    <message>
+        <source>无法替换数据库</source>
+        <translation>Cannot replace the database</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "core/store/DataFolderLock.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Log.h"
 #include "core/util/Version.h"
@@ -18,7 +19,7 @@ const CliCommand kCommands[] = {
     {"categories", "",
      QT_TRANSLATE_NOOP("Cli",
                        "List the visible categories in tree order: id, parent id, view code, name, import path "
-                       "(TAB-separated)."),
+                       "(TAB-separated;\n        backslash, TAB, CR and LF in names and paths written as \\\\, \\t, \\r, \\n)."),
      runCategoriesCommand},
     {"export",
      "FILE --format tb4|tb5|paipai|general [--category ID] [--checked] [--no-pictures]\n"
@@ -41,6 +42,13 @@ const CliCommand kCommands[] = {
      "        [--suffix S] [--picture-mode same|images|given] [--picture-dir DIR] [--no-pictures]",
      QT_TRANSLATE_NOOP("Cli", "Import every CSV file of a folder tree, sub-folders as sub-categories."),
      runImportDirCommand},
+    {"undo-import", "", "Remove what the last import added: its categories, rows, descriptions and pictures.",
+     runUndoImportCommand},
+    {"backup", "DIR", "Save the data folder (database, descriptions, pictures, settings) into the empty folder DIR.",
+     runBackupCommand},
+    {"restore", "DIR",
+     "Replace the data folder's contents by the backup in DIR; the current state is saved first under backups/.",
+     runRestoreCommand},
 };
 
 const CliCommand *findCommand(const QString &name)
@@ -170,7 +178,17 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, boo
         return CliSuccess;
     }
     CliContext context{rest, out, err, errIsTerminal};
+    // A command that waits for another writer of the data folder says so once.
+    bool waitShown = false;
+    DataFolderLock::setWaitNotifier([&err, &waitShown](bool waiting) {
+        if (waiting && !waitShown) {
+            err << DataFolderLock::waitingText() << '\n';
+            err.flush();
+            waitShown = true;
+        }
+    });
     const int status = command->run(context);
+    DataFolderLock::setWaitNotifier({});
     out.flush();
     err.flush();
     return status;

@@ -7,8 +7,25 @@
 
 using namespace cli;
 
+QString escapeListingField(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': escaped += QStringLiteral("\\\\"); break;
+        case u'\t': escaped += QStringLiteral("\\t"); break;
+        case u'\r': escaped += QStringLiteral("\\r"); break;
+        case u'\n': escaped += QStringLiteral("\\n"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 // Lists the visible categories in the order the tree shows them:
-// id, parent id, view code, name and import path, separated by TABs.
+// id, parent id, view code, name and import path, separated by TABs (see
+// escapeListingField).
 int runCategoriesCommand(CliContext &context)
 {
     if (!context.args.isEmpty())
@@ -23,7 +40,8 @@ int runCategoriesCommand(CliContext &context)
         return failVerbatim(context, errorText);
     for (const Category &category : tree.categories) {
         context.out << category.id << '\t' << category.parentId() << '\t' << int(category.viewCode) << '\t'
-                    << category.name << '\t' << category.importPath << '\n';
+                    << escapeListingField(category.name) << '\t' << escapeListingField(category.importPath)
+                    << '\n';
     }
     return CliSuccess;
 }

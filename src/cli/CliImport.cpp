@@ -3,6 +3,7 @@
 
 #include "core/import/ImportFlows.h"
 #include "core/store/Category.h"
+#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
 #include "core/store/JobList.h"
 #include "core/store/Schema.h"
@@ -24,13 +25,9 @@ int failImport(CliContext &context, const QString &reason)
     return fail(context, ImportFailedMessage(reason) + MakerContactLines());
 }
 
-// Runs the post-import sequence and reports the result.
-int finishImport(CliContext &context, const Database &database, int categoryId, DataKind &dataKind, int files,
-                 int rows)
+// Reports the result of an import that succeeded.
+int finishImport(CliContext &context, const Database &database, int categoryId, int files, int rows)
 {
-    QString errorText;
-    if (!RunPostImport(database, categoryId, dataKind, errorText))
-        return failImport(context, errorText);
     // The import succeeded: a name the store cannot give now is left out.
     QString name;
     QString unnamed;
@@ -128,7 +125,7 @@ int runImportCommand(CliContext &context)
             return failImport(context, errorText);
         }
     }
-    return finishImport(context, database, categoryId, dataKind, 1, rows);
+    return finishImport(context, database, categoryId, 1, rows);
 }
 
 int runImportDirCommand(CliContext &context)
@@ -200,6 +197,9 @@ int runImportDirCommand(CliContext &context)
     StoreFailure failure;
     if (!OpenStore(database, failure))
         return fail(context, failure.text());
+    // The job list is this run's own: no other writer may touch it between
+    // the query and the import.
+    const DataFolderLock lock(database);
     QString errorText;
     if (!query.newCategory
         && !lookUpCategoryName(database, query.existingCategoryId, query.existingCategoryName, errorText))
@@ -220,10 +220,13 @@ int runImportDirCommand(CliContext &context)
         TerminalProgress rowCounter(context.err, context.errIsTerminal);
         TerminalProgress jobLines(context.err, context.errIsTerminal, TerminalProgress::JobLines);
         jobLines.restartAfterEachJob(rowCounter);
-        if (!ImportJobList(database, dataKind, jobLines, rowCounter, errorText, &rows)) {
+        const bool ok = ImportJobList(database, dataKind, jobLines, rowCounter, errorText, &rows);
+        QString clearError; // the job list was this run's scratch state
+        ClearImportJobs(database, clearError);
+        if (!ok) {
             rowCounter.finishLine();
             return failImport(context, errorText);
         }
     }
-    return finishImport(context, database, categoryId, dataKind, files, rows);
+    return finishImport(context, database, categoryId, files, rows);
 }

@@ -1,9 +1,11 @@
 #include "gui/Application.h"
 
 #include "core/store/Database.h"
+#include "core/util/DataFolder.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 #include "core/util/Version.h"
+#include "gui/DataFolderGuard.h"
 #include "gui/HelpPages.h"
 #include "gui/MainWindow.h"
 #include "gui/ScreenshotTour.h"
@@ -53,6 +55,11 @@ int RunFerrymark(Prompter &prompter)
                                                        "(QSQLITE, package libqt6sql6-sqlite) is not installed."));
         return 1;
     }
+    // A second program on the same data folder brings the first forward.
+    DataFolderGuard guard(DataFolder::path());
+    if (!guard.claim())
+        return 0;
+    DataFolderGuard::installBusyWindow();
     std::unique_ptr<Database> db;
     std::unique_ptr<MainWindow> window;
     try {
@@ -74,6 +81,11 @@ int RunFerrymark(Prompter &prompter)
     if (!touring)
         window->restoreLayout(layout);
     window->show();
+    QObject::connect(&guard, &DataFolderGuard::activationRequested, window.get(), [w = window.get()] {
+        w->showNormal();
+        w->raise();
+        w->activateWindow();
+    });
     StartScreenshotTour(*window);
     const int code = QApplication::exec();
     if (!touring)

@@ -6,10 +6,13 @@
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
+#include "core/store/ImportRun.h"
 #include "core/store/ListingViews.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/store/SqlGridModel.h"
+#include "core/store/StoreBackup.h"
+#include "core/util/DescriptionStore.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 #include "gui/AppStyle.h"
@@ -26,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -334,6 +338,12 @@ void MainWindow::createMenusAndToolbars()
     };
     QMenu *system = addMenu("systemMenu", tr("系统(&S)"));
     system->addAction(m_databaseSettingsAction);
+    system->addSeparator();
+    system->addAction(tr("撤销上次导入"), this, &MainWindow::undoLastImport)
+        ->setObjectName(QStringLiteral("undoImportAction"));
+    system->addAction(tr("备份数据库"), this, &MainWindow::backUpStore)->setObjectName(QStringLiteral("backUpAction"));
+    system->addAction(tr("还原数据库"), this, &MainWindow::restoreStore)
+        ->setObjectName(QStringLiteral("restoreAction"));
     system->addSeparator();
     system->addAction(m_exitProgramAction);
 
@@ -650,6 +660,60 @@ void MainWindow::openConnectionDialog()
         loadMainData();
 }
 
+void MainWindow::undoLastImport()
+{
+    if (!m_prompter.askYesNo(Prompter::Icon::Question, windowTitle(),
+                             tr("撤销上次导入会删除它添加的分类、宝贝、描述文件和图片，是否继续？")))
+        return;
+    bool nothingToUndo = false;
+    QString errorText;
+    if (!UndoLastImport(m_db, nothingToUndo, errorText)) {
+        m_prompter.error(windowTitle(), errorText);
+        return;
+    }
+    if (nothingToUndo) {
+        m_prompter.information(windowTitle(), NothingToUndoText());
+        return;
+    }
+    loadMainData();
+    m_prompter.information(windowTitle(), ImportUndoneText());
+}
+
+void MainWindow::backUpStore()
+{
+    const QString folder = m_prompter.folderName(tr("备份数据库：请选择一个空文件夹"), QString());
+    if (folder.isEmpty())
+        return;
+    QString errorText;
+    if (!BackUpDataFolder(m_db, folder, errorText)) {
+        m_prompter.error(windowTitle(), errorText);
+        return;
+    }
+    m_prompter.information(windowTitle(), tr("数据已备份到：") + QDir::toNativeSeparators(folder));
+}
+
+void MainWindow::restoreStore()
+{
+    const QString folder = m_prompter.folderName(tr("还原数据库：请选择备份所在的文件夹"), QString());
+    if (folder.isEmpty())
+        return;
+    if (!m_prompter.askYesNo(Prompter::Icon::Question, windowTitle(),
+                             tr("还原会用备份替换现在的全部数据（现在的数据会先备份），是否继续？")))
+        return;
+    QString savedTo;
+    QString errorText;
+    const bool ok = RestoreDataFolder(m_db, folder, savedTo, errorText);
+    if (m_db.isOpen())
+        loadMainData();
+    else
+        m_ui->categoryTree->clearCategories();
+    if (!ok) {
+        m_prompter.error(windowTitle(), errorText);
+        return;
+    }
+    m_prompter.information(windowTitle(), tr("数据已还原。还原前的数据已备份到：") + QDir::toNativeSeparators(savedTo));
+}
+
 void MainWindow::openHelpPage(const QString &pagePath)
 {
     if (!m_helpWindow)
@@ -805,7 +869,7 @@ void MainWindow::showFocusedDescription(ListingGrid *grid)
     QString noSuchColumn;
     if (!grid->focusedValue(column, value, noSuchColumn))
         return;
-    m_ui->preview->showDescription(value.isNull() ? QString() : value.toString());
+    m_ui->preview->showDescription(value.isNull() ? QString() : DescriptionSourceOf(value.toString()));
 }
 
 void MainWindow::applyQuickFilter()

@@ -103,6 +103,12 @@ private:
     void restoreFromTray();
     // The database connection settings, reconnecting the running program.
     void openConnectionDialog();
+    // Takes away what the last import added, after asking.
+    void undoLastImport();
+    // Saves the data folder into a folder the user chooses.
+    void backUpStore();
+    // Replaces the data folder by a backup the user chooses, saving it first.
+    void restoreStore();
     // Shows a help page ("/help/Ferrymark_Help.asp") in the help window.
     void openHelpPage(const QString &pagePath);
 

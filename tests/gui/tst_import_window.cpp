@@ -836,8 +836,8 @@ private slots:
     }
 
     // The second job fails: the failure box names the file, the window stays
-    // open, the first job's rows stay stored under hidden categories and
-    // nothing reaches the tree or the general table.
+    // open, the first file stays whole (rows, general rows, its category
+    // shown) and nothing of the failing file stays.
     void failingSecondJob()
     {
         MainEnv env;
@@ -862,9 +862,10 @@ private slots:
         QVERIFY2(box.text.contains(QStringLiteral("b.csv")), qPrintable(box.text));
         QVERIFY(box.text.contains(QStringLiteral("\r\n\r\n\r\n请重试该功能，如果仍然出现该问题，请联系我们协助解决！")));
         QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BabyData")), 1);
-        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData")), 0);
-        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible<>0")), 0);
-        QCOMPARE(env.treeNames(), QStringList());
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BaseData")), 1);
+        QCOMPARE(env.count(QStringLiteral("SELECT count(*) FROM BabyData b JOIN Category c ON c.cID=b.cID "
+                                          "WHERE c.isVisible<>0")),
+                 1);
     }
 
     // A dropped file or folder opens the import window on the page that takes

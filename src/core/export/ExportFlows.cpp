@@ -1,6 +1,7 @@
 #include "core/export/ExportFlows.h"
 
 #include "core/export/ExportJobWalk.h"
+#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
 #include "core/store/JobList.h"
 #include "core/store/Listings.h"
@@ -63,6 +64,7 @@ ExistingFileChoice ExistingFileAnswers::choiceFor(const QString &filePath, Expor
 ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &request,
                               ExportQuestions &questions, ProgressSink &rows)
 {
+    const DataFolderLock lock(db); // one writer at a time per data folder
     ExportResult result;
     if (!request.categoryChosen) {
         result.outcome = ExportOutcome::Refused;
@@ -152,6 +154,7 @@ bool QueryExportJobs(const Database &db, const ExportJobQuery &query, QString &e
 ExportResult ExportJobList(const Database &db, ExportFormat format, bool descriptionFiles,
                            ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows)
 {
+    const DataFolderLock lock(db); // one writer at a time per data folder
     ExportResult result;
     QList<TransferJob> jobRows;
     QString readError;

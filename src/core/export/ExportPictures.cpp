@@ -28,7 +28,7 @@ QString ExportDescriptionFile(const QString &storedPath, const QString &folder)
 {
     const QString name = FileNamePart(storedPath);
     if (!folder.isEmpty() && !name.isEmpty() && IsSafeFileName(name))
-        CopyFileReplacing(storedPath, JoinPath(folder, name));
+        CopyFileReplacing(ResolveDescriptionPath(storedPath), JoinPath(folder, name));
     return name;
 }
 

@@ -4,9 +4,12 @@
 #include "core/import/FolderScan.h"
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
+#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
+#include "core/store/ImportRun.h"
 #include "core/store/JobList.h"
 #include "core/store/Listings.h"
+#include "core/store/StoreRecovery.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
@@ -14,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -26,46 +28,45 @@ QString lastPathPart(QString folder)
     return FileNamePart(folder);
 }
 
-void addIds(const QList<int> &list, QList<int> &ids, QSet<int> &seen)
+// The hidden categories on the way from categoryId up to the top: they must
+// be shown for it to show in the tree.
+bool hiddenAncestors(const Database &db, int categoryId, QList<int> &ancestors, QString &errorText)
 {
-    for (const int id : list) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            ids << id;
-        }
-    }
-}
-
-// The categories the post-import sequence covers when no target category is
-// known: the jobs' categories with their subtrees. ancestors receives the
-// categories above them, which must be visible for them to show.
-bool jobCategories(const Database &db, QList<int> &ids, QList<int> &ancestors, QString &errorText)
-{
-    QSet<int> seen;
-    QList<int> jobIds;
-    if (!ImportJobCategoryIds(db, jobIds, errorText))
-        return false;
-    for (const int id : jobIds) {
-        QList<int> subtree;
-        if (!GetSubtreeIds(db, id, subtree, errorText))
+    ancestors.clear();
+    int current = categoryId;
+    for (int guard = 0; guard < 1000; ++guard) {
+        int parentId = -1;
+        if (!ParentCategoryId(db, current, parentId, errorText))
             return false;
-        addIds(subtree, ids, seen);
-    }
-    QSet<int> above;
-    for (const int id : jobIds) {
-        int current = id;
-        for (int guard = 0; guard < 1000; ++guard) {
-            int parentId = -1;
-            if (!ParentCategoryId(db, current, parentId, errorText))
-                return false;
-            if (parentId <= 0 || seen.contains(parentId) || above.contains(parentId))
-                break;
-            above.insert(parentId);
-            ancestors << parentId;
-            current = parentId;
-        }
+        if (parentId <= 0 || ancestors.contains(parentId))
+            break;
+        ancestors << parentId;
+        current = parentId;
     }
     return true;
+}
+
+// The steps after the rows of one file are in, inside its transaction: the
+// categories are shown (hidden ones among them count as created by the
+// import), 5.x staging rows move into the 4.x table (KindTaobao5 becomes
+// KindTaobao4), description paths become relative to the data folder, and
+// the general rows of the categories are rebuilt.
+bool finishImportedFile(const Database &db, const QList<int> &categories, const QList<int> &visible,
+                        DataKind &dataKind, QList<int> &created, QString &errorText)
+{
+    created.clear();
+    if (categories.isEmpty())
+        return true;
+    if (!HiddenCategoryIds(db, visible, created, errorText) || !ShowCategories(db, visible, errorText))
+        return false;
+    if (dataKind == KindTaobao5) {
+        if (!ConvertTaobao5To4(db, categories, errorText))
+            return false;
+        dataKind = KindTaobao4;
+    }
+    if (!MakeDescriptionPathsRelative(db, errorText))
+        return false;
+    return ConvertToGeneral(db, dataKind, categories, errorText);
 }
 
 } // namespace
@@ -134,20 +135,44 @@ bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataK
     errorText.clear();
     if (rowsPosted)
         *rowsPosted = 0;
+    DataFolderLock lock(db);
+    ImportRun run(db);
+    if (!run.start(errorText) || !run.beginStep(errorText) || !ClearTaobao5Staging(db, errorText)) {
+        run.finish();
+        return false;
+    }
+    const int categoryBefore = targetCategoryId;
+    const DataKind kindBefore = dataKind;
     const QString file = request.filePath.trimmed();
     const QString fileName = StripFileExt(FileNamePart(file));
+    bool ok = false;
     if (request.newCategory) {
-        if (!InsertCategory(db, fileName, file, 0, ViewGeneral, false, targetCategoryId, errorText))
-            return false;
+        ok = InsertCategory(db, fileName, file, 0, ViewGeneral, false, targetCategoryId, errorText);
     } else {
         targetCategoryId = request.existingCategoryId;
-        if (!UpdateCategory(db, targetCategoryId, request.renameCategory ? fileName : request.existingCategoryName,
-                            file, ViewGeneral, errorText))
-            return false;
+        ok = UpdateCategory(db, targetCategoryId, request.renameCategory ? fileName : request.existingCategoryName,
+                            file, ViewGeneral, errorText);
     }
     const QString pictureStore = request.importPictures ? PictureStoreFolder() : DataFolder::pictureStorePath();
-    return ImportCsvFile(db, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
+    ok = ok
+        && ImportCsvFile(db, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
                          request.importPictures, progress, dataKind, rowsPosted);
+    QList<int> categories;
+    QList<int> created;
+    ok = ok && GetSubtreeIds(db, targetCategoryId, categories, errorText)
+        && finishImportedFile(db, categories, categories, dataKind, created, errorText)
+        && run.commitStep(created, categories, dataKind, errorText);
+    if (!ok) {
+        // Nothing of the file stays: no category, row or description file.
+        run.rollbackStep();
+        if (request.newCategory)
+            targetCategoryId = categoryBefore;
+        dataKind = kindBefore;
+        if (rowsPosted)
+            *rowsPosted = 0;
+    }
+    run.finish();
+    return ok;
 }
 
 bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &targetCategoryId,
@@ -158,6 +183,13 @@ bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &
         errorText = ChooseExistingCategoryText();
         return false;
     }
+    DataFolderLock lock(db);
+    // The job list and its hidden categories belong to this run: what an
+    // earlier query of this program left goes first, and the run's journal
+    // lets a later start-up remove them when the run never ends.
+    ImportRun run(db);
+    if (!run.start(errorText) || !RemoveUnfinishedImportCategories(db, errorText))
+        return false;
     const QString folder = query.folder.trimmed();
     QString name = lastPathPart(folder);
     if (query.newCategory) {
@@ -193,11 +225,16 @@ bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorT
 bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
                    QString &errorText, int *rowsPosted)
 {
+    errorText.clear();
     if (rowsPosted)
         *rowsPosted = 0;
+    DataFolderLock lock(db);
+    ImportRun run(db);
     QList<TransferJob> list;
-    if (!ReadImportJobs(db, list, errorText))
+    if (!run.start(errorText) || !ReadImportJobs(db, list, errorText)) {
+        run.finish();
         return false;
+    }
     const int count = int(list.size());
     jobs.setMaximum(count);
     jobs.setPosition(0);
@@ -207,13 +244,27 @@ bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, P
         const TransferJob &job = list[i];
         if (job.pictures)
             pictureFolder = job.pictureFolder.trimmed();
+        // Each file is one step: its rows, its categories shown and its
+        // general rows commit together, or nothing of it stays.
+        const DataKind kindBefore = dataKind;
         int posted = 0;
-        const bool ok = ImportCsvFile(db, job.filePath, job.categoryId, errorText, pictureStore, pictureFolder,
-                                      job.pictures, rows, dataKind, &posted);
+        QList<int> ancestors;
+        QList<int> created;
+        bool ok = run.beginStep(errorText) && ClearTaobao5Staging(db, errorText)
+            && ImportCsvFile(db, job.filePath, job.categoryId, errorText, pictureStore, pictureFolder,
+                             job.pictures, rows, dataKind, &posted)
+            && hiddenAncestors(db, job.categoryId, ancestors, errorText)
+            && finishImportedFile(db, {job.categoryId}, QList<int>{job.categoryId} + ancestors, dataKind, created,
+                                  errorText)
+            && run.commitStep(created, {job.categoryId}, dataKind, errorText);
+        if (!ok) {
+            run.rollbackStep();
+            dataKind = kindBefore;
+            run.finish();
+            return false;
+        }
         if (rowsPosted)
             *rowsPosted += posted;
-        if (!ok)
-            return false;
         jobs.setPosition(i + 1);
         jobs.setLabelText(ImportJobLabel(i + 1, count, job.filePath));
         jobs.processEvents();
@@ -222,32 +273,6 @@ bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, P
             return false;
         }
     }
+    run.finish();
     return true;
-}
-
-bool RunPostImport(const Database &db, int targetCategoryId, DataKind &dataKind, QString &errorText)
-{
-    errorText.clear();
-    QList<int> list;
-    QList<int> visible;
-    if (targetCategoryId > 0) {
-        if (!GetSubtreeIds(db, targetCategoryId, list, errorText))
-            return false;
-        visible = list;
-    } else {
-        QList<int> ancestors;
-        if (!jobCategories(db, list, ancestors, errorText))
-            return false;
-        visible = list + ancestors;
-    }
-    if (list.isEmpty())
-        return true;
-    if (!ShowCategories(db, visible, errorText))
-        return false;
-    if (dataKind == KindTaobao5) {
-        if (!ConvertTaobao5To4(db, list, errorText))
-            return false;
-        dataKind = KindTaobao4;
-    }
-    return ConvertToGeneral(db, dataKind, list, errorText);
 }

@@ -47,11 +47,15 @@ enum class ImportInput { None, ExistingCategory, File, PictureFolder };
 // Empty text when the inputs are fine; input receives the control to focus.
 QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *input = nullptr);
 
-// Imports one file: a new hidden category named after the file (or the chosen
-// category, renamed after the file when asked), then the reader. dataKind is
-// the window's data kind (Taobao 4.x, Paipai or Youa) and becomes KindTaobao5
-// after a 5.x file; targetCategoryId receives the category. False with errorText (the
-// reason, without heading) on failure.
+// Imports one file: a new category named after the file (or the chosen
+// category, renamed after the file when asked), then the reader, then the
+// post-import steps: the category is shown, 5.x rows move from the staging
+// table into the 4.x table, and the general rows of the category are
+// rebuilt. All of it is one transaction under the data folder's lock: on
+// failure no category, row or description file stays. dataKind is the
+// window's data kind (Taobao 4.x, Paipai or Youa); after a 5.x file it is
+// KindTaobao4 again. targetCategoryId receives the category. False with
+// errorText (the reason, without heading) on failure.
 bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataKind &dataKind,
                       int &targetCategoryId, ProgressSink &progress, QString &errorText,
                       int *rowsPosted = nullptr);
@@ -73,10 +77,11 @@ struct ImportFolderQuery
     bool renameCategory = false;
 };
 
-// Builds the job list. targetCategoryId receives the root category (also when
-// a later step fails). False with errorText when no existing category was
-// chosen, a store statement failed or the walk failed; rows and categories
-// made before stay.
+// Builds the job list. The categories stay hidden until their files are
+// imported; the job list and hidden categories of an earlier query go first.
+// targetCategoryId receives the root category (also when a later step
+// fails). False with errorText when no existing category was chosen, a store
+// statement failed or the walk failed; categories made before stay (hidden).
 bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &targetCategoryId,
                        QString &errorText);
 
@@ -85,14 +90,10 @@ bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &
 bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorText);
 
 // Imports every job of the list in order, stopping at the first failure.
+// Each file is imported whole, with its post-import steps (see
+// ImportSingleFile) and its category and the folders above it shown, or not
+// at all: the files before a failure stay, the failing file leaves nothing.
 // jobs shows the job bar (maximum = the number of jobs), rows the current
 // file's rows.
 bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
                    QString &errorText, int *rowsPosted = nullptr);
-
-// After every job succeeded: shows the imported categories, moves 5.x staging
-// rows into the 4.x table (KindTaobao5 becomes KindTaobao4), and rebuilds the general
-// rows of those categories. The categories are the subtree of
-// targetCategoryId; with 0 (a job list left from an earlier query) the
-// subtrees of the jobs' own categories. False with errorText on failure.
-bool RunPostImport(const Database &db, int targetCategoryId, DataKind &dataKind, QString &errorText);

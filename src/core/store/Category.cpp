@@ -92,6 +92,26 @@ bool UpdateCategory(const Database &db, int categoryId, const QString &name, con
     });
 }
 
+bool HiddenCategoryIds(const Database &db, const QList<int> &categoryIds, QList<int> &hiddenIds,
+                       QString &errorText)
+{
+    hiddenIds.clear();
+    QString list;
+    if (!CheckedIdList(categoryIds, list, errorText))
+        return false;
+    return RunStoreCall(errorText, [&] {
+        QList<int> hidden;
+        QSqlQuery q = db.exec(QStringLiteral("Select cID From Category Where isVisible=0 And cID in (") + list
+                              + QLatin1Char(')'));
+        while (q.next())
+            hidden << q.value(0).toInt();
+        for (const int id : categoryIds) {
+            if (hidden.contains(id) && !hiddenIds.contains(id))
+                hiddenIds << id;
+        }
+    });
+}
+
 bool ShowCategories(const Database &db, const QList<int> &categoryIds, QString &errorText)
 {
     QString list;

@@ -49,6 +49,9 @@ bool InsertCategory(const Database &db, const QString &name, const QString &impo
 // Rewrites name, import path and view code of a category.
 bool UpdateCategory(const Database &db, int categoryId, const QString &name, const QString &importPath,
                     ViewCode viewCode, QString &errorText);
+// The listed categories that are hidden, in list order.
+bool HiddenCategoryIds(const Database &db, const QList<int> &categoryIds, QList<int> &hiddenIds,
+                       QString &errorText);
 // Makes the listed categories visible.
 bool ShowCategories(const Database &db, const QList<int> &categoryIds, QString &errorText);
 // A new visible top-level category with that name, path and view code.

@@ -1,6 +1,8 @@
 #include "core/store/Schema.h"
 
+#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
+#include "core/store/StoreRecovery.h"
 #include "core/util/DataFolder.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <optional>
 
 namespace {
 
@@ -199,9 +203,23 @@ bool OpenStore(Database &db, StoreFailure &failure)
         return false;
     }
     const QString path = DataFolder::databasePath();
-    if (!QFileInfo::exists(path) && !CreateDatabaseFile(path, failure))
-        return false;
+    // Making the file or its tables is writing: two programs starting on a
+    // new data folder at once must not both do it.
+    std::optional<DataFolderLock> lock;
+    if (!QFileInfo::exists(path)) {
+        lock.emplace(path);
+        if (!QFileInfo::exists(path) && !CreateDatabaseFile(path, failure))
+            return false;
+    }
     if (!OpenDatabase(db, path, failure))
         return false;
-    return CreateMissingTables(db, StoreTableNames(), failure);
+    QList<bool> exists;
+    QString checkError;
+    if (!lock && (!CheckTablesExist(db, StoreTableNames(), exists, checkError) || exists.contains(false)))
+        lock.emplace(path);
+    if (!CreateMissingTables(db, StoreTableNames(), failure))
+        return false;
+    QString recoveryError; // the store works without the clean-up
+    RecoverInterruptedRuns(db, recoveryError);
+    return true;
 }

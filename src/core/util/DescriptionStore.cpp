@@ -1,5 +1,6 @@
 #include "core/util/DescriptionStore.h"
 
+#include "core/util/CreatedFileLog.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Paths.h"
 
@@ -12,6 +13,8 @@
 #include <QUuid>
 
 namespace {
+
+const QString kStoreFolderName = QStringLiteral("desc/");
 
 QChar asciiLower(QChar c)
 {
@@ -125,6 +128,8 @@ bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText)
     bool storeMade = false;
     for (int suffix = 0;;) {
         file.setFileName(JoinPath(store, base + QStringLiteral(".htm")));
+        if (!file.exists())
+            CreatedFileLog::noteCreating(file.fileName());
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!storeMade && !QFileInfo(store).isDir()) {
@@ -148,14 +153,54 @@ bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText)
         errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(file.fileName());
         return false;
     }
-    path = file.fileName();
+    path = StoredDescriptionPath(file.fileName());
     return true;
 }
 
-bool ReadDescriptionForCsv(const QString &path, QString &text, QString &errorText)
+QString StoredDescriptionPath(const QString &absolutePath)
+{
+    const QString store = QDir::cleanPath(DataFolder::descriptionStorePath()) + QLatin1Char('/');
+    const QString path = QDir::cleanPath(absolutePath);
+    if (path.startsWith(store) && path.indexOf(QLatin1Char('/'), store.size()) < 0)
+        return kStoreFolderName + path.mid(store.size());
+    return absolutePath;
+}
+
+QString ResolveDescriptionPath(const QString &storedPath)
+{
+    if (storedPath.isEmpty())
+        return storedPath;
+    QString normal = storedPath;
+    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!QDir::isAbsolutePath(normal))
+        return DataFolder::resolve(normal);
+    if (QFileInfo::exists(normal))
+        return normal;
+    // A store from another place (moved, restored, copied from another
+    // machine): its description files now lie in this data folder's store.
+    const QString name = FileNamePart(normal);
+    const QString parent = FileNamePart(FolderPart(normal).chopped(1));
+    if (parent.compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0 && !name.isEmpty()) {
+        const QString moved = JoinPath(DataFolder::descriptionStorePath(), name);
+        if (QFileInfo::exists(moved))
+            return moved;
+    }
+    return normal;
+}
+
+QString DescriptionSourceOf(const QString &cell)
+{
+    const QString text = cell.trimmed();
+    if (text.startsWith(kStoreFolderName) || ClassifyDescPath(text) == 1)
+        return ResolveDescriptionPath(text);
+    return cell;
+}
+
+bool ReadDescriptionForCsv(const QString &storedPath, QString &text, QString &errorText)
 {
     errorText.clear();
     text.clear();
+    const QString path = ResolveDescriptionPath(storedPath);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return true;
     QFile file(path);

@@ -16,14 +16,31 @@ QString MakeUniqueDescPath(const QString &fileName);
 
 // Writes a description into a new file of the description store: the text
 // with every pair of double quotes made one, in GB18030, followed by CR LF.
-// The file is named after a new GUID ("{...}.htm"); path receives it.
+// The file is named after a new GUID ("{...}.htm"); path receives the path
+// that rows store: relative to the data folder ("desc/{...}.htm").
 bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText);
 
-// The stored description at path made ready for a CSV cell: its lines joined
+// The path a row stores for a file of the description store: "desc/" and
+// its name, so that the data folder may move. Any other path unchanged.
+QString StoredDescriptionPath(const QString &absolutePath);
+
+// The file a stored description path stands for: a relative path within the
+// data folder; an absolute one as it is, or, when it no longer exists and
+// names a file of a "desc" folder, the file of that name in this data
+// folder's store (a store moved or restored from elsewhere).
+QString ResolveDescriptionPath(const QString &storedPath);
+
+// What a description cell shows: the file it names, resolved (see
+// ResolveDescriptionPath), when it is a stored path ("desc/....htm" or an
+// absolute .htm/.html path); the cell itself otherwise (a description kept as
+// text).
+QString DescriptionSourceOf(const QString &cell);
+
+// The stored description at storedPath (see ResolveDescriptionPath) made ready for a CSV cell: its lines joined
 // without line breaks and every double quote doubled. A missing file (or an
 // empty path) gives empty text and succeeds; false with errorText when
 // reading fails.
-bool ReadDescriptionForCsv(const QString &path, QString &text, QString &errorText);
+bool ReadDescriptionForCsv(const QString &storedPath, QString &text, QString &errorText);
 
 // What the text of a Paipai description cell is: 1 an absolute path of an
 // .htm/.html file (a drive-letter path, or a POSIX path starting with '/'),

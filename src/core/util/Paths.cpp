@@ -1,5 +1,7 @@
 #include "core/util/Paths.h"
 
+#include "core/util/CreatedFileLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +163,8 @@ QString CopyFileReplacing(const QString &source, const QString &destination)
     // journal every one of them, which turns a re-export of many files into
     // minutes. The folder is made, or a file that cannot be opened for
     // writing removed, only when the first open fails.
+    if (!exists)
+        CreatedFileLog::noteCreating(destination);
     QFile out(destination);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (exists) {

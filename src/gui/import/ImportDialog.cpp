@@ -670,12 +670,8 @@ void ImportDialog::startImport()
     if (folderPage ? !checkJobListNotEmpty() || !confirmImportingAgain() : !checkSingleFileInputs())
         return;
     setImporting(true);
-    bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
-    if (ok) {
-        RunTransferOffGuiThread(m_db, [&](const Database &db) {
-            ok = RunPostImport(db, m_targetCategoryId, m_dataKind, errorText);
-        });
-    }
+    // The import flows run the post-import steps with each file's rows.
+    const bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
     if (ok)
         emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     setImporting(false);

@@ -1,0 +1,364 @@
+#include "core/store/ImportRun.h"
+
+#include "core/store/Category.h"
+#include "core/store/Conversion.h"
+#include "core/store/Database.h"
+#include "core/store/DataFolderLock.h"
+#include "core/store/IdList.h"
+#include "core/util/CreatedFileLog.h"
+#include "core/util/DataFolder.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+// The tables whose rows an import adds, with their keys.
+struct TrackedTable
+{
+    const char *table;
+    const char *key;
+};
+const TrackedTable kTrackedTables[] = {
+    {"BaseData", "bID"},
+    {"BabyData", "ID"},
+    {"PPData", "pID"},
+};
+
+const QString kJournalPrefix = QStringLiteral(".ferrymark-run-");
+const QString kJournalSuffix = QStringLiteral(".journal");
+
+QString relativeToDataFolder(const QString &absolutePath)
+{
+    return QDir(DataFolder::path()).relativeFilePath(absolutePath);
+}
+
+void removeDataFolderFiles(const QStringList &relativePaths)
+{
+    for (const QString &path : relativePaths) {
+        if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith(QLatin1String("..")))
+            continue;
+        QFile::remove(DataFolder::resolve(path));
+    }
+}
+
+} // namespace
+
+ImportRun::ImportRun(const Database &db) : m_db(db)
+{
+}
+
+ImportRun::~ImportRun()
+{
+    if (m_inStep)
+        rollbackStep();
+    CreatedFileLog::setListener({});
+}
+
+QString ImportRun::journalPath()
+{
+    return DataFolder::path() + QLatin1Char('/') + kJournalPrefix
+        + QString::number(QCoreApplication::applicationPid()) + kJournalSuffix;
+}
+
+QStringList ImportRun::journalPaths()
+{
+    QStringList paths;
+    const QDir folder(DataFolder::path());
+    const QStringList names = folder.entryList({kJournalPrefix + QLatin1Char('*') + kJournalSuffix},
+                                               QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        paths << folder.filePath(name);
+    return paths;
+}
+
+qint64 ImportRun::journalProcess(const QString &journalPath)
+{
+    QString name = QFileInfo(journalPath).fileName();
+    if (!name.startsWith(kJournalPrefix) || !name.endsWith(kJournalSuffix))
+        return 0;
+    name = name.mid(kJournalPrefix.size(), name.size() - kJournalPrefix.size() - kJournalSuffix.size());
+    return name.toLongLong();
+}
+
+bool ImportRun::processAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool ImportRun::readJournal(const QString &journalPath, QString &runId, QStringList &files)
+{
+    runId.clear();
+    files.clear();
+    QFile file(journalPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return true;
+    runId = lines.first();
+    files = lines.mid(1);
+    return true;
+}
+
+void ImportRun::ensureTables(const Database &db)
+{
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ImportRun(RunID TEXT PRIMARY KEY, DataKind INTEGER, "
+                           "StartedAt TEXT)"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ImportRunRange(RunID TEXT, TableName TEXT, "
+                           "FirstID INTEGER, LastID INTEGER, PRIMARY KEY(RunID, TableName))"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ImportRunCategory(RunID TEXT, cID INTEGER, "
+                           "Created INTEGER, PRIMARY KEY(RunID, cID))"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ImportRunFile(RunID TEXT, Path TEXT)"));
+}
+
+bool ImportRun::tablesExist(const Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                    "('ImportRun','ImportRunRange','ImportRunCategory','ImportRunFile')"))
+               .toInt()
+        == 4;
+}
+
+bool ImportRun::start(QString &errorText)
+{
+    errorText.clear();
+    QString runId;
+    QStringList files;
+    if (!readJournal(journalPath(), runId, files) || runId.isEmpty()) {
+        runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QFile journal(journalPath());
+        if (!journal.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || journal.write(runId.toUtf8() + '\n') < 0) {
+            errorText = journal.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(journalPath());
+            return false;
+        }
+    }
+    m_runId = runId;
+    return RunStoreCall(errorText, [&] {
+        m_firstIds.clear();
+        for (const TrackedTable &t : kTrackedTables) {
+            m_firstIds << m_db.scalar(QStringLiteral("SELECT coalesce(max(") + QLatin1String(t.key)
+                                      + QStringLiteral("),0)+1 FROM ") + QLatin1String(t.table))
+                              .toLongLong();
+        }
+    });
+}
+
+bool ImportRun::beginStep(QString &errorText)
+{
+    errorText.clear();
+    QSqlDatabase connection = m_db.connection();
+    if (!connection.transaction()) {
+        errorText = EngineMessage(connection.lastError());
+        return false;
+    }
+    m_inStep = true;
+    m_stepFiles.clear();
+    CreatedFileLog::setListener([this](const QString &path) { noteFile(path); });
+    return true;
+}
+
+void ImportRun::noteFile(const QString &absolutePath)
+{
+    const QString relative = relativeToDataFolder(absolutePath);
+    m_stepFiles << relative;
+    appendToJournal(relative);
+}
+
+void ImportRun::appendToJournal(const QString &line)
+{
+    // Open for the whole step; each line reaches the file before the file it
+    // names is created (unbuffered: a kill loses nothing written).
+    if (!m_journal.isOpen()) {
+        m_journal.setFileName(journalPath());
+        if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+    }
+    m_journal.write(line.toUtf8() + '\n');
+}
+
+void ImportRun::resetJournal()
+{
+    m_journal.close();
+    QFile journal(journalPath());
+    if (journal.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        journal.write(m_runId.toUtf8() + '\n');
+}
+
+bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int> &touchedCategoryIds,
+                           DataKind kind, QString &errorText)
+{
+    errorText.clear();
+    CreatedFileLog::setListener({});
+    const bool recorded = RunStoreCall(errorText, [&] {
+        ensureTables(m_db);
+        if (!m_recordedRun) {
+            // The tables hold the last run only.
+            for (const char *table : {"ImportRun", "ImportRunRange", "ImportRunCategory", "ImportRunFile"})
+                m_db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE RunID<>?"),
+                          {m_runId});
+        }
+        m_db.exec(QStringLiteral("INSERT OR REPLACE INTO ImportRun(RunID, DataKind, StartedAt) VALUES(?,?,?)"),
+                  {m_runId, int(kind), QDateTime::currentDateTime().toString(Qt::ISODate)});
+        int i = 0;
+        for (const TrackedTable &t : kTrackedTables) {
+            const qint64 last = m_db.scalar(QStringLiteral("SELECT coalesce(max(") + QLatin1String(t.key)
+                                            + QStringLiteral("),0) FROM ") + QLatin1String(t.table))
+                                    .toLongLong();
+            m_db.exec(QStringLiteral("INSERT OR REPLACE INTO ImportRunRange(RunID, TableName, FirstID, LastID) "
+                                     "VALUES(?,?,?,?)"),
+                      {m_runId, QLatin1String(t.table), m_firstIds.value(i++), last});
+        }
+        for (const int id : createdCategoryIds)
+            m_db.exec(QStringLiteral("INSERT OR REPLACE INTO ImportRunCategory(RunID, cID, Created) VALUES(?,?,1)"),
+                      {m_runId, id});
+        for (const int id : touchedCategoryIds)
+            m_db.exec(QStringLiteral("INSERT OR IGNORE INTO ImportRunCategory(RunID, cID, Created) VALUES(?,?,0)"),
+                      {m_runId, id});
+        for (const QString &path : m_stepFiles)
+            m_db.exec(QStringLiteral("INSERT INTO ImportRunFile(RunID, Path) VALUES(?,?)"), {m_runId, path});
+    });
+    if (!recorded) {
+        rollbackStep();
+        return false;
+    }
+    QSqlDatabase connection = m_db.connection();
+    if (!connection.commit()) {
+        errorText = EngineMessage(connection.lastError());
+        rollbackStep();
+        return false;
+    }
+    m_inStep = false;
+    m_recordedRun = true;
+    m_stepFiles.clear();
+    // The files are the store's now: the journal lists the run alone again.
+    resetJournal();
+    return true;
+}
+
+void ImportRun::rollbackStep()
+{
+    CreatedFileLog::setListener({});
+    if (!m_inStep)
+        return;
+    m_inStep = false;
+    m_db.connection().rollback();
+    removeDataFolderFiles(m_stepFiles);
+    m_stepFiles.clear();
+    resetJournal();
+}
+
+void ImportRun::finish()
+{
+    if (m_inStep)
+        rollbackStep();
+    m_journal.close();
+    QFile::remove(journalPath());
+}
+
+QString NothingToUndoText()
+{
+    return QCoreApplication::translate("ImportRun", "没有可以撤销的导入。");
+}
+
+QString ImportUndoneText()
+{
+    return QCoreApplication::translate("ImportRun", "已撤销上次导入。");
+}
+
+bool UndoLastImport(const Database &db, bool &nothingToUndo, QString &errorText)
+{
+    errorText.clear();
+    nothingToUndo = false;
+    DataFolderLock lock(db);
+    QString runId;
+    DataKind kind = KindGeneral;
+    if (!RunStoreCall(errorText, [&] {
+            if (!ImportRun::tablesExist(db))
+                return;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT RunID, DataKind FROM ImportRun"));
+            if (q.next()) {
+                runId = q.value(0).toString();
+                kind = DataKindOfStored(q.value(1).toInt());
+            }
+        }))
+        return false;
+    if (runId.isEmpty()) {
+        nothingToUndo = true;
+        return true;
+    }
+    QSqlDatabase connection = db.connection();
+    if (!connection.transaction()) {
+        errorText = EngineMessage(connection.lastError());
+        return false;
+    }
+    QStringList files;
+    const bool ok = RunStoreCall(errorText, [&] {
+        QSqlQuery ranges = db.exec(QStringLiteral("SELECT TableName, FirstID, LastID FROM ImportRunRange WHERE RunID=?"),
+                                   {runId});
+        while (ranges.next()) {
+            const QString table = ranges.value(0).toString();
+            for (const TrackedTable &t : kTrackedTables) {
+                if (table == QLatin1String(t.table))
+                    db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ")
+                                + QLatin1String(t.key) + QStringLiteral(" BETWEEN ? AND ?"),
+                            {ranges.value(1), ranges.value(2)});
+            }
+        }
+        QList<int> created;
+        QList<int> touched;
+        QSqlQuery categories = db.exec(QStringLiteral("SELECT cID, Created FROM ImportRunCategory WHERE RunID=?"),
+                                       {runId});
+        while (categories.next())
+            (categories.value(1).toInt() ? created : touched) << categories.value(0).toInt();
+        QString stepError;
+        QSet<int> removed;
+        for (const int id : created) {
+            QList<int> subtree;
+            if (!GetSubtreeIds(db, id, subtree, stepError))
+                throw StoreError(stepError);
+            if (!subtree.isEmpty() && !DeleteCategories(db, subtree, stepError))
+                throw StoreError(stepError);
+            for (const int gone : subtree)
+                removed.insert(gone);
+        }
+        // Categories that held rows before: their general rows are built
+        // again from the rows that stay.
+        QList<int> rebuild;
+        for (const int id : touched) {
+            if (!removed.contains(id) && db.scalar(QStringLiteral("SELECT count(*) FROM Category WHERE cID=?"), {id}).toInt())
+                rebuild << id;
+        }
+        if (!rebuild.isEmpty() && !ConvertToGeneral(db, kind, rebuild, stepError))
+            throw StoreError(stepError);
+        QSqlQuery paths = db.exec(QStringLiteral("SELECT Path FROM ImportRunFile WHERE RunID=?"), {runId});
+        while (paths.next())
+            files << paths.value(0).toString();
+        for (const char *table : {"ImportRun", "ImportRunRange", "ImportRunCategory", "ImportRunFile"})
+            db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    });
+    if (!ok || !connection.commit()) {
+        if (ok)
+            errorText = EngineMessage(connection.lastError());
+        connection.rollback();
+        return false;
+    }
+    removeDataFolderFiles(files);
+    return true;
+}
