@@ -4,12 +4,14 @@
 #include "core/import/CsvBodyReader.h"
 #include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
+#include "core/import/HeaderNames.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
 #include "core/util/ProgressSink.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
@@ -225,32 +227,48 @@ private slots:
         QTest::addColumn<QString>("missingColumn"); // left out of the row set
         QTest::addColumn<int>("matchedCount");
         QTest::addColumn<int>("headerCount");
-        QTest::addColumn<int>("unmatchedAt"); // first header position that does not match, -1 none
+        QTest::addColumn<int>("unmatchedAt"); // first row-set column no header name stands for, -1 none
+        QTest::addColumn<QStringList>("unknown"); // the names reported as ignored
         QStringList h4 = taobao4Header();
         h4.replace(h4.indexOf(QStringLiteral("开始时间")), QStringLiteral("发布时间"));
         h4.replace(h4.indexOf(QStringLiteral("用户输入名值对")), QStringLiteral("用户输入名-值对"));
-        QTest::newRow("4.x renamed columns") << 1 << h4 << QString() << 47 << 47 << -1;
+        QTest::newRow("4.x renamed columns") << 1 << h4 << QString() << 47 << 47 << -1 << QStringList();
         QStringList noVideo = taobao4Header();
         noVideo.removeAll(QStringLiteral("视频"));
-        QTest::newRow("4.x without 视频") << 1 << noVideo << QStringLiteral("视频") << 46 << 46 << -1;
+        QTest::newRow("4.x without 视频") << 1 << noVideo << QStringLiteral("视频") << 46 << 46 << -1 << QStringList();
         QStringList noLightning = taobao4Header();
         noLightning.removeAll(QStringLiteral("闪电发货"));
-        QTest::newRow("4.x without 闪电发货") << 1 << noLightning << QStringLiteral("闪电发货") << 46 << 46 << -1;
+        QTest::newRow("4.x without 闪电发货") << 1 << noLightning << QStringLiteral("闪电发货") << 46 << 46 << -1
+                                             << QStringList();
         QStringList extra = taobao4Header();
         extra.insert(10, QStringLiteral("新列"));
-        QTest::newRow("4.x extra column in the middle") << 1 << extra << QString() << 10 << 48 << 10;
+        QTest::newRow("4.x extra column in the middle") << 1 << extra << QString() << 47 << 48 << -1
+                                                        << QStringList({QStringLiteral("新列")});
+        QStringList shuffled = taobao4Header();
+        std::reverse(shuffled.begin(), shuffled.end());
+        shuffled.removeAll(QStringLiteral("宝贝链接"));
+        QTest::newRow("4.x in reverse order, one column missing") << 1 << shuffled << QString() << 46 << 46 << 46
+                                                                  << QStringList();
         QStringList h5 = taobao5Header();
         h5 << QStringLiteral("后加一列") << QStringLiteral("后加二列");
-        QTest::newRow("5.x columns after 关联线下服务") << 2 << h5 << QString() << 62 << 62 << -1;
+        QTest::newRow("5.x columns after 关联线下服务") << 2 << h5 << QString() << 62 << 65 << -1
+                                                      << QStringList({QStringLiteral("后加一列"), QStringLiteral("后加二列")});
         QStringList h5NoVideo = taobao5Header();
         h5NoVideo.removeAll(QStringLiteral("视频"));
-        QTest::newRow("5.x without 视频") << 2 << h5NoVideo << QStringLiteral("视频") << 61 << 61 << -1;
+        QTest::newRow("5.x without 视频") << 2 << h5NoVideo << QStringLiteral("视频") << 61 << 62 << -1 << QStringList();
         QStringList hp = paipaiHeader();
         hp.removeAll(QStringLiteral("市场价格"));
-        QTest::newRow("paipai without 市场价格") << 3 << hp << QStringLiteral("市场价格") << 44 << 44 << -1;
+        QTest::newRow("paipai without 市场价格") << 3 << hp << QStringLiteral("市场价格") << 44 << 45 << -1
+                                                 << QStringList();
         QStringList hpDash = paipaiHeader();
         hpDash.replace(2, QStringLiteral("出售-方式"));
-        QTest::newRow("paipai keeps its dashes") << 3 << hpDash << QString() << 44 << 45 << 2;
+        QTest::newRow("paipai keeps its dashes") << 3 << hpDash << QString() << 44 << 46 << 2
+                                                 << QStringList({QStringLiteral("出售-方式")});
+        QStringList hpQuoted;
+        for (const QString &name : paipaiHeader())
+            hpQuoted << QLatin1Char('"') + (name == QStringLiteral("市场价格") ? QStringLiteral("市场价") : name)
+                    + QStringLiteral("\" ");
+        QTest::newRow("paipai quoted names and 市场价") << 3 << hpQuoted << QString() << 45 << 46 << -1 << QStringList();
     }
     void headerMatching()
     {
@@ -260,21 +278,37 @@ private slots:
         QFETCH(int, matchedCount);
         QFETCH(int, headerCount);
         QFETCH(int, unmatchedAt);
+        QFETCH(QStringList, unknown);
         QString text = header.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
         if (kind == 2)
             text = taobao5HeaderLines(header);
         const CsvHeaderInfo info = ReadCsvHeader(text, DataKind(kind));
         QCOMPARE(int(info.status), int(CsvHeaderInfo::Ok));
         QCOMPARE(int(info.fileKind), kind);
-        const ReaderLayout layout = BuildReaderLayout(DataKind(kind), info.headerLine);
+        const ReaderLayout layout = BuildReaderLayout(info);
         QCOMPARE(layout.headerCount, headerCount);
         QCOMPARE(int(layout.matched.count(true)), matchedCount);
-        // Matching is by position and name together.
-        const int firstUnmatched = int(layout.matched.indexOf(false));
-        QCOMPARE(firstUnmatched < headerCount ? firstUnmatched : -1, unmatchedAt);
+        // Columns no file names (the pictures the store keeps, the ones left empty) do not count.
+        int firstUnmatched = -1;
+        for (int i = 0; i < layout.columns.size() && firstUnmatched < 0; ++i) {
+            static const QRegularExpression storeOnly(QStringLiteral("^(图片[1-5]|关联线下服务|7天免邮包退|cID|选择)$"));
+            if (!layout.matched[i] && !storeOnly.match(layout.columns[i]).hasMatch())
+                firstUnmatched = i;
+        }
+        QCOMPARE(firstUnmatched, unmatchedAt);
+        QCOMPARE(layout.unknownNames, unknown);
         if (!missingColumn.isEmpty())
             QVERIFY(!layout.columns.contains(missingColumn));
         QCOMPARE(layout.columns.mid(layout.columns.size() - 2), QStringList({QStringLiteral("cID"), QStringLiteral("选择")}));
+        // Each header name goes to the column of its own name.
+        const QHash<QString, QString> renamed{{QStringLiteral("发布时间"), QStringLiteral("开始时间")},
+                                              {QStringLiteral("用户输入名-值对"), QStringLiteral("用户输入名值对")},
+                                              {QStringLiteral("市场价"), QStringLiteral("市场价格")}};
+        for (int i = 0; i < layout.headerCount && kind != 2; ++i) {
+            const QString name = CleanHeaderName(header[i]);
+            if (layout.fieldColumns[i] >= 0)
+                QCOMPARE(layout.columns[layout.fieldColumns[i]], renamed.value(name, name));
+        }
     }
 
     void numbers_data()
@@ -335,7 +369,10 @@ private slots:
         QTest::newRow("trailing empty lines") << crlf << QStringLiteral("a\t1\tx\r\n\r\n\r\n")
                                               << QStringList({QStringLiteral("a|1|,x,")});
         QTest::newRow("unclosed quote at the end")
-            << crlf << QStringLiteral("a\t1\tx\r\n\"b\t2\r\nc") << QStringList({QStringLiteral("a|1|,x,")});
+            << crlf << QStringLiteral("a\t1\tx\r\n\"b\t2\r\nc")
+            << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b\t2\r\nc|<null>|<null>")});
+        QTest::newRow("lone quote after the last line") << crlf << QStringLiteral("a\t1\tx\r\n\"")
+                                                        << QStringList({QStringLiteral("a|1|,x,")});
         QTest::newRow("letters in a number") << crlf << QStringLiteral("a\tabc\tx")
                                              << QStringList({QStringLiteral("a|<null>|,x,")});
         QTest::newRow("lf file keeps CR in fields")
@@ -659,7 +696,13 @@ private slots:
         const QString notTaobao = QStringLiteral("当前CSV文件【%1】\r\n不是淘宝助理格式，无法导入。\r\n\r\n请偿试使用拍拍助理格式导入！");
         const QString notPaipai = QStringLiteral("当前CSV文件【%1】\r\n不是拍拍助理格式，无法导入。\r\n\r\n请偿试使用淘宝助理格式导入！");
         const QString h4 = taobao4Header().join(QLatin1Char('\t'));
-        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF" "abc") << 1 << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));
+        QTest::newRow("utf-8 mark, no header") << QByteArray("\xEF\xBB\xBF" "abc") << 1 << notTaobao;
+        QTest::newRow("picture renamed .csv") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 1
+                                              << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));
+        QTest::newRow("bytes in no encoding") << QByteArray("\x80\x80\xff,\r\n") << 3
+                                              << bom.arg(QStringLiteral("%1"), QStringLiteral("“最新版本的拍拍助理”"));
+        QTest::newRow("contacts list") << QStringLiteral("姓名,电话\r\n张三,123\r\n").toUtf8() << 1 << notTaobao;
+        QTest::newRow("utf-16be mark only") << QByteArray("\xFE\xFF") << 3 << notPaipai;
         QTest::newRow("no mark") << utf16le(h4 + QStringLiteral("\r\n"), false) << 3 << bom.arg(QStringLiteral("%1"), QStringLiteral("“最新版本的拍拍助理”"));
         QTest::newRow("5.x job, one byte") << QByteArray("\xFF") << 2 << bom.arg(QStringLiteral("%1"), QStringLiteral("“5.X系列的淘宝助理”"));
         QTest::newRow("empty file") << QByteArray() << 1 << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));

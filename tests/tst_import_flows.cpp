@@ -367,8 +367,8 @@ private slots:
         QString error;
         QVERIFY2(QueryImportFolder(db(), query, target, error), qPrintable(error));
         QCOMPARE(column(QStringLiteral("Select 图片路径 from ImFile")), QStringList({path(expected)}));
-        // Only the folder named like the file is made by the scan.
-        QCOMPARE(QFileInfo(top + QStringLiteral("/A")).isDir(), mode == PictureFolderSameName);
+        // The scan makes nothing in the seller's tree.
+        QCOMPARE(QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("A.csv")}));
     }
 
     // Querying a folder twice with new root categories: the second query's

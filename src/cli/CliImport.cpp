@@ -10,6 +10,7 @@
 #include "core/util/Pictures.h"
 #include "core/util/StartupErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,10 +24,18 @@ int failImport(CliContext &context, const QString &reason)
     return fail(context, ImportFailedMessage(reason) + MakerContactLines());
 }
 
+// The import's notices, one a line on stderr.
+void printNotices(CliContext &context, const ImportReport &report)
+{
+    for (const QString &line : report.noticeLines())
+        context.err << line << '\n';
+}
+
 // Runs the post-import sequence and reports the result.
 int finishImport(CliContext &context, const Database &database, int categoryId, DataKind &dataKind, int files,
-                 int rows)
+                 int rows, const ImportReport &report)
 {
+    printNotices(context, report);
     QString errorText;
     if (!RunPostImport(database, categoryId, dataKind, errorText))
         return failImport(context, errorText);
@@ -36,7 +45,11 @@ int finishImport(CliContext &context, const Database &database, int categoryId, 
     lookUpCategoryName(database, categoryId, name, unnamed);
     context.out << ImportSucceededText() << '\n'
                 << QStringLiteral("分类 ") << categoryId << QStringLiteral("：") << name << QStringLiteral("，")
-                << files << QStringLiteral(" 个文件，") << rows << QStringLiteral(" 条记录") << '\n';
+                << files << QStringLiteral(" 个文件，") << rows << QStringLiteral(" 条记录")
+                << QCoreApplication::translate("CliImport", "，复制图片 %1 张，未找到图片 %2 张")
+                       .arg(report.picturesCopied)
+                       .arg(report.picturesMissing)
+                << '\n';
     return CliSuccess;
 }
 
@@ -116,14 +129,16 @@ int runImportCommand(CliContext &context)
     DataKind dataKind = kind;
     int categoryId = 0;
     int rows = 0;
+    ImportReport report;
     {
         TerminalProgress rowCounter(context.err, context.errIsTerminal);
-        if (!ImportSingleFile(database, request, dataKind, categoryId, rowCounter, errorText, &rows)) {
+        if (!ImportSingleFile(database, request, dataKind, categoryId, rowCounter, errorText, &rows, &report)) {
             rowCounter.finishLine();
+            printNotices(context, report);
             return failImport(context, errorText);
         }
     }
-    return finishImport(context, database, categoryId, dataKind, 1, rows);
+    return finishImport(context, database, categoryId, dataKind, 1, rows, report);
 }
 
 int runImportDirCommand(CliContext &context)
@@ -207,14 +222,16 @@ int runImportDirCommand(CliContext &context)
 
     DataKind dataKind = kind;
     int rows = 0;
+    ImportReport report;
     {
         TerminalProgress rowCounter(context.err, context.errIsTerminal);
         TerminalProgress jobLines(context.err, context.errIsTerminal, TerminalProgress::JobLines);
         jobLines.restartAfterEachJob(rowCounter);
-        if (!ImportJobList(database, dataKind, jobLines, rowCounter, errorText, &rows)) {
+        if (!ImportJobList(database, dataKind, jobLines, rowCounter, errorText, &rows, &report)) {
             rowCounter.finishLine();
+            printNotices(context, report);
             return failImport(context, errorText);
         }
     }
-    return finishImport(context, database, categoryId, dataKind, files, rows);
+    return finishImport(context, database, categoryId, dataKind, files, rows, report);
 }

@@ -108,6 +108,12 @@ public:
     Database db;
 };
 
+// The success message of an import of rows rows without pictures.
+QString succeeded(int rows)
+{
+    return QStringLiteral("导入成功！\r\n共导入%1条记录，复制图片0张，未找到图片0张").arg(rows);
+}
+
 QString taobao4File(const QStringList &titles)
 {
     using namespace fixture;
@@ -599,7 +605,7 @@ private slots:
         QCOMPARE(progress, QStringList({QStringLiteral("rowProgressDialog:正在导入数据...")}));
         QVERIFY(buttonsDisabled);
         QVERIFY(stayedOpen);
-        QCOMPARE(env.prompter.texts(QStringLiteral("message")), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(QStringLiteral("message")), QStringList({succeeded(2)}));
         QCOMPARE(env.prompter.entries.last().caption, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
         const int id = env.count(QStringLiteral("SELECT cID FROM Category WHERE cName='店铺'"));
         QVERIFY(id > 0);
@@ -634,7 +640,7 @@ private slots:
         });
         QCOMPARE(jobs, 2);
         QCOMPARE(progress, QStringList({QStringLiteral("jobProgressDialog:正在导入数据...")}));
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(), QStringList({succeeded(3)}));
         const int root = env.count(QStringLiteral("SELECT cID FROM Category WHERE cName='shop' AND pID=0"));
         QVERIFY(root > 0);
         QCOMPARE(env.selectedId(), root);
@@ -714,7 +720,7 @@ private slots:
         QVERIFY(expected > 0);
         QCOMPARE(ids, QList<int>({expected}));
         QVERIFY(duringImport);
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts().value(0).section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("导入成功！"));
         QCOMPARE(dialog->targetCategoryId(), source == QStringLiteral("earlier list") ? 0 : expected);
     }
 
@@ -732,7 +738,7 @@ private slots:
         dialog->m_ui->importPicturesCheck->setChecked(false);
         dialog->m_ui->filePathEdit->setText(env.path(QStringLiteral("鞋.csv")));
         dialog->m_ui->importButton->click();
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(), QStringList({succeeded(2)}));
         QCOMPARE(dialog->dataKind(), 1);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BabyNewData")).toInt(), 0);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BabyData WHERE cID=?"), {dialog->targetCategoryId()}).toInt(), 2);
@@ -765,7 +771,7 @@ private slots:
         dialog->m_ui->importPicturesCheck->setChecked(false);
         dialog->m_ui->filePathEdit->setText(file);
         dialog->m_ui->importButton->click();
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(), QStringList({succeeded(1)}));
         QCOMPARE(dialog->targetCategoryId(), id);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=?"), {id}).toString(), name);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=?"), {id}).toString(), file);

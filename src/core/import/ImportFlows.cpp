@@ -130,7 +130,8 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
 }
 
 bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataKind &dataKind,
-                      int &targetCategoryId, ProgressSink &progress, QString &errorText, int *rowsPosted)
+                      int &targetCategoryId, ProgressSink &progress, QString &errorText, int *rowsPosted,
+                      ImportReport *report)
 {
     errorText.clear();
     if (rowsPosted)
@@ -148,7 +149,7 @@ bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataK
     }
     const QString pictureStore = request.importPictures ? PictureStoreFolder() : DataFolder::pictureStorePath();
     return ImportCsvFile(db, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
-                         request.importPictures, progress, dataKind, rowsPosted);
+                         request.importPictures, progress, dataKind, rowsPosted, report);
 }
 
 bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &targetCategoryId,
@@ -192,7 +193,7 @@ bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorT
 }
 
 bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
-                   QString &errorText, int *rowsPosted)
+                   QString &errorText, int *rowsPosted, ImportReport *report)
 {
     if (rowsPosted)
         *rowsPosted = 0;
@@ -210,7 +211,7 @@ bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, P
             pictureFolder = job.pictureFolder.trimmed();
         int posted = 0;
         const bool ok = ImportCsvFile(db, job.filePath, job.categoryId, errorText, pictureStore, pictureFolder,
-                                      job.pictures, rows, dataKind, &posted);
+                                      job.pictures, rows, dataKind, &posted, report);
         if (rowsPosted)
             *rowsPosted += posted;
         if (!ok)

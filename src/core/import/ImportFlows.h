@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/import/ImportReport.h"
 #include "core/store/Listings.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
@@ -51,10 +52,11 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
 // category, renamed after the file when asked), then the reader. dataKind is
 // the window's data kind (Taobao 4.x, Paipai or Youa) and becomes KindTaobao5
 // after a 5.x file; targetCategoryId receives the category. False with errorText (the
-// reason, without heading) on failure.
+// reason, without heading) on failure. report, when given, receives the
+// import's counts and notices.
 bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataKind &dataKind,
                       int &targetCategoryId, ProgressSink &progress, QString &errorText,
-                      int *rowsPosted = nullptr);
+                      int *rowsPosted = nullptr, ImportReport *report = nullptr);
 
 // The folder page's query: a root category (new, named after the folder, or
 // the chosen one), then the job list rebuilt from the folder tree.
@@ -86,9 +88,9 @@ bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorT
 
 // Imports every job of the list in order, stopping at the first failure.
 // jobs shows the job bar (maximum = the number of jobs), rows the current
-// file's rows.
+// file's rows. report, when given, receives the counts and notices of every file.
 bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
-                   QString &errorText, int *rowsPosted = nullptr);
+                   QString &errorText, int *rowsPosted = nullptr, ImportReport *report = nullptr);
 
 // After every job succeeded: shows the imported categories, moves 5.x staging
 // rows into the 4.x table (KindTaobao5 becomes KindTaobao4), and rebuilds the general

@@ -623,32 +623,37 @@ void ImportDialog::startImport()
     if (folderPage ? !checkJobListNotEmpty() : !checkSingleFileInputs())
         return;
     setImporting(true);
-    bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
+    ImportReport report;
+    bool ok = folderPage ? runJobList(errorText, report) : runSingleFile(errorText, report);
     if (ok)
         ok = RunPostImport(m_db, m_targetCategoryId, m_dataKind, errorText);
     if (ok)
         emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     setImporting(false);
+    const QStringList notices = report.noticeLines();
     if (!ok) {
-        m_prompter.error(windowTitle(), ImportFailedMessage(errorText) + MakerContactLines());
+        const QString reason = notices.isEmpty() ? errorText : errorText + QStringLiteral("\r\n") + notices.join(QStringLiteral("\r\n"));
+        m_prompter.error(windowTitle(), ImportFailedMessage(reason) + MakerContactLines());
         return;
     }
-    m_prompter.information(windowTitle(), ImportSucceededText());
+    QStringList lines{ImportSucceededText(), report.countsText()};
+    lines << notices;
+    m_prompter.information(windowTitle(), lines.join(QStringLiteral("\r\n")));
     accept();
 }
 
-bool ImportDialog::runSingleFile(QString &errorText)
+bool ImportDialog::runSingleFile(QString &errorText, ImportReport &report)
 {
     TransferProgressDialog progress(TransferProgressDialog::RowBar, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
     const bool ok = ImportSingleFile(m_db, singleFileRequest(), m_dataKind, m_targetCategoryId,
-                                     progress.rowSink(), errorText);
+                                     progress.rowSink(), errorText, nullptr, &report);
     progress.close();
     return ok;
 }
 
-bool ImportDialog::runJobList(QString &errorText)
+bool ImportDialog::runJobList(QString &errorText, ImportReport &report)
 {
     // With a list left from an earlier opening of the window there is no
     // target category: the tree then selects the first job's category.
@@ -657,7 +662,8 @@ bool ImportDialog::runJobList(QString &errorText)
     TransferProgressDialog progress(TransferProgressDialog::JobAndRowBars, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
-    const bool ok = ImportJobList(m_db, m_dataKind, progress.jobSink(), progress.rowSink(), errorText);
+    const bool ok =
+        ImportJobList(m_db, m_dataKind, progress.jobSink(), progress.rowSink(), errorText, nullptr, &report);
     progress.close();
     return ok;
 }
