@@ -620,6 +620,39 @@ private slots:
         QCOMPARE(out.count(QLatin1Char('\n')), count(QStringLiteral("Category")));
     }
 
+    // The CLI names the columns it ignored and the files behind outward
+    // links on stderr, counts rows and pictures in its summary line, and
+    // leaves the seller's tree as it was.
+    void cliNoticesAndCounts()
+    {
+        QStringList header = taobao4Header();
+        header.insert(5, QStringLiteral("新列"));
+        header << QStringLiteral("备注");
+        const QString top = path(QStringLiteral("店"));
+        writeCsv(top + QStringLiteral("/a.csv"),
+                 header.join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+                     + row(header, {{QStringLiteral("宝贝名称"), QStringLiteral("甲")},
+                                    {QStringLiteral("新图片"), QStringLiteral("\"p:0:0:|;q:0:1:|;l:0:2:|;\"")}}));
+        writeBytes(top + QStringLiteral("/a/p.tbi"), "P");
+        writeBytes(path(QStringLiteral("别处/secret")), "S");
+        QVERIFY(QFile::link(path(QStringLiteral("别处/secret")), top + QStringLiteral("/a/l.tbi")));
+        QString out, err;
+        QCOMPARE(runCli({QStringLiteral("import"), top + QStringLiteral("/a.csv"), QStringLiteral("--kind"),
+                         QStringLiteral("taobao")}, &out, &err), 0);
+        QVERIFY2(err.contains(QStringLiteral("提示：以下列未能识别，已忽略：新列、备注\n")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("未复制：") + top + QStringLiteral("/a/l.tbi\n")), qPrintable(err));
+        QVERIFY2(out.contains(QStringLiteral("，1 个文件，1 条记录，复制图片 1 张，未找到图片 1 张\n")), qPrintable(out));
+
+        const QStringList before = QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        writeCsv(top + QStringLiteral("/sub/b.csv"), taobao4File({QStringLiteral("乙")}));
+        QCOMPARE(runCli({QStringLiteral("import-dir"), top + QStringLiteral("/sub"), QStringLiteral("--kind"),
+                         QStringLiteral("taobao"), QStringLiteral("--no-pictures")}, &out, &err), 0);
+        QCOMPARE(QDir(top + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("b.csv")}));
+        QCOMPARE(QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before + QStringList({QStringLiteral("sub")}));
+        DataFolder::setOverride(m_store->path());
+    }
+
     // Every file the program exports imports again: the 5.x header's line 2
     // ends with a lone LF, the Paipai descriptions are files beside the CSV.
     void exportedFilesImportAgain_data()
