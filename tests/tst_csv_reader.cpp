@@ -1112,7 +1112,8 @@ private slots:
             NullProgressSink progress;
             CsvBodyReader reader(layout, QStringLiteral("\r\n"), 7, false, target, progress);
             QString buffer = QStringLiteral("a\t1\tx\r\nb\t");
-            const QString big(CsvMaxCellChars + 1, QLatin1Char('x'));
+            // Text counts as the store keeps it: 3 bytes a character here.
+            const QString big(CsvMaxCellBytes / 3 + 1, QChar(0x957F));
             try {
                 if (pieces) {
                     reader.consume(buffer, false);

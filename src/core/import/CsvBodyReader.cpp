@@ -228,7 +228,7 @@ void CsvBodyReader::consume(QString &buffer, bool atEnd)
         m_inQuotes = false;
         return;
     }
-    checkCellSize(n - m_fieldStart);
+    checkOpenCell(data + m_fieldStart, n - m_fieldStart);
     // Keep only the unfinished field: the fields before it are in the row.
     if (m_fieldStart > 0) {
         buffer.remove(0, m_fieldStart);
@@ -237,10 +237,41 @@ void CsvBodyReader::consume(QString &buffer, bool atEnd)
     }
 }
 
-void CsvBodyReader::checkCellSize(qsizetype length)
+qsizetype Utf8Size(QStringView text)
 {
-    if (length <= CsvMaxCellChars)
+    qsizetype size = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        size += u < 0x80 ? 1 : (u < 0x800 || QChar::isSurrogate(u)) ? 2 : 3;
+    }
+    return size;
+}
+
+// A cell of up to a third of the limit in characters cannot be too large;
+// only longer ones are counted.
+qsizetype CsvBodyReader::cellSize(const QChar *data, qsizetype length)
+{
+    if (length * 3 <= CsvMaxCellBytes)
+        return length;
+    if (m_openCounted > length)
+        m_openCounted = m_openBytes = 0;
+    return m_openBytes + Utf8Size(QStringView(data + m_openCounted, length - m_openCounted));
+}
+
+void CsvBodyReader::checkOpenCell(const QChar *data, qsizetype length)
+{
+    if (length * 3 <= CsvMaxCellBytes)
         return;
+    if (m_openCounted > length)
+        m_openCounted = m_openBytes = 0;
+    m_openBytes += Utf8Size(QStringView(data + m_openCounted, length - m_openCounted));
+    m_openCounted = length;
+    if (m_openBytes > CsvMaxCellBytes)
+        refuseCell();
+}
+
+void CsvBodyReader::refuseCell()
+{
     if (!m_lineStarted)
         beginLine();
     throw CsvReadError(QCoreApplication::translate("CsvBodyReader", "单元格内容超过32MB，无法导入。"));
@@ -258,22 +289,25 @@ void CsvBodyReader::beginLine()
     m_rowPending = true;
     m_recordComplete = false;
     m_fieldIndex = 0;
-    m_recordChars = 0;
+    m_recordBytes = 0;
 }
 
 void CsvBodyReader::field(const QChar *data, qsizetype length)
 {
     if (!m_lineStarted)
         beginLine();
-    checkCellSize(length);
+    const qsizetype size = cellSize(data, length);
+    m_openCounted = m_openBytes = 0;
+    if (size > CsvMaxCellBytes)
+        refuseCell();
     const int index = m_fieldIndex;
     if (index < m_layout.headerCount) {
         const int column = m_layout.fieldColumns[index];
         if (column >= 0) {
-            m_recordChars += length;
-            if (m_recordChars > CsvMaxRecordChars)
+            m_recordBytes += size;
+            if (m_recordBytes > CsvMaxRecordBytes)
                 throw CsvReadError(
-                    QCoreApplication::translate("CsvBodyReader", "这条记录的内容超过64MB，无法导入。"));
+                    QCoreApplication::translate("CsvBodyReader", "这条记录的内容超过48MB，无法导入。"));
             m_row[column] = convert(column, QStringView(data, length));
         }
     } else if (index >= m_row.size() && m_layout.fileKind != KindTaobao5) {

@@ -32,10 +32,14 @@ bool ParseCsvNumber(QStringView text, qint64 &tenThousandths);
 // when the text is not a number.
 QVariant CsvNumberValue(QStringView text);
 
-// The largest cell the reader takes, and the most text one record may hold,
-// in characters (32 MB and 64 MB of text).
-constexpr qsizetype CsvMaxCellChars = qsizetype(16) * 1024 * 1024;
-constexpr qsizetype CsvMaxRecordChars = qsizetype(32) * 1024 * 1024;
+// The largest cell the reader takes, and about the most text one record may
+// hold, in bytes of the text as the store keeps it (UTF-8): 32 MB and 48 MB.
+// They keep the memory an import takes well below 200 MB whatever the file.
+constexpr qsizetype CsvMaxCellBytes = qsizetype(32) * 1024 * 1024;
+constexpr qsizetype CsvMaxRecordBytes = qsizetype(48) * 1024 * 1024;
+
+// The size of text in UTF-8.
+qsizetype Utf8Size(QStringView text);
 
 // Where the rows of a file go. The database target writes them; tests and the
 // fuzz target use targets of their own.
@@ -90,7 +94,9 @@ private:
     void beginLine();
     void field(const QChar *data, qsizetype length);
     void endLine(const QChar *data, qsizetype end);
-    void checkCellSize(qsizetype length);
+    void checkOpenCell(const QChar *data, qsizetype length);
+    qsizetype cellSize(const QChar *data, qsizetype length);
+    void refuseCell();
     void postPendingRow();
     void applyPictures();
     QVariant convert(int column, QStringView raw);
@@ -117,6 +123,10 @@ private:
     int m_records = 0;
     int m_posted = 0;
     int m_progressMaximum = 1000;
-    qsizetype m_recordChars = 0;
+    qsizetype m_recordBytes = 0;
+    // The unfinished field's UTF-8 size so far, counted over its first
+    // m_openCounted characters (only once it may be too large).
+    qsizetype m_openCounted = 0;
+    qsizetype m_openBytes = 0;
     QStringList m_notices;
 };
