@@ -851,6 +851,7 @@ private slots:
         QTest::newRow("paipai file") << QStringLiteral("in/pp.csv") << 3 << QStringLiteral("singleFilePage");
         QTest::newRow("upper-case extension") << QStringLiteral("in/PP2.CSV") << 3 << QStringLiteral("singleFilePage");
         QTest::newRow("no byte-order mark") << QStringLiteral("in/raw.csv") << 1 << QStringLiteral("singleFilePage");
+        QTest::newRow("paipai file in utf-8") << QStringLiteral("in/pp8.csv") << 3 << QStringLiteral("singleFilePage");
         QTest::newRow("folder") << QStringLiteral("in") << 1 << QStringLiteral("folderPage");
         QTest::newRow("other file") << QStringLiteral("in/notes.txt") << 0 << QString();
         QTest::newRow("missing") << QStringLiteral("in/gone.csv") << 0 << QString();
@@ -865,6 +866,7 @@ private slots:
         fixture::writeCsv(env.path(QStringLiteral("in/pp.csv")), paipaiFile({QStringLiteral("乙")}));
         fixture::writeCsv(env.path(QStringLiteral("in/PP2.CSV")), paipaiFile({QStringLiteral("丙")}));
         fixture::writeBytes(env.path(QStringLiteral("in/raw.csv")), fixture::utf16le(paipaiFile({}), false));
+        fixture::writeBytes(env.path(QStringLiteral("in/pp8.csv")), paipaiFile({QStringLiteral("丁")}).toUtf8());
         fixture::writeBytes(env.path(QStringLiteral("in/notes.txt")), "x");
         const std::optional<DataKind> found = DroppedImportKind(env.path(dropped));
         QCOMPARE(found ? int(*found) : 0, kind);

@@ -249,3 +249,13 @@ bool CsvTextSource::readBlock(QString &buffer, qint64 blockBytes, QString &error
     }
     return true;
 }
+
+QString ReadCsvFileStart(const QString &path, qint64 blockBytes)
+{
+    CsvTextSource source;
+    QString errorText;
+    QString text;
+    if (source.open(path, errorText) != CsvTextSource::Opened || !source.readBlock(text, blockBytes, errorText))
+        return QString();
+    return text;
+}

@@ -75,3 +75,8 @@ private:
     QStringDecoder m_decoder;
     bool m_finished = false;
 };
+
+// The text of the first block of about blockBytes bytes of a listing file, in
+// its own encoding; empty text when the file cannot be read or is in no
+// encoding the reader knows.
+QString ReadCsvFileStart(const QString &path, qint64 blockBytes);

@@ -3,6 +3,7 @@
 
 #include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
+#include "core/import/CsvTextSource.h"
 #include "core/import/ImportFlows.h"
 #include "core/settings/AppSettings.h"
 #include "core/store/Category.h"
@@ -105,15 +106,8 @@ std::optional<DataKind> DroppedImportKind(const QString &path)
         return KindTaobao4;
     if (!info.isFile() || !HasFileExt(path, QStringLiteral(".csv")))
         return std::nullopt;
-    // The header lies in the first block of a UTF-16LE file after its mark.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KindTaobao4;
-    const QByteArray bytes = file.read(CsvReadBlockBytes);
-    if (!bytes.startsWith("\xFF\xFE"))
-        return KindTaobao4;
-    QStringDecoder utf16(QStringDecoder::Utf16LE);
-    const QString block = utf16.decode(bytes.mid(2));
+    // The header lies in the first block, in whatever encoding the file has.
+    const QString block = ReadCsvFileStart(path, CsvReadBlockBytes);
     if (ReadCsvHeader(block, KindPaipai).status == CsvHeaderInfo::Ok
         && ReadCsvHeader(block, KindTaobao4).status != CsvHeaderInfo::Ok)
         return KindPaipai;
