@@ -180,8 +180,15 @@ bool decode(QByteArrayView bytes, int encoding, qsizetype piece, QString &text)
         if (kind == CsvEncoding::Unknown)
             return false;
     }
-    QStringDecoder decoder = kind == CsvEncoding::Utf8 ? QStringDecoder(QStringConverter::Utf8)
-                                                      : QStringDecoder("GB18030");
+    if (kind == CsvEncoding::Utf8) {
+        Utf8Decoder decoder;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            decoder.decode(bytes.sliced(at, qMin(piece, bytes.size() - at)), text);
+        decoder.finish(text);
+        return true;
+    }
+    // GB18030 only after the sniffer found the bytes valid.
+    QStringDecoder decoder("GB18030");
     for (qsizetype at = 0; at < bytes.size(); at += piece)
         text += decoder.decode(bytes.sliced(at, qMin(piece, bytes.size() - at)));
     return true;

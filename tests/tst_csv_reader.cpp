@@ -1066,6 +1066,33 @@ private slots:
         }
     }
 
+    // UTF-8 decodes the same whatever pieces the bytes come in, invalid
+    // bytes included.
+    void utf8Pieces_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("valid") << QStringLiteral("宝贝名称\t𠀀é").toUtf8();
+        QTest::newRow("cut and invalid sequences") << QByteArray("\xE5\xAE\x9D\xEA\xC6\xCC\xC0\xE0\xC4\xBF\",\xB1\xA6\xE9\xA2");
+        QTest::newRow("stray continuation bytes") << QByteArray("a\x80\x80\xC3\xA9\xA9z");
+    }
+    void utf8Pieces()
+    {
+        QFETCH(QByteArray, bytes);
+        QString whole;
+        Utf8Decoder one;
+        one.decode(bytes, whole);
+        one.finish(whole);
+        QCOMPARE(whole, QString::fromUtf8(bytes));
+        for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3)}) {
+            Utf8Decoder decoder;
+            QString text;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                decoder.decode(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)), text);
+            decoder.finish(text);
+            QCOMPARE(text, whole);
+        }
+    }
+
     void numberValues_data()
     {
         QTest::addColumn<QString>("text");

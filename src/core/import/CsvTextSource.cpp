@@ -79,6 +79,34 @@ void Utf16Decoder::finish(QString &out)
     m_pendingByte = -1;
 }
 
+void Utf8Decoder::decode(QByteArrayView bytes, QString &out)
+{
+    m_pending.append(bytes.data(), bytes.size());
+    const qsizetype size = m_pending.size();
+    qsizetype cut = size;
+    // A lead byte among the last three whose sequence runs past the end,
+    // followed only by continuation bytes, waits.
+    for (qsizetype p = size - 1; p >= 0 && p >= size - 3; --p) {
+        const auto b = static_cast<unsigned char>(m_pending[p]);
+        if (b < 0x80)
+            break;
+        if (b >= 0xC0) {
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (p + length > size)
+                cut = p;
+            break;
+        }
+    }
+    out += m_decoder.decode(QByteArrayView(m_pending).first(cut));
+    m_pending.remove(0, cut);
+}
+
+void Utf8Decoder::finish(QString &out)
+{
+    out += m_decoder.decode(m_pending);
+    m_pending.clear();
+}
+
 void CsvEncodingSniffer::feed(QByteArrayView bytes)
 {
     for (const char c : bytes) {
@@ -217,9 +245,7 @@ CsvTextSource::OpenResult CsvTextSource::open(const QString &path, QString &erro
     }
     if (m_encoding == CsvEncoding::Utf16LE || m_encoding == CsvEncoding::Utf16BE)
         m_utf16 = Utf16Decoder(m_encoding == CsvEncoding::Utf16BE);
-    else if (m_encoding == CsvEncoding::Utf8)
-        m_decoder = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    else
+    else if (m_encoding == CsvEncoding::Gb18030)
         m_decoder = QStringDecoder("GB18030", QStringConverter::Flag::ConvertInitialBom);
     return Opened;
 }
@@ -238,14 +264,19 @@ bool CsvTextSource::readBlock(QString &buffer, qint64 blockBytes, QString &error
         errorText = m_file.errorString();
         return false;
     }
-    if (m_encoding == CsvEncoding::Utf16LE || m_encoding == CsvEncoding::Utf16BE)
+    const bool utf16 = m_encoding == CsvEncoding::Utf16LE || m_encoding == CsvEncoding::Utf16BE;
+    if (utf16)
         m_utf16.decode(bytes, buffer);
+    else if (m_encoding == CsvEncoding::Utf8)
+        m_utf8.decode(bytes, buffer);
     else
         buffer += m_decoder.decode(bytes);
     if (m_file.atEnd()) {
         m_finished = true;
-        if (m_encoding == CsvEncoding::Utf16LE || m_encoding == CsvEncoding::Utf16BE)
+        if (utf16)
             m_utf16.finish(buffer);
+        else if (m_encoding == CsvEncoding::Utf8)
+            m_utf8.finish(buffer);
     }
     return true;
 }

@@ -30,6 +30,21 @@ private:
     char16_t m_pendingHigh = 0;
 };
 
+// UTF-8 bytes to text, fed in pieces of any size: a sequence cut at the end
+// of a piece waits for the next, so the text never depends on where the
+// pieces end; invalid bytes become U+FFFD.
+class Utf8Decoder
+{
+public:
+    void decode(QByteArrayView bytes, QString &out);
+    void finish(QString &out);
+
+private:
+    QByteArray m_pending;
+    QStringDecoder m_decoder{QStringConverter::Utf8,
+                             QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+};
+
 // Checks bytes piece by piece for the encodings a file without a mark may
 // be in.
 class CsvEncodingSniffer
@@ -72,7 +87,8 @@ private:
     QFile m_file;
     CsvEncoding m_encoding = CsvEncoding::Unknown;
     Utf16Decoder m_utf16{false};
-    QStringDecoder m_decoder;
+    Utf8Decoder m_utf8;
+    QStringDecoder m_decoder; // GB18030
     bool m_finished = false;
 };
 

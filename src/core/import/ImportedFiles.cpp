@@ -96,7 +96,7 @@ QString ImportDescriptionFile(const QString &source, const QString &destination)
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return QString();
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    Utf8Decoder utf8;
     Utf16Decoder utf16(encoding == CsvEncoding::Utf16BE);
     QStringEncoder gb18030("GB18030");
     bool ok = true;
@@ -107,11 +107,15 @@ QString ImportDescriptionFile(const QString &source, const QString &destination)
             break;
         text.clear();
         if (encoding == CsvEncoding::Utf8)
-            text = utf8.decode(chunk);
+            utf8.decode(chunk, text);
         else
             utf16.decode(chunk, text);
-        if (in.atEnd() && encoding != CsvEncoding::Utf8)
-            utf16.finish(text);
+        if (in.atEnd()) {
+            if (encoding == CsvEncoding::Utf8)
+                utf8.finish(text);
+            else
+                utf16.finish(text);
+        }
         const QByteArray bytes = gb18030.encode(text);
         ok = out.write(bytes) == bytes.size();
     }
