@@ -653,6 +653,48 @@ private slots:
         DataFolder::setOverride(m_store->path());
     }
 
+    // Files other programs write reach the general rows with the same
+    // titles, prices and 商家编码 (through the whole import, 5.x staging
+    // included).
+    void producerFilesReachGeneralRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bytes");
+        QStringList paipai = paipaiHeader();
+        paipai.replace(paipai.indexOf(QStringLiteral("市场价格")), QStringLiteral("市场价"));
+        paipai.removeAll(QStringLiteral("7天免邮包退"));
+        QStringList quoted;
+        for (const QString &name : paipai)
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        QString text = quoted.join(QLatin1Char('\t'));
+        text += QStringLiteral("\r\n") + row(paipai, {{QStringLiteral("商品名称"), QStringLiteral("\"毛衣\"")},
+                                                      {QStringLiteral("价格"), QStringLiteral("59.9")},
+                                                      {QStringLiteral("商家编码"), QStringLiteral("SKU-1")}});
+        QTest::newRow("paipai, quoted names") << QStringLiteral("paipai") << utf16le(text);
+        QStringList h5 = taobao5Header();
+        h5.replace(h5.indexOf(QStringLiteral("账户名称")), QStringLiteral("用户名称"));
+        const QString comma = QStringLiteral("version 1.00,,\n") + taobao5English().join(QLatin1Char(','))
+            + QStringLiteral("\n") + h5.join(QLatin1Char(',')) + QStringLiteral("\n")
+            + row(h5, {{QStringLiteral("宝贝名称"), QStringLiteral("\"毛衣\"")},
+                       {QStringLiteral("宝贝价格"), QStringLiteral("59.9")},
+                       {QStringLiteral("商家编码"), QStringLiteral("SKU-1")}}).replace(QLatin1Char('\t'), QLatin1Char(','));
+        QTest::newRow("5.x, utf-8 commas") << QStringLiteral("taobao") << comma.toUtf8();
+    }
+    void producerFilesReachGeneralRows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, bytes);
+        const QString file = path(QStringLiteral("products.csv"));
+        writeBytes(file, bytes);
+        QString out, err;
+        QCOMPARE(runCli({QStringLiteral("import"), file, QStringLiteral("--kind"), kind, QStringLiteral("--no-pictures")},
+                        &out, &err), 0);
+        DataFolder::setOverride(m_store->path());
+        QCOMPARE(column(QStringLiteral("Select 商品名称, 商品价格, 商家编码 from BaseData")),
+                 QStringList({QStringLiteral("毛衣|59.9|SKU-1")}));
+        QVERIFY2(!err.contains(QStringLiteral("未能识别")), qPrintable(err));
+    }
+
     // Every file the program exports imports again: the 5.x header's line 2
     // ends with a lone LF, the Paipai descriptions are files beside the CSV.
     void exportedFilesImportAgain_data()
