@@ -26,14 +26,15 @@ artifacts="$build/fuzz-artifacts"
 mkdir -p "$corpus" "$artifacts"
 
 # Seeds: a control byte (see fuzz/fuzz_csv_reader.cpp), then the text.
-seed() { # name control text [utf16]
+seed() { # name control text [utf16|utf16be|gb18030]
     local file="$corpus/seed-$1"
     printf "$2" > "$file"
-    if [ "${4:-}" = utf16 ]; then
-        printf '%b' "$3" | iconv -f UTF-8 -t UTF-16LE >> "$file"
-    else
-        printf '%b' "$3" >> "$file"
-    fi
+    case "${4:-}" in
+    utf16) printf '%b' "$3" | iconv -f UTF-8 -t UTF-16LE >> "$file" ;;
+    utf16be) printf '%b' "$3" | iconv -f UTF-8 -t UTF-16BE >> "$file" ;;
+    gb18030) printf '%b' "$3" | iconv -f UTF-8 -t GB18030 >> "$file" ;;
+    *) printf '%b' "$3" >> "$file" ;;
+    esac
 }
 tb4='宝贝名称\t宝贝类目\t店铺类目\t宝贝价格\t宝贝描述\t宝贝属性\t新图片\t视频'
 seed tb4-utf8 '\x20' "$tb4\r\n\"裙\"\t1\t\"1,2\"\t12.50\t\"<p a=\"\"b\"\">x\r\ny</p>\"\t\"1:2\"\t\"p:0:0:|;q:1:1:|;\"\t\r\n\r\nshort\t2\r\n3\tx\t\t\t\t\t\r\n"
@@ -41,6 +42,10 @@ seed tb4-utf16 '\x14' "$tb4\n\"a\tb\"\tabc\t\t1e2\t\"\"\t\t\"p:0:0:|;\"\tv\n" ut
 seed tb4-cr '\x48' "$tb4\r\"a\"\t1\r\"b\r\"\t2\t,3,\r" utf16
 seed tb5 '\x62' "version 1.00\tx\r\ntitle\tcid\n宝贝名称\t宝贝类目\t店铺类目\t关联线下服务\textra\r\n\"t\"\t1\t\t\"s\"\tmore\r\n\"u\"\t\t\r\n"
 seed paipai '\x21' "id\t商品名称\t市场价格\t图片\t图片2\t商品详情\t7天免邮包退\r\n1\t\"p\"\t9\t\"a.jpg\"\t\"../b.jpg\"\t\"d.htm\"\t\"x\"\r\n2\t\"q\"\t\t\t\t\"C:\\\\\\\\d\\\\\\\\e.HTML\"\r\n3\t\"r\"\t\t\t\t\"<b>\"\"t\"\"</b>\"\r\n"
+# Spreadsheet-saved (comma) files without a mark, in GB18030 and UTF-8, and UTF-16BE.
+seed tb4-comma-gb '\xa0' "宝贝名称,宝贝类目,\"店铺类目\",宝贝价格,宝贝描述\r\n\"裙,\"\"长\"\"\",1,\"1,2\",0.3,\"<p>\r\n</p>\"\r\n\r\n短,2\r\n" gb18030
+seed tb5-comma-utf8 '\xe0' "version 1.00,,,\ntitle,cid,sku_barcode,user_name\n宝贝名称,宝贝类目,sku 条形码,用户名称\n\"t\",1,\"b\"\"c\",u\n"
+seed paipai-utf16be '\x81' "\"id\"\t\"商品名称\"\t\"市场价\"\t\"商品详情\"\r\n-1\t\"p\"\t9\t\"{A}.htm\"" utf16be
 
 # Allocation stacks are not recorded (most of the time went there); crash
 # reports keep their own stack.

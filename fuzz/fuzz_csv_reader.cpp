@@ -1,26 +1,31 @@
-// libFuzzer target for the CSV reader: header lines, terminator detection,
-// the record and field loops with their value rules, and the quote-aware
-// searches they rest on.
+// libFuzzer target for the CSV reader: the decoding of the file's bytes,
+// header lines (TAB and spreadsheet comma files, names matched through the
+// alias table), terminator detection, the record and field loops with their
+// value rules, and the quote-aware searches they rest on.
 //
-// Input: one control byte, then the file's text after the byte-order mark.
+// Input: one control byte, then the file's bytes after the byte-order mark.
 //   bit 0      Paipai (else Taobao)
 //   bit 1      Taobao job whose kind is 2 already
-//   bits 2-4   the size of the pieces the body is fed in (1 to a whole block)
-//   bit 5      the text is UTF-8 (else raw UTF-16LE, odd last byte dropped)
+//   bits 2-4   the size of the pieces the bytes and the body are fed in (1 to a whole block)
+//   bits 5, 7  the encoding: 0 UTF-16LE, 1 UTF-8, 2 UTF-16BE, 3 no mark (sniffed: UTF-8 or GB18030)
 //   bit 6      pictures on (the picture-name rules run)
-// Besides crashes and sanitizer reports, the target aborts when the rows read
-// depend on the pieces the text arrives in, or when the quote-aware searches
-// disagree with a plain re-count.
+// Besides crashes and sanitizer reports, the target aborts when the text or
+// the rows read depend on the pieces the bytes arrive in, when decoded
+// UTF-16 holds a lone surrogate, or when the quote-aware searches disagree
+// with a plain re-count.
 
 #include "core/import/CsvBodyReader.h"
 #include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
+#include "core/import/CsvTextSource.h"
+#include "core/import/HeaderNames.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
 #include "core/util/ProgressSink.h"
 #include "core/util/TextUtils.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <QVariant>
 
 #include <cstdint>
@@ -130,6 +135,63 @@ void checkSearches(QStringView text)
     IsSafeFileName(text.left(64));
     DetectLineTerminator(text.left(2048));
     SplitHeaderNames(text.left(256).toString());
+    for (const QString &name : SplitCommaLine(text.left(256)))
+        StoreColumnOfHeaderName(KindTaobao5, CleanHeaderName(name), {QStringLiteral("宝贝名称")});
+    const QVariant number = CsvNumberValue(text.left(70));
+    if (!number.isNull() && number.typeId() != QMetaType::LongLong && number.typeId() != QMetaType::Double)
+        std::abort();
+}
+
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate())
+                return true;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bytes decoded as the reader decodes a file, fed in pieces; an
+// unrecognised file gives false.
+bool decode(QByteArrayView bytes, int encoding, qsizetype piece, QString &text)
+{
+    text.clear();
+    if (encoding == 0 || encoding == 2) {
+        Utf16Decoder decoder(encoding == 2);
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            decoder.decode(bytes.sliced(at, qMin(piece, bytes.size() - at)), text);
+        decoder.finish(text);
+        if (hasLoneSurrogate(text))
+            std::abort();
+        return true;
+    }
+    CsvEncoding kind = CsvEncoding::Utf8;
+    if (encoding == 3) {
+        CsvEncodingSniffer sniffer;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            sniffer.feed(bytes.sliced(at, qMin(piece, bytes.size() - at)));
+        kind = sniffer.result();
+        if (kind == CsvEncoding::Unknown)
+            return false;
+    }
+    if (kind == CsvEncoding::Utf8) {
+        Utf8Decoder decoder;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            decoder.decode(bytes.sliced(at, qMin(piece, bytes.size() - at)), text);
+        decoder.finish(text);
+        return true;
+    }
+    // GB18030 only after the sniffer found the bytes valid.
+    QStringDecoder decoder("GB18030");
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        text += decoder.decode(bytes.sliced(at, qMin(piece, bytes.size() - at)));
+    return true;
 }
 
 } // namespace
@@ -146,13 +208,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype piece = pieces[(control >> 2) & 7];
     const bool pictures = control & 0x40;
 
+    const int encoding = ((control >> 5) & 1) | ((control >> 6) & 2);
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString text;
-    if (control & 0x20) {
-        text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    } else {
-        text.resize(qsizetype(size / 2));
-        std::memcpy(text.data(), data, (size / 2) * 2);
-    }
+    QString piecedText;
+    const bool known = decode(bytes, encoding, qsizetype(1) << 30, text);
+    if (decode(bytes, encoding, piece, piecedText) != known || piecedText != text)
+        std::abort();
+    if (!known)
+        return 0;
     checkSearches(text);
 
     const qsizetype blockChars = CsvReadBlockBytes / 2;
@@ -162,9 +226,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     if (header.bodyStart < 0 || header.bodyStart > first.size())
         std::abort();
-    const ReaderLayout layout = BuildReaderLayout(header.fileKind, header.headerLine);
-    if (layout.columns.size() != layout.rules.size() || layout.columns.size() != layout.matched.size())
+    const ReaderLayout layout = BuildReaderLayout(header);
+    if (layout.columns.size() != layout.rules.size() || layout.columns.size() != layout.matched.size()
+        || layout.fieldColumns.size() != layout.headerCount)
         std::abort();
+    for (const int column : layout.fieldColumns) {
+        if (column < -1 || column >= layout.columns.size())
+            std::abort();
+    }
 
     const QStringView body = QStringView(text).mid(header.bodyStart);
     const Outcome whole = readBody(layout, header.terminator, body, qsizetype(1) << 30, pictures);

@@ -60,11 +60,18 @@ inline QStringList paipaiHeader()
                       "库存属性,产品ID,商家编码,尺码对照表,版本,货到付款运费模板,快速发货,7天免邮包退");
 }
 
-// The three 5.x header lines as the writer makes them: line 2 ends with a lone LF.
+// The three 5.x header lines as the writer makes them: line 2 ends with a lone
+// LF and holds the English name of each Chinese name (empty for a name the
+// layout does not have).
 inline QString taobao5HeaderLines(const QStringList &chinese = taobao5Header(),
                                   const QString &line2End = QStringLiteral("\n"))
 {
-    return QStringLiteral("version 1.00\tFerrymark\t2.07.1\r\n") + taobao5English().join(QLatin1Char('\t'))
+    QStringList english;
+    for (const QString &name : chinese) {
+        const qsizetype at = taobao5Header().indexOf(name);
+        english << (at < 0 ? QString() : taobao5English()[at]);
+    }
+    return QStringLiteral("version 1.00\tFerrymark\t2.07.1\r\n") + english.join(QLatin1Char('\t'))
         + line2End + chinese.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
 }
 

@@ -116,11 +116,11 @@ private slots:
         const QString import = QStringLiteral("import-dir");
         const QString badImport = QStringLiteral("ferrymark-cli: import-dir: --range takes all, main or sub\n");
         QTest::newRow("import-dir all") << import << QStringLiteral("all") << 0
-                                        << QStringLiteral("，2 个文件，3 条记录\n") << QStringList();
+                                        << QStringLiteral("，2 个文件，3 条记录，复制图片 0 张，未找到图片 0 张\n") << QStringList();
         QTest::newRow("import-dir main") << import << QStringLiteral("main") << 0
-                                         << QStringLiteral("，1 个文件，1 条记录\n") << QStringList();
+                                         << QStringLiteral("，1 个文件，1 条记录，复制图片 0 张，未找到图片 0 张\n") << QStringList();
         QTest::newRow("import-dir sub") << import << QStringLiteral("sub") << 0
-                                        << QStringLiteral("，1 个文件，2 条记录\n") << QStringList();
+                                        << QStringLiteral("，1 个文件，2 条记录，复制图片 0 张，未找到图片 0 张\n") << QStringList();
         QTest::newRow("import-dir unknown") << import << QStringLiteral("sub-folders") << 2 << badImport
                                             << QStringList();
         QTest::newRow("import-dir upper case") << import << QStringLiteral("ALL") << 2 << badImport

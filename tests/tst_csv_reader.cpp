@@ -4,6 +4,8 @@
 #include "core/import/CsvBodyReader.h"
 #include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
+#include "core/import/CsvTextSource.h"
+#include "core/import/HeaderNames.h"
 #include "core/store/Database.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
@@ -11,9 +13,11 @@
 #include "core/util/DescriptionStore.h"
 #include "core/util/ProgressSink.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace fixture;
@@ -48,6 +52,12 @@ public:
     void setPosition(int value) override { position = value; }
     void processEvents() override { ++events; }
 };
+
+QByteArray gb18030(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
 
 QString show(const QVariant &value)
 {
@@ -115,13 +125,14 @@ private:
     }
 
     bool import(const QString &path, int &kind, QString &error, bool pictures = true,
-                RecordingProgress *progress = nullptr)
+                RecordingProgress *progress = nullptr, ImportReport *report = nullptr,
+                const QString &pictureFolder = QString())
     {
         RecordingProgress local;
         DataKind dataKind = DataKind(kind);
         const bool ok = ImportCsvFile(db(), path, 7, error, DataFolder::pictureStorePath(),
-                                      m_root + QStringLiteral("/pics"), pictures, progress ? *progress : local,
-                                      dataKind);
+                                      pictureFolder.isEmpty() ? m_root + QStringLiteral("/pics") : pictureFolder,
+                                      pictures, progress ? *progress : local, dataKind, nullptr, report);
         kind = dataKind;
         return ok;
     }
@@ -226,32 +237,48 @@ private slots:
         QTest::addColumn<QString>("missingColumn"); // left out of the row set
         QTest::addColumn<int>("matchedCount");
         QTest::addColumn<int>("headerCount");
-        QTest::addColumn<int>("unmatchedAt"); // first header position that does not match, -1 none
+        QTest::addColumn<int>("unmatchedAt"); // first row-set column no header name stands for, -1 none
+        QTest::addColumn<QStringList>("unknown"); // the names reported as ignored
         QStringList h4 = taobao4Header();
         h4.replace(h4.indexOf(QStringLiteral("开始时间")), QStringLiteral("发布时间"));
         h4.replace(h4.indexOf(QStringLiteral("用户输入名值对")), QStringLiteral("用户输入名-值对"));
-        QTest::newRow("4.x renamed columns") << 1 << h4 << QString() << 47 << 47 << -1;
+        QTest::newRow("4.x renamed columns") << 1 << h4 << QString() << 47 << 47 << -1 << QStringList();
         QStringList noVideo = taobao4Header();
         noVideo.removeAll(QStringLiteral("视频"));
-        QTest::newRow("4.x without 视频") << 1 << noVideo << QStringLiteral("视频") << 46 << 46 << -1;
+        QTest::newRow("4.x without 视频") << 1 << noVideo << QStringLiteral("视频") << 46 << 46 << -1 << QStringList();
         QStringList noLightning = taobao4Header();
         noLightning.removeAll(QStringLiteral("闪电发货"));
-        QTest::newRow("4.x without 闪电发货") << 1 << noLightning << QStringLiteral("闪电发货") << 46 << 46 << -1;
+        QTest::newRow("4.x without 闪电发货") << 1 << noLightning << QStringLiteral("闪电发货") << 46 << 46 << -1
+                                             << QStringList();
         QStringList extra = taobao4Header();
         extra.insert(10, QStringLiteral("新列"));
-        QTest::newRow("4.x extra column in the middle") << 1 << extra << QString() << 10 << 48 << 10;
+        QTest::newRow("4.x extra column in the middle") << 1 << extra << QString() << 47 << 48 << -1
+                                                        << QStringList({QStringLiteral("新列")});
+        QStringList shuffled = taobao4Header();
+        std::reverse(shuffled.begin(), shuffled.end());
+        shuffled.removeAll(QStringLiteral("宝贝链接"));
+        QTest::newRow("4.x in reverse order, one column missing") << 1 << shuffled << QString() << 46 << 46 << 46
+                                                                  << QStringList();
         QStringList h5 = taobao5Header();
         h5 << QStringLiteral("后加一列") << QStringLiteral("后加二列");
-        QTest::newRow("5.x columns after 关联线下服务") << 2 << h5 << QString() << 62 << 62 << -1;
+        QTest::newRow("5.x columns after 关联线下服务") << 2 << h5 << QString() << 62 << 65 << -1
+                                                      << QStringList({QStringLiteral("后加一列"), QStringLiteral("后加二列")});
         QStringList h5NoVideo = taobao5Header();
         h5NoVideo.removeAll(QStringLiteral("视频"));
-        QTest::newRow("5.x without 视频") << 2 << h5NoVideo << QStringLiteral("视频") << 61 << 61 << -1;
+        QTest::newRow("5.x without 视频") << 2 << h5NoVideo << QStringLiteral("视频") << 61 << 62 << -1 << QStringList();
         QStringList hp = paipaiHeader();
         hp.removeAll(QStringLiteral("市场价格"));
-        QTest::newRow("paipai without 市场价格") << 3 << hp << QStringLiteral("市场价格") << 44 << 44 << -1;
+        QTest::newRow("paipai without 市场价格") << 3 << hp << QStringLiteral("市场价格") << 44 << 45 << -1
+                                                 << QStringList();
         QStringList hpDash = paipaiHeader();
         hpDash.replace(2, QStringLiteral("出售-方式"));
-        QTest::newRow("paipai keeps its dashes") << 3 << hpDash << QString() << 44 << 45 << 2;
+        QTest::newRow("paipai keeps its dashes") << 3 << hpDash << QString() << 44 << 46 << 2
+                                                 << QStringList({QStringLiteral("出售-方式")});
+        QStringList hpQuoted;
+        for (const QString &name : paipaiHeader())
+            hpQuoted << QLatin1Char('"') + (name == QStringLiteral("市场价格") ? QStringLiteral("市场价") : name)
+                    + QStringLiteral("\" ");
+        QTest::newRow("paipai quoted names and 市场价") << 3 << hpQuoted << QString() << 45 << 46 << -1 << QStringList();
     }
     void headerMatching()
     {
@@ -261,21 +288,37 @@ private slots:
         QFETCH(int, matchedCount);
         QFETCH(int, headerCount);
         QFETCH(int, unmatchedAt);
+        QFETCH(QStringList, unknown);
         QString text = header.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
         if (kind == 2)
             text = taobao5HeaderLines(header);
         const CsvHeaderInfo info = ReadCsvHeader(text, DataKind(kind));
         QCOMPARE(int(info.status), int(CsvHeaderInfo::Ok));
         QCOMPARE(int(info.fileKind), kind);
-        const ReaderLayout layout = BuildReaderLayout(DataKind(kind), info.headerLine);
+        const ReaderLayout layout = BuildReaderLayout(info);
         QCOMPARE(layout.headerCount, headerCount);
         QCOMPARE(int(layout.matched.count(true)), matchedCount);
-        // Matching is by position and name together.
-        const int firstUnmatched = int(layout.matched.indexOf(false));
-        QCOMPARE(firstUnmatched < headerCount ? firstUnmatched : -1, unmatchedAt);
+        // Columns no file names (the pictures the store keeps, the ones left empty) do not count.
+        int firstUnmatched = -1;
+        for (int i = 0; i < layout.columns.size() && firstUnmatched < 0; ++i) {
+            static const QRegularExpression storeOnly(QStringLiteral("^(图片[1-5]|关联线下服务|7天免邮包退|cID|选择)$"));
+            if (!layout.matched[i] && !storeOnly.match(layout.columns[i]).hasMatch())
+                firstUnmatched = i;
+        }
+        QCOMPARE(firstUnmatched, unmatchedAt);
+        QCOMPARE(layout.unknownNames, unknown);
         if (!missingColumn.isEmpty())
             QVERIFY(!layout.columns.contains(missingColumn));
         QCOMPARE(layout.columns.mid(layout.columns.size() - 2), QStringList({QStringLiteral("cID"), QStringLiteral("选择")}));
+        // Each header name goes to the column of its own name.
+        const QHash<QString, QString> renamed{{QStringLiteral("发布时间"), QStringLiteral("开始时间")},
+                                              {QStringLiteral("用户输入名-值对"), QStringLiteral("用户输入名值对")},
+                                              {QStringLiteral("市场价"), QStringLiteral("市场价格")}};
+        for (int i = 0; i < layout.headerCount && kind != 2; ++i) {
+            const QString name = CleanHeaderName(header[i]);
+            if (layout.fieldColumns[i] >= 0)
+                QCOMPARE(layout.columns[layout.fieldColumns[i]], renamed.value(name, name));
+        }
     }
 
     void numbers_data()
@@ -336,7 +379,10 @@ private slots:
         QTest::newRow("trailing empty lines") << crlf << QStringLiteral("a\t1\tx\r\n\r\n\r\n")
                                               << QStringList({QStringLiteral("a|1|,x,")});
         QTest::newRow("unclosed quote at the end")
-            << crlf << QStringLiteral("a\t1\tx\r\n\"b\t2\r\nc") << QStringList({QStringLiteral("a|1|,x,")});
+            << crlf << QStringLiteral("a\t1\tx\r\n\"b\t2\r\nc")
+            << QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b\t2\r\nc|<null>|<null>")});
+        QTest::newRow("lone quote after the last line") << crlf << QStringLiteral("a\t1\tx\r\n\"")
+                                                        << QStringList({QStringLiteral("a|1|,x,")});
         QTest::newRow("letters in a number") << crlf << QStringLiteral("a\tabc\tx")
                                              << QStringList({QStringLiteral("a|<null>|,x,")});
         QTest::newRow("lf file keeps CR in fields")
@@ -663,7 +709,13 @@ private slots:
         const QString notTaobao = QStringLiteral("当前CSV文件【%1】\r\n不是淘宝助理格式，无法导入。\r\n\r\n请偿试使用拍拍助理格式导入！");
         const QString notPaipai = QStringLiteral("当前CSV文件【%1】\r\n不是拍拍助理格式，无法导入。\r\n\r\n请偿试使用淘宝助理格式导入！");
         const QString h4 = taobao4Header().join(QLatin1Char('\t'));
-        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF" "abc") << 1 << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));
+        QTest::newRow("utf-8 mark, no header") << QByteArray("\xEF\xBB\xBF" "abc") << 1 << notTaobao;
+        QTest::newRow("picture renamed .csv") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 1
+                                              << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));
+        QTest::newRow("bytes in no encoding") << QByteArray("\x80\x80\xff,\r\n") << 3
+                                              << bom.arg(QStringLiteral("%1"), QStringLiteral("“最新版本的拍拍助理”"));
+        QTest::newRow("contacts list") << QStringLiteral("姓名,电话\r\n张三,123\r\n").toUtf8() << 1 << notTaobao;
+        QTest::newRow("utf-16be mark only") << QByteArray("\xFE\xFF") << 3 << notPaipai;
         QTest::newRow("no mark") << utf16le(h4 + QStringLiteral("\r\n"), false) << 3 << bom.arg(QStringLiteral("%1"), QStringLiteral("“最新版本的拍拍助理”"));
         QTest::newRow("5.x job, one byte") << QByteArray("\xFF") << 2 << bom.arg(QStringLiteral("%1"), QStringLiteral("“5.X系列的淘宝助理”"));
         QTest::newRow("empty file") << QByteArray() << 1 << bom.arg(QStringLiteral("%1"), QStringLiteral("“4.X系列的淘宝助理”"));
@@ -776,6 +828,407 @@ private slots:
             QCOMPARE(q.value(1).toInt(), ++number);
         }
         QCOMPARE(titles, expected);
+    }
+
+    // One file shaped as each kind of producer writes it (names, quotes, line
+    // ends, encoding), with rows of our own: every value lands in the column
+    // of the same meaning, and the ignored names are reported.
+    void producerFiles_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected"); // column=value of the first row
+        QTest::addColumn<QStringList>("unknown");
+
+        // .NET shop systems' Paipai export: UTF-16LE with mark, quoted names,
+        // 市场价, 43 columns, each row opened by CR LF, no line end at the end.
+        const QStringList pp = splitNames("id,商品名称,出售方式,商品类目,店铺类目,商品数量,商品重量,有效期,定时上架,"
+                                          "新旧程度,价格,加价幅度,省,市,运费承担,平邮,快递,EMS,市场价,购买限制,付款方式,"
+                                          "有发票,有保修,支持财付通,自动重发,错误原因,图片,图片2,图片3,图片4,图片5,商品详情,"
+                                          "上架选项,皮肤风格,属性,诚保,假一陪三,橱窗,库存属性,产品ID,商家编码,尺码对照表,版本");
+        QStringList quoted;
+        for (const QString &name : pp)
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        QString ppText = quoted.join(QLatin1Char('\t'));
+        for (const QString &title : {QStringLiteral("毛衣"), QStringLiteral("围巾")})
+            ppText += QStringLiteral("\r\n") + row(pp, {{QStringLiteral("id"), QStringLiteral("-1")},
+                                                        {QStringLiteral("商品名称"), QLatin1Char('"') + title + QLatin1Char('"')},
+                                                        {QStringLiteral("价格"), QStringLiteral("59.9")},
+                                                        {QStringLiteral("市场价"), QStringLiteral("99")},
+                                                        {QStringLiteral("图片"), QStringLiteral("\"a1.jpg\"")},
+                                                        {QStringLiteral("商品详情"), QStringLiteral("\"{G1}.htm\"")},
+                                                        {QStringLiteral("商家编码"), QStringLiteral("SKU-1")},
+                                                        {QStringLiteral("版本"), QStringLiteral("\"拍拍助理-商品管理 4.0 [54]\"")}});
+        QTest::newRow("shop system paipai, utf-16, quoted names")
+            << 3 << utf16le(ppText) << QStringLiteral("PPData")
+            << QStringList({QStringLiteral("商品名称=毛衣"), QStringLiteral("价格=59.9"), QStringLiteral("市场价格=99"),
+                            QStringLiteral("图片=a1"), QStringLiteral("商家编码=SKU-1"), QStringLiteral("商品详情=<p>详情</p>")})
+            << QStringList();
+
+        // .NET and Java shop systems' 5.x export: 用户名称, sku 条形码, 7天退货,
+        // LF line ends, weights in kilograms, ids beyond 32 bits.
+        QStringList h5 = taobao5Header();
+        h5.replace(h5.indexOf(QStringLiteral("账户名称")), QStringLiteral("用户名称"));
+        h5.replace(h5.indexOf(QStringLiteral("sku条形码")), QStringLiteral("sku 条形码"));
+        h5.replace(h5.indexOf(QStringLiteral("七天退货")), QStringLiteral("7天退货"));
+        h5.replace(h5.indexOf(QStringLiteral("用户输入名值对")), QStringLiteral("用户输入名-值对"));
+        const QString h5Text = QStringLiteral("version 1.00\n") + taobao5English().join(QLatin1Char('\t'))
+            + QStringLiteral("\n") + h5.join(QLatin1Char('\t')) + QStringLiteral("\n")
+            + row(h5, {{QStringLiteral("宝贝名称"), QStringLiteral("\"外套\"")},
+                       {QStringLiteral("宝贝价格"), QStringLiteral("128.00")},
+                       {QStringLiteral("宝贝描述"), QStringLiteral("\"<b>好</b>\"")},
+                       {QStringLiteral("用户名称"), QStringLiteral("\"卖家甲\"")},
+                       {QStringLiteral("sku 条形码"), QStringLiteral("690123")},
+                       {QStringLiteral("7天退货"), QStringLiteral("1")},
+                       {QStringLiteral("物流重量"), QStringLiteral("0.3")},
+                       {QStringLiteral("宝贝类目"), QStringLiteral("50000000123")},
+                       {QStringLiteral("商家编码"), QStringLiteral("\"WT-7\"")}})
+            + QStringLiteral("\n");
+        QTest::newRow("shop system 5.x, renamed columns")
+            << 1 << utf16le(h5Text) << QStringLiteral("BabyNewData")
+            << QStringList({QStringLiteral("宝贝名称=外套"), QStringLiteral("宝贝价格=128"), QStringLiteral("账户名称=卖家甲"),
+                            QStringLiteral("sku条形码=690123"), QStringLiteral("七天退货=1"), QStringLiteral("物流重量=0.3"),
+                            QStringLiteral("宝贝类目=50000000123"), QStringLiteral("商家编码=WT-7"),
+                            QStringLiteral("宝贝描述=<b>好</b>")})
+            << QStringList();
+
+        // A .NET shop system's 5.x export that puts the description third and
+        // calls the shipping template 邮费模板; English names on line 2 decide.
+        QStringList order = taobao5Header().mid(0, 60);
+        order.move(order.indexOf(QStringLiteral("宝贝描述")), 2);
+        QStringList english;
+        for (const QString &name : order)
+            english << taobao5English()[taobao5Header().indexOf(name)];
+        english.replace(english.indexOf(QStringLiteral("foodparame")), QStringLiteral("foodparam"));
+        order.replace(order.indexOf(QStringLiteral("邮费模版ID")), QStringLiteral("邮费模板"));
+        const QString reordered = QStringLiteral("version 1.00\t\t\t\r\n") + english.join(QLatin1Char('\t'))
+            + QStringLiteral("\t\r\n") + order.join(QLatin1Char('\t')) + QStringLiteral("\t\r\n")
+            + row(order, {{QStringLiteral("宝贝名称"), QStringLiteral("\"帽子\"")},
+                          {QStringLiteral("宝贝描述"), QStringLiteral("\"<i>暖</i>\"")},
+                          {QStringLiteral("邮费模板"), QStringLiteral("88")},
+                          {QStringLiteral("食品专项"), QStringLiteral("\"无\"")},
+                          {QStringLiteral("商家编码"), QStringLiteral("H-2")}})
+            + QStringLiteral("\t\r\n");
+        QTest::newRow("shop system 5.x, description third")
+            << 1 << utf16le(reordered) << QStringLiteral("BabyNewData")
+            << QStringList({QStringLiteral("宝贝名称=帽子"), QStringLiteral("宝贝描述=<i>暖</i>"), QStringLiteral("邮费模版ID=88"),
+                            QStringLiteral("食品专项=无"), QStringLiteral("商家编码=H-2")})
+            << QStringList();
+
+        // A PHP shop system's 4.x export: GB2312 without a mark, comma
+        // separated with standard quotes, LF line ends.
+        const QStringList h4 = taobao4Header().mid(0, 45);
+        QStringList php = h4;
+        const QString phpText = php.join(QLatin1Char(',')) + QStringLiteral("\n")
+            + QStringLiteral("\"裙子, 长款\",50010850,,1,浙江,杭州,b,12.5,,3") + QString(35, QLatin1Char(','))
+            + QStringLiteral("\n");
+        QTest::newRow("shop system 4.x, gb2312 commas")
+            << 1 << gb18030(phpText) << QStringLiteral("BabyData")
+            << QStringList({QStringLiteral("宝贝名称=裙子, 长款"), QStringLiteral("宝贝类目=50010850"), QStringLiteral("省=浙江"),
+                            QStringLiteral("宝贝价格=12.5"), QStringLiteral("宝贝数量=3")})
+            << QStringList();
+
+        // A crawler's comma-separated 5.x file in UTF-8 without a mark, with
+        // its own spellings and columns of later assistant versions.
+        QStringList crawler = taobao5Header();
+        crawler.replace(crawler.indexOf(QStringLiteral("橱窗推荐")), QStringLiteral("橱柜推荐"));
+        crawler.replace(crawler.indexOf(QStringLiteral("邮费模版ID")), QStringLiteral("邮费模板ID"));
+        crawler << QStringLiteral("发货地") << QStringLiteral("导购标题");
+        QStringList crawlerEnglish = taobao5English();
+        crawlerEnglish << QStringLiteral("departure_place") << QStringLiteral("shopping_title");
+        const QString crawlerText = QStringLiteral("version 1.00,,,\n") + crawlerEnglish.join(QLatin1Char(','))
+            + QStringLiteral("\n") + crawler.join(QLatin1Char(',')) + QStringLiteral("\n")
+            + row(crawler, {{QStringLiteral("宝贝名称"), QStringLiteral("\"T恤 \"\"纯棉\"\"\"")},
+                            {QStringLiteral("橱柜推荐"), QStringLiteral("1")},
+                            {QStringLiteral("邮费模板ID"), QStringLiteral("5")},
+                            {QStringLiteral("宝贝描述"), QStringLiteral("\"<a href=\"\"x\"\">y</a>\"")},
+                            {QStringLiteral("发货地"), QStringLiteral("广州")}}).replace(QLatin1Char('\t'), QLatin1Char(','))
+            + QStringLiteral("\n");
+        QTest::newRow("crawler 5.x, utf-8 commas")
+            << 1 << crawlerText.toUtf8() << QStringLiteral("BabyNewData")
+            << QStringList({QStringLiteral("宝贝名称=T恤 \"纯棉\""), QStringLiteral("橱窗推荐=1"), QStringLiteral("邮费模版ID=5"),
+                            QStringLiteral("宝贝描述=<a href=\"x\">y</a>")})
+            << QStringList({QStringLiteral("发货地"), QStringLiteral("导购标题")});
+
+        // A 4.x file saved again by a spreadsheet program: GB18030, commas,
+        // CR LF, a quoted description over two lines; one column it made up.
+        QStringList sheet = taobao4Header();
+        sheet.insert(3, QStringLiteral("备注"));
+        const QString sheetText = sheet.join(QLatin1Char(',')) + QStringLiteral("\r\n")
+            + row(sheet, {{QStringLiteral("宝贝名称"), QStringLiteral("衬衫")},
+                          {QStringLiteral("备注"), QStringLiteral("随便")},
+                          {QStringLiteral("宝贝描述"), QStringLiteral("\"<p>第一行\r\n第二行</p>\"")},
+                          {QStringLiteral("宝贝价格"), QStringLiteral("35")},
+                          {QStringLiteral("商家编码"), QStringLiteral("CS-1")}}).replace(QLatin1Char('\t'), QLatin1Char(','))
+            + QStringLiteral("\r\n\r\n");
+        QTest::newRow("spreadsheet 4.x, gb18030 commas")
+            << 1 << gb18030(sheetText) << QStringLiteral("BabyData")
+            << QStringList({QStringLiteral("宝贝名称=衬衫"), QStringLiteral("宝贝描述=<p>第一行\r\n第二行</p>"),
+                            QStringLiteral("宝贝价格=35"), QStringLiteral("商家编码=CS-1")})
+            << QStringList({QStringLiteral("备注")});
+    }
+    void producerFiles()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, unknown);
+        const QString path = tablePath(QStringLiteral("products.csv"));
+        writeBytes(path, bytes);
+        // Paipai descriptions and pictures lie in the folder named like the file,
+        // the descriptions in GB2312.
+        writeBytes(m_root + QStringLiteral("/products/{G1}.htm"), gb18030(QStringLiteral("<p>详情</p>")));
+        writeBytes(m_root + QStringLiteral("/products/a1.jpg"), "A");
+        ImportReport report;
+        QString error;
+        QVERIFY2(import(path, kind, error, true, nullptr, &report, m_root + QStringLiteral("/products")), qPrintable(error));
+        const auto rows = rowsOf(table);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(report.rows, int(rows.size()));
+        for (const QString &pair : expected) {
+            const QString column = pair.section(QLatin1Char('='), 0, 0);
+            QString value = rows[0][column].toString();
+            if (column == QStringLiteral("宝贝描述") || column == QStringLiteral("商品详情"))
+            {
+                value = descriptionText(value);
+                if (value.endsWith(QStringLiteral("\r\n"))) // a stored text ends with CR LF
+                    value.chop(2);
+            }
+            QCOMPARE(column + QLatin1Char('=') + value, pair);
+        }
+        QCOMPARE(report.unknownColumns, unknown);
+        if (kind == 3) {
+            QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/a1.jpg")), QByteArray("A"));
+            QCOMPARE(report.picturesCopied, 2);
+        }
+    }
+
+    // The same 4.x file in every encoding a producer may choose.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+            + row(taobao4Header(), {{QStringLiteral("宝贝名称"), QStringLiteral("\"连衣裙𠀀\"")},
+                                    {QStringLiteral("商家编码"), QStringLiteral("\"编码\"")}})
+            + QStringLiteral("\r\n");
+        QByteArray be("\xFE\xFF", 2);
+        for (const QChar c : text)
+            be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        QTest::newRow("utf-16le with mark") << utf16le(text);
+        QTest::newRow("utf-16be with mark") << be;
+        QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QTest::newRow("utf-8 without mark") << text.toUtf8();
+        QTest::newRow("gb18030 without mark") << gb18030(text);
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = tablePath(QStringLiteral("e.csv"));
+        writeBytes(path, bytes);
+        int kind = 1;
+        QString error;
+        QVERIFY2(import(path, kind, error, false), qPrintable(error));
+        const auto rows = rowsOf(QStringLiteral("BabyData"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][QStringLiteral("宝贝名称")].toString(), QStringLiteral("连衣裙𠀀"));
+        QCOMPARE(rows[0][QStringLiteral("商家编码")].toString(), QStringLiteral("编码"));
+    }
+
+    // A unit that is no part of a surrogate pair becomes U+FFFD, nothing else
+    // changes, whatever pieces the bytes come in.
+    void utf16Units_data()
+    {
+        QTest::addColumn<QString>("units"); // as UTF-16 units, lone ones allowed
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lone high") << QString::fromUtf16(u"AB\xD800XY") << QString::fromUtf16(u"AB\xFFFDXY");
+        QTest::newRow("lone low") << QString::fromUtf16(u"A\xDC00" "B") << QString::fromUtf16(u"A\xFFFD" "B");
+        QTest::newRow("high at the end") << QString::fromUtf16(u"A\xD800") << QString::fromUtf16(u"A\xFFFD");
+        QTest::newRow("two highs then a low") << QString::fromUtf16(u"\xD800\xD801\xDC00")
+                                              << QString::fromUtf16(u"\xFFFD\xD801\xDC00");
+        QTest::newRow("pair") << QStringLiteral("a𠀀b") << QStringLiteral("a𠀀b");
+    }
+    void utf16Units()
+    {
+        QFETCH(QString, units);
+        QFETCH(QString, expected);
+        for (const bool bigEndian : {false, true}) {
+            QByteArray bytes;
+            for (const QChar c : units) {
+                const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+                bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+            }
+            for (const qsizetype piece : {qsizetype(1), qsizetype(3), bytes.size()}) {
+                Utf16Decoder decoder(bigEndian);
+                QString text;
+                for (qsizetype at = 0; at < bytes.size(); at += piece)
+                    decoder.decode(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)), text);
+                decoder.finish(text);
+                QCOMPARE(text, expected);
+            }
+        }
+    }
+
+    // UTF-8 decodes the same whatever pieces the bytes come in, invalid
+    // bytes included.
+    void utf8Pieces_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("valid") << QStringLiteral("宝贝名称\t𠀀é").toUtf8();
+        QTest::newRow("cut and invalid sequences") << QByteArray("\xE5\xAE\x9D\xEA\xC6\xCC\xC0\xE0\xC4\xBF\",\xB1\xA6\xE9\xA2");
+        QTest::newRow("stray continuation bytes") << QByteArray("a\x80\x80\xC3\xA9\xA9z");
+    }
+    void utf8Pieces()
+    {
+        QFETCH(QByteArray, bytes);
+        QString whole;
+        Utf8Decoder one;
+        one.decode(bytes, whole);
+        one.finish(whole);
+        QCOMPARE(whole, QString::fromUtf8(bytes));
+        for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3)}) {
+            Utf8Decoder decoder;
+            QString text;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                decoder.decode(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)), text);
+            decoder.finish(text);
+            QCOMPARE(text, whole);
+        }
+    }
+
+    void numberValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("kilograms") << QStringLiteral("0.3") << QVariant(0.3);
+        QTest::newRow("beyond 32 bits") << QStringLiteral("4294967297") << QVariant(qint64(4294967297));
+        QTest::newRow("largest 64-bit") << QStringLiteral("9223372036854775807") << QVariant(qint64(9223372036854775807));
+        QTest::newRow("beyond 64 bits") << QStringLiteral("92233720368547758070") << QVariant(9.223372036854775807e19);
+        QTest::newRow("negative with blanks") << QStringLiteral(" -12 ") << QVariant(qint64(-12));
+        QTest::newRow("three decimals kept") << QStringLiteral("12.345") << QVariant(12.345);
+        QTest::newRow("exponent") << QStringLiteral("1e2") << QVariant(100.0);
+        QTest::newRow("letters") << QStringLiteral("abc") << QVariant();
+        QTest::newRow("empty") << QString() << QVariant();
+    }
+    void numberValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, value);
+        const QVariant parsed = CsvNumberValue(text);
+        QCOMPARE(parsed.isNull(), value.isNull());
+        if (!value.isNull()) {
+            QCOMPARE(parsed.typeId(), value.typeId());
+            QCOMPARE(parsed, value);
+        }
+    }
+
+    // An unterminated quote at the end ends its field there; a notice names
+    // the record. A cell over 32 MB is refused with its record's number.
+    void unterminatedQuoteAndBigCell()
+    {
+        const ReaderLayout layout = BuildReaderLayout(KindTaobao4, QStringLiteral("宝贝名称\t宝贝类目\t店铺类目"));
+        {
+            RecordingTarget target;
+            NullProgressSink progress;
+            CsvBodyReader reader(layout, QStringLiteral("\r\n"), 7, false, target, progress);
+            QString buffer = QStringLiteral("a\t1\tx\r\nb\t2\t\"y\r\nz");
+            reader.consume(buffer, true);
+            reader.finish();
+            QCOMPARE(firstColumns(target.rows), QStringList({QStringLiteral("a|1|,x,"), QStringLiteral("b|2|,y\r\nz,")}));
+            QCOMPARE(reader.notices(), QStringList({QStringLiteral("第2条记录的引号没有结束，已读到文件末尾。")}));
+        }
+        for (const bool pieces : {false, true}) {
+            RecordingTarget target;
+            NullProgressSink progress;
+            CsvBodyReader reader(layout, QStringLiteral("\r\n"), 7, false, target, progress);
+            QString buffer = QStringLiteral("a\t1\tx\r\nb\t");
+            // Text counts as the store keeps it: 3 bytes a character here.
+            const QString big(CsvMaxCellBytes / 3 + 1, QChar(0x957F));
+            try {
+                if (pieces) {
+                    reader.consume(buffer, false);
+                    buffer += big;
+                    reader.consume(buffer, false);
+                } else {
+                    buffer += big + QStringLiteral("\t3\r\n");
+                    reader.consume(buffer, true);
+                }
+                QFAIL("no error");
+            } catch (const CsvReadError &e) {
+                QCOMPARE(e.text(), QStringLiteral("单元格内容超过32MB，无法导入。"));
+            }
+            QCOMPARE(reader.recordCount(), 2);
+        }
+    }
+
+    // Files behind links that lead out of the CSV's folder are not copied
+    // (the report names them); copies get the store's permissions; an
+    // absolute description path to a regular HTML file is taken and named.
+    void linkedAndOutsideFiles()
+    {
+        const QString outside = m_root + QStringLiteral("/outside");
+        writeBytes(outside + QStringLiteral("/secret"), "S");
+        writeBytes(outside + QStringLiteral("/far.htm"), "<p>far</p>");
+        QFile::setPermissions(outside + QStringLiteral("/secret"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString folder = m_root + QStringLiteral("/shop/p");
+        writeBytes(folder + QStringLiteral("/own.jpg"), "O");
+        QFile::setPermissions(folder + QStringLiteral("/own.jpg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(QFile::link(outside + QStringLiteral("/secret"), folder + QStringLiteral("/link.jpg")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/secret"), folder + QStringLiteral("/d.htm")));
+        QVERIFY(QFile::link(folder + QStringLiteral("/own.jpg"), folder + QStringLiteral("/inside.jpg")));
+        const QString row1 = row(paipaiHeader(), {{QStringLiteral("商品名称"), QStringLiteral("a")},
+                                                  {QStringLiteral("图片"), QStringLiteral("own.jpg")},
+                                                  {QStringLiteral("图片2"), QStringLiteral("link.jpg")},
+                                                  {QStringLiteral("图片3"), QStringLiteral("inside.jpg")},
+                                                  {QStringLiteral("图片4"), QStringLiteral("none.jpg")},
+                                                  {QStringLiteral("商品详情"), QStringLiteral("d.htm")}});
+        const QString row2 = row(paipaiHeader(), {{QStringLiteral("商品名称"), QStringLiteral("b")},
+                                                  {QStringLiteral("商品详情"), outside + QStringLiteral("/far.htm")}});
+        const QString path = m_root + QStringLiteral("/shop/p.csv");
+        writeCsv(path, paipaiHeader().join(QLatin1Char('\t')) + QStringLiteral("\r\n") + row1 + QStringLiteral("\r\n") + row2);
+        int kind = 3;
+        QString error;
+        ImportReport report;
+        QVERIFY2(import(path, kind, error, true, nullptr, &report, folder), qPrintable(error));
+        const QDir store(DataFolder::pictureStorePath());
+        QCOMPARE(store.entryList(QDir::Files), QStringList({QStringLiteral("inside.jpg"), QStringLiteral("own.jpg")}));
+        QCOMPARE(report.picturesCopied, 2);
+        QCOMPARE(report.picturesMissing, 1);
+        QCOMPARE(report.linkedFiles, QStringList({folder + QStringLiteral("/d.htm"), folder + QStringLiteral("/link.jpg")}));
+        QCOMPARE(report.outsideFiles, QStringList({outside + QStringLiteral("/far.htm")}));
+        const auto rows = rowsOf(QStringLiteral("PPData"));
+        QCOMPARE(rows[0][QStringLiteral("商品详情")].toString(), QString());
+        QCOMPARE(descriptionText(rows[1][QStringLiteral("商品详情")].toString()), QStringLiteral("<p>far</p>"));
+        // The copy's mode is the store's, as any new file there gets.
+        writeBytes(store.filePath(QStringLiteral("fresh")), "F");
+        QCOMPARE(QFileInfo(store.filePath(QStringLiteral("own.jpg"))).permissions(),
+                 QFileInfo(store.filePath(QStringLiteral("fresh"))).permissions());
+    }
+
+    // A description file in UTF-8 (with or without its mark) arrives in the
+    // store's GB18030.
+    void utf8DescriptionFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString html = QStringLiteral("<p>中文描述 ✓</p>");
+        QTest::newRow("utf-8") << html.toUtf8();
+        QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + html.toUtf8();
+        QTest::newRow("gb2312") << gb18030(html);
+    }
+    void utf8DescriptionFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        writeBytes(m_root + QStringLiteral("/d/x.htm"), bytes);
+        const QString path = m_root + QStringLiteral("/d.csv");
+        writeCsv(path, paipaiHeader().join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+                           + row(paipaiHeader(), {{QStringLiteral("商品名称"), QStringLiteral("t")},
+                                                  {QStringLiteral("商品详情"), QStringLiteral("x.htm")}}));
+        int kind = 3;
+        QString error;
+        QVERIFY2(import(path, kind, error, false), qPrintable(error));
+        QCOMPARE(descriptionText(rowsOf(QStringLiteral("PPData"))[0][QStringLiteral("商品详情")].toString()),
+                 QStringLiteral("<p>中文描述 ✓</p>"));
     }
 
 private:

@@ -197,8 +197,8 @@ private slots:
         const QString name = forExport ? QStringLiteral("店铺") : QStringLiteral("店铺.csv");
         const QString folder = PictureFolderFor(PictureFolderMode(mode), m_root, given, forExport, name);
         QCOMPARE(folder, expected == QLatin1String("GIVEN") ? given : m_root + QLatin1Char('/') + expected);
-        // Only the import's same-name folder is created on the spot.
-        QCOMPARE(QFileInfo(folder).isDir(), mode == 0 && !forExport);
+        // Nothing is created in the seller's folders.
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void copyFileReplacing()

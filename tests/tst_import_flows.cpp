@@ -364,8 +364,8 @@ private slots:
         QString error;
         QVERIFY2(QueryImportFolder(db(), query, target, error), qPrintable(error));
         QCOMPARE(column(QStringLiteral("Select 图片路径 from ImFile")), QStringList({path(expected)}));
-        // Only the folder named like the file is made by the scan.
-        QCOMPARE(QFileInfo(top + QStringLiteral("/A")).isDir(), mode == PictureFolderSameName);
+        // The scan makes nothing in the seller's tree.
+        QCOMPARE(QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("A.csv")}));
     }
 
     // Querying a folder twice with new root categories: the second query's
@@ -616,6 +616,81 @@ private slots:
         QCOMPARE(runCli({QStringLiteral("categories")}, &out, &err), 0);
         DataFolder::setOverride(m_store->path());
         QCOMPARE(out.count(QLatin1Char('\n')), count(QStringLiteral("Category")));
+    }
+
+    // The CLI names the columns it ignored and the files behind outward
+    // links on stderr, counts rows and pictures in its summary line, and
+    // leaves the seller's tree as it was.
+    void cliNoticesAndCounts()
+    {
+        QStringList header = taobao4Header();
+        header.insert(5, QStringLiteral("新列"));
+        header << QStringLiteral("备注");
+        const QString top = path(QStringLiteral("店"));
+        writeCsv(top + QStringLiteral("/a.csv"),
+                 header.join(QLatin1Char('\t')) + QStringLiteral("\r\n")
+                     + row(header, {{QStringLiteral("宝贝名称"), QStringLiteral("甲")},
+                                    {QStringLiteral("新图片"), QStringLiteral("\"p:0:0:|;q:0:1:|;l:0:2:|;\"")}}));
+        writeBytes(top + QStringLiteral("/a/p.tbi"), "P");
+        writeBytes(path(QStringLiteral("别处/secret")), "S");
+        QVERIFY(QFile::link(path(QStringLiteral("别处/secret")), top + QStringLiteral("/a/l.tbi")));
+        QString out, err;
+        QCOMPARE(runCli({QStringLiteral("import"), top + QStringLiteral("/a.csv"), QStringLiteral("--kind"),
+                         QStringLiteral("taobao")}, &out, &err), 0);
+        QVERIFY2(err.contains(QStringLiteral("提示：以下列未能识别，已忽略：新列、备注\n")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("未复制：") + top + QStringLiteral("/a/l.tbi\n")), qPrintable(err));
+        QVERIFY2(out.contains(QStringLiteral("，1 个文件，1 条记录，复制图片 1 张，未找到图片 1 张\n")), qPrintable(out));
+
+        const QStringList before = QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        writeCsv(top + QStringLiteral("/sub/b.csv"), taobao4File({QStringLiteral("乙")}));
+        QCOMPARE(runCli({QStringLiteral("import-dir"), top + QStringLiteral("/sub"), QStringLiteral("--kind"),
+                         QStringLiteral("taobao"), QStringLiteral("--no-pictures")}, &out, &err), 0);
+        QCOMPARE(QDir(top + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("b.csv")}));
+        QCOMPARE(QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before + QStringList({QStringLiteral("sub")}));
+        DataFolder::setOverride(m_store->path());
+    }
+
+    // Files other programs write reach the general rows with the same
+    // titles, prices and 商家编码 (through the whole import, 5.x staging
+    // included).
+    void producerFilesReachGeneralRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bytes");
+        QStringList paipai = paipaiHeader();
+        paipai.replace(paipai.indexOf(QStringLiteral("市场价格")), QStringLiteral("市场价"));
+        paipai.removeAll(QStringLiteral("7天免邮包退"));
+        QStringList quoted;
+        for (const QString &name : paipai)
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        QString text = quoted.join(QLatin1Char('\t'));
+        text += QStringLiteral("\r\n") + row(paipai, {{QStringLiteral("商品名称"), QStringLiteral("\"毛衣\"")},
+                                                      {QStringLiteral("价格"), QStringLiteral("59.9")},
+                                                      {QStringLiteral("商家编码"), QStringLiteral("SKU-1")}});
+        QTest::newRow("paipai, quoted names") << QStringLiteral("paipai") << utf16le(text);
+        QStringList h5 = taobao5Header();
+        h5.replace(h5.indexOf(QStringLiteral("账户名称")), QStringLiteral("用户名称"));
+        const QString comma = QStringLiteral("version 1.00,,\n") + taobao5English().join(QLatin1Char(','))
+            + QStringLiteral("\n") + h5.join(QLatin1Char(',')) + QStringLiteral("\n")
+            + row(h5, {{QStringLiteral("宝贝名称"), QStringLiteral("\"毛衣\"")},
+                       {QStringLiteral("宝贝价格"), QStringLiteral("59.9")},
+                       {QStringLiteral("商家编码"), QStringLiteral("SKU-1")}}).replace(QLatin1Char('\t'), QLatin1Char(','));
+        QTest::newRow("5.x, utf-8 commas") << QStringLiteral("taobao") << comma.toUtf8();
+    }
+    void producerFilesReachGeneralRows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, bytes);
+        const QString file = path(QStringLiteral("products.csv"));
+        writeBytes(file, bytes);
+        QString out, err;
+        QCOMPARE(runCli({QStringLiteral("import"), file, QStringLiteral("--kind"), kind, QStringLiteral("--no-pictures")},
+                        &out, &err), 0);
+        DataFolder::setOverride(m_store->path());
+        QCOMPARE(column(QStringLiteral("Select 商品名称, 商品价格, 商家编码 from BaseData")),
+                 QStringList({QStringLiteral("毛衣|59.9|SKU-1")}));
+        QVERIFY2(!err.contains(QStringLiteral("未能识别")), qPrintable(err));
     }
 
     // Every file the program exports imports again: the 5.x header's line 2

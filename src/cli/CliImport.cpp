@@ -25,9 +25,18 @@ int failImport(CliContext &context, const QString &reason)
     return fail(context, ImportFailedMessage(reason) + MakerContactLines());
 }
 
-// Reports the result of an import that succeeded.
-int finishImport(CliContext &context, const Database &database, int categoryId, int files, int rows)
+// The import's notices, one a line on stderr.
+void printNotices(CliContext &context, const ImportReport &report)
 {
+    for (const QString &line : report.noticeLines())
+        context.err << line << '\n';
+}
+
+// Reports the result of an import that succeeded.
+int finishImport(CliContext &context, const Database &database, int categoryId, int files, int rows,
+                 const ImportReport &report)
+{
+    printNotices(context, report);
     // The import succeeded: a name the store cannot give now is left out.
     QString name;
     QString unnamed;
@@ -35,6 +44,9 @@ int finishImport(CliContext &context, const Database &database, int categoryId, 
     context.out << ImportSucceededText() << '\n'
                 << QCoreApplication::translate("CliImport", "分类 %1：%2，%3 个文件，%4 条记录")
                        .arg(QString::number(categoryId), name, QString::number(files), QString::number(rows))
+                << QCoreApplication::translate("CliImport", "，复制图片 %1 张，未找到图片 %2 张")
+                       .arg(report.picturesCopied)
+                       .arg(report.picturesMissing)
                 << '\n';
     return CliSuccess;
 }
@@ -118,14 +130,16 @@ int runImportCommand(CliContext &context)
     DataKind dataKind = kind;
     int categoryId = 0;
     int rows = 0;
+    ImportReport report;
     {
         TerminalProgress rowCounter(context.err, context.errIsTerminal);
-        if (!ImportSingleFile(database, request, dataKind, categoryId, rowCounter, errorText, &rows)) {
+        if (!ImportSingleFile(database, request, dataKind, categoryId, rowCounter, errorText, &rows, &report)) {
             rowCounter.finishLine();
+            printNotices(context, report);
             return failImport(context, errorText);
         }
     }
-    return finishImport(context, database, categoryId, 1, rows);
+    return finishImport(context, database, categoryId, 1, rows, report);
 }
 
 int runImportDirCommand(CliContext &context)
@@ -216,17 +230,19 @@ int runImportDirCommand(CliContext &context)
 
     DataKind dataKind = kind;
     int rows = 0;
+    ImportReport report;
     {
         TerminalProgress rowCounter(context.err, context.errIsTerminal);
         TerminalProgress jobLines(context.err, context.errIsTerminal, TerminalProgress::JobLines);
         jobLines.restartAfterEachJob(rowCounter);
-        const bool ok = ImportJobList(database, dataKind, jobLines, rowCounter, errorText, &rows);
+        const bool ok = ImportJobList(database, dataKind, jobLines, rowCounter, errorText, &rows, &report);
         QString clearError; // the job list was this run's scratch state
         ClearImportJobs(database, clearError);
         if (!ok) {
             rowCounter.finishLine();
+            printNotices(context, report);
             return failImport(context, errorText);
         }
     }
-    return finishImport(context, database, categoryId, files, rows);
+    return finishImport(context, database, categoryId, files, rows, report);
 }

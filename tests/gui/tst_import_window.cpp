@@ -108,6 +108,12 @@ public:
     Database db;
 };
 
+// The success message of an import of rows rows without pictures.
+QString succeeded(int rows)
+{
+    return QStringLiteral("导入成功！\r\n共导入%1条记录，复制图片0张，未找到图片0张").arg(rows);
+}
+
 QString taobao4File(const QStringList &titles)
 {
     using namespace fixture;
@@ -599,7 +605,7 @@ private slots:
         QCOMPARE(progress, QStringList({QStringLiteral("rowProgressDialog:正在导入数据...")}));
         QVERIFY(buttonsDisabled);
         QVERIFY(stayedOpen);
-        QCOMPARE(env.prompter.texts(QStringLiteral("message")), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(QStringLiteral("message")), QStringList({succeeded(2)}));
         QCOMPARE(env.prompter.entries.last().caption, QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入"));
         const int id = env.count(QStringLiteral("SELECT cID FROM Category WHERE cName='店铺'"));
         QVERIFY(id > 0);
@@ -634,7 +640,7 @@ private slots:
         });
         QCOMPARE(jobs, 2);
         QCOMPARE(progress, QStringList({QStringLiteral("jobProgressDialog:正在导入数据...")}));
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(), QStringList({succeeded(3)}));
         const int root = env.count(QStringLiteral("SELECT cID FROM Category WHERE cName='shop' AND pID=0"));
         QVERIFY(root > 0);
         QCOMPARE(env.selectedId(), root);
@@ -747,7 +753,7 @@ private slots:
         QVERIFY(expected > 0);
         QCOMPARE(ids, QList<int>({expected}));
         QVERIFY(duringImport);
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts().value(0).section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("导入成功！"));
         QCOMPARE(dialog->targetCategoryId(), source == QStringLiteral("earlier list") ? 0 : expected);
     }
 
@@ -765,7 +771,7 @@ private slots:
         dialog->m_ui->importPicturesCheck->setChecked(false);
         dialog->m_ui->filePathEdit->setText(env.path(QStringLiteral("鞋.csv")));
         dialog->m_ui->importButton->click();
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(), QStringList({succeeded(2)}));
         QCOMPARE(dialog->dataKind(), 1);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BabyNewData")).toInt(), 0);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM BabyData WHERE cID=?"), {dialog->targetCategoryId()}).toInt(), 2);
@@ -798,7 +804,7 @@ private slots:
         dialog->m_ui->importPicturesCheck->setChecked(false);
         dialog->m_ui->filePathEdit->setText(file);
         dialog->m_ui->importButton->click();
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts(), QStringList({succeeded(1)}));
         QCOMPARE(dialog->targetCategoryId(), id);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=?"), {id}).toString(), name);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=?"), {id}).toString(), file);
@@ -879,6 +885,7 @@ private slots:
         QTest::newRow("paipai file") << QStringLiteral("in/pp.csv") << 3 << QStringLiteral("singleFilePage");
         QTest::newRow("upper-case extension") << QStringLiteral("in/PP2.CSV") << 3 << QStringLiteral("singleFilePage");
         QTest::newRow("no byte-order mark") << QStringLiteral("in/raw.csv") << 1 << QStringLiteral("singleFilePage");
+        QTest::newRow("paipai file in utf-8") << QStringLiteral("in/pp8.csv") << 3 << QStringLiteral("singleFilePage");
         QTest::newRow("folder") << QStringLiteral("in") << 1 << QStringLiteral("folderPage");
         QTest::newRow("other file") << QStringLiteral("in/notes.txt") << 0 << QString();
         QTest::newRow("missing") << QStringLiteral("in/gone.csv") << 0 << QString();
@@ -893,6 +900,7 @@ private slots:
         fixture::writeCsv(env.path(QStringLiteral("in/pp.csv")), paipaiFile({QStringLiteral("乙")}));
         fixture::writeCsv(env.path(QStringLiteral("in/PP2.CSV")), paipaiFile({QStringLiteral("丙")}));
         fixture::writeBytes(env.path(QStringLiteral("in/raw.csv")), fixture::utf16le(paipaiFile({}), false));
+        fixture::writeBytes(env.path(QStringLiteral("in/pp8.csv")), paipaiFile({QStringLiteral("丁")}).toUtf8());
         fixture::writeBytes(env.path(QStringLiteral("in/notes.txt")), "x");
         const std::optional<DataKind> found = DroppedImportKind(env.path(dropped));
         QCOMPARE(found ? int(*found) : 0, kind);

@@ -25,12 +25,6 @@ QVariant textValue(QStringView text)
     return QVariant(text.toString());
 }
 
-qint64 roundedDiv(qint64 value, qint64 divisor)
-{
-    // Half away from zero.
-    return value >= 0 ? (value + divisor / 2) / divisor : -((-value + divisor / 2) / divisor);
-}
-
 } // namespace
 
 bool ParseCsvNumber(QStringView text, qint64 &tenThousandths)
@@ -92,10 +86,75 @@ bool ParseCsvNumber(QStringView text, qint64 &tenThousandths)
     return true;
 }
 
+QVariant CsvNumberValue(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    const qsizetype length = end - begin;
+    if (length == 0)
+        return QVariant();
+    // Only plain decimal notation: sign, digits, one point, an exponent.
+    const auto at = [&](qsizetype k) { return text[begin + k].unicode(); };
+    qsizetype i = 0;
+    qsizetype mantissaDigits = 0;
+    bool whole = true;
+    if (at(0) == u'+' || at(0) == u'-')
+        ++i;
+    while (i < length && at(i) >= u'0' && at(i) <= u'9') {
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < length && at(i) == u'.') {
+        whole = false;
+        ++i;
+        while (i < length && at(i) >= u'0' && at(i) <= u'9') {
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return QVariant();
+    if (i < length && (at(i) == u'e' || at(i) == u'E')) {
+        whole = false;
+        ++i;
+        if (i < length && (at(i) == u'+' || at(i) == u'-'))
+            ++i;
+        const qsizetype expStart = i;
+        while (i < length && at(i) >= u'0' && at(i) <= u'9')
+            ++i;
+        if (i == expStart)
+            return QVariant();
+    }
+    if (i != length)
+        return QVariant();
+    QByteArray ascii = text.mid(begin, length).toLatin1();
+    const char *first = ascii.constData();
+    const char *last = first + ascii.size();
+    if (*first == '+')
+        ++first;
+    if (whole) {
+        qint64 value = 0;
+        const auto result = std::from_chars(first, last, value);
+        if (result.ec == std::errc() && result.ptr == last)
+            return QVariant(value);
+        // Beyond 64 bits: kept as a double.
+    }
+    double value = 0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
+        return QVariant();
+    return QVariant(value);
+}
+
 CsvBodyReader::CsvBodyReader(const ReaderLayout &layout, const QString &terminator, int categoryId,
                              bool importPictures, CsvRowTarget &target, ProgressSink &progress)
     : m_layout(layout), m_target(target), m_progress(progress), m_terminator(terminator),
-      m_categoryId(categoryId), m_importPictures(importPictures)
+      m_categoryId(categoryId), m_importPictures(importPictures),
+      m_commaSeparated(layout.separator == QLatin1Char(','))
 {
     m_row.resize(layout.columns.size());
 }
@@ -107,10 +166,11 @@ void CsvBodyReader::consume(QString &buffer, bool atEnd)
     const bool noTerminator = m_terminator.isEmpty();
     const char16_t t0 = noTerminator ? 0 : m_terminator[0].unicode();
     const bool twoChars = m_terminator.size() == 2;
+    const char16_t separator = m_layout.separator.unicode();
     qsizetype i = m_scan;
     while (i < n) {
         const char16_t c = data[i].unicode();
-        if (c > u'"') {
+        if (c > u'"' && c != separator) {
             ++i;
             continue;
         }
@@ -123,7 +183,7 @@ void CsvBodyReader::consume(QString &buffer, bool atEnd)
             ++i;
             continue;
         }
-        if (c == u'\t') {
+        if (c == separator) {
             field(data + m_fieldStart, i - m_fieldStart);
             m_fieldStart = ++i;
             continue;
@@ -142,29 +202,78 @@ void CsvBodyReader::consume(QString &buffer, bool atEnd)
                     continue;
                 }
             }
-            endLine(data, i, true);
+            endLine(data, i);
             i += m_terminator.size();
-            m_lineStart = m_fieldStart = i;
+            m_fieldStart = i;
             continue;
         }
         ++i;
     }
     m_scan = i;
     if (atEnd) {
-        if (m_lineStart < n)
-            endLine(data, n, !m_inQuotes);
+        // A quote left open ends its field at the end of the file; a lone
+        // quote after the last line break is no record.
+        const bool strayQuote = m_inQuotes && !m_lineStarted
+            && QStringView(data + m_fieldStart, n - m_fieldStart).trimmed() == u"\"";
+        if (!strayQuote && (m_lineStarted || m_fieldStart < n)) {
+            const bool unterminated = m_inQuotes;
+            endLine(data, n);
+            if (unterminated)
+                m_notices << QCoreApplication::translate("CsvBodyReader", "第%1条记录的引号没有结束，已读到文件末尾。")
+                                 .arg(m_records);
+        }
         buffer.clear();
-        m_scan = m_lineStart = m_fieldStart = 0;
+        m_scan = m_fieldStart = 0;
         m_inQuotes = false;
         return;
     }
-    // Keep only the unfinished line.
-    if (m_lineStart > 0) {
-        buffer.remove(0, m_lineStart);
-        m_scan -= m_lineStart;
-        m_fieldStart -= m_lineStart;
-        m_lineStart = 0;
+    checkOpenCell(data + m_fieldStart, n - m_fieldStart);
+    // Keep only the unfinished field: the fields before it are in the row.
+    if (m_fieldStart > 0) {
+        buffer.remove(0, m_fieldStart);
+        m_scan -= m_fieldStart;
+        m_fieldStart = 0;
     }
+}
+
+qsizetype Utf8Size(QStringView text)
+{
+    qsizetype size = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        size += u < 0x80 ? 1 : (u < 0x800 || QChar::isSurrogate(u)) ? 2 : 3;
+    }
+    return size;
+}
+
+// A cell of up to a third of the limit in characters cannot be too large;
+// only longer ones are counted.
+qsizetype CsvBodyReader::cellSize(const QChar *data, qsizetype length)
+{
+    if (length * 3 <= CsvMaxCellBytes)
+        return length;
+    if (m_openCounted > length)
+        m_openCounted = m_openBytes = 0;
+    return m_openBytes + Utf8Size(QStringView(data + m_openCounted, length - m_openCounted));
+}
+
+void CsvBodyReader::checkOpenCell(const QChar *data, qsizetype length)
+{
+    if (length * 3 <= CsvMaxCellBytes)
+        return;
+    if (m_openCounted > length)
+        m_openCounted = m_openBytes = 0;
+    m_openBytes += Utf8Size(QStringView(data + m_openCounted, length - m_openCounted));
+    m_openCounted = length;
+    if (m_openBytes > CsvMaxCellBytes)
+        refuseCell();
+}
+
+void CsvBodyReader::refuseCell()
+{
+    if (!m_lineStarted)
+        beginLine();
+    throw CsvReadError(QCoreApplication::translate("CsvBodyReader", "单元格内容超过32MB，无法导入。"));
 }
 
 void CsvBodyReader::beginLine()
@@ -179,39 +288,53 @@ void CsvBodyReader::beginLine()
     m_rowPending = true;
     m_recordComplete = false;
     m_fieldIndex = 0;
+    m_recordBytes = 0;
 }
 
 void CsvBodyReader::field(const QChar *data, qsizetype length)
 {
     if (!m_lineStarted)
         beginLine();
-    if (m_skipRest)
-        return;
+    const qsizetype size = cellSize(data, length);
+    m_openCounted = m_openBytes = 0;
+    if (size > CsvMaxCellBytes)
+        refuseCell();
     const int index = m_fieldIndex;
-    if (index >= m_row.size())
+    if (index < m_layout.headerCount) {
+        const int column = m_layout.fieldColumns[index];
+        if (column >= 0) {
+            m_recordBytes += size;
+            if (m_recordBytes > CsvMaxRecordBytes)
+                throw CsvReadError(
+                    QCoreApplication::translate("CsvBodyReader", "这条记录的内容超过48MB，无法导入。"));
+            m_row[column] = convert(column, QStringView(data, length));
+        }
+    } else if (index >= m_row.size() && m_layout.fileKind != KindTaobao5) {
+        // 5.x rows may run on past their header (later assistant versions add
+        // columns); any other row with more fields than there are columns is an error.
         throw CsvReadError(QCoreApplication::translate("CsvBodyReader", kNoSuchColumn));
-    m_row[index] = m_layout.matched[index] ? convert(index, QStringView(data, length)) : QVariant();
-    if (index == m_layout.cutColumn)
-        m_skipRest = true; // the rest of the record is dropped
+    }
     ++m_fieldIndex;
 }
 
-void CsvBodyReader::endLine(const QChar *data, qsizetype end, bool balanced)
+void CsvBodyReader::endLine(const QChar *data, qsizetype end)
 {
+    const bool hadFields = m_lineStarted;
+    // A spreadsheet-saved file's empty line is no record.
+    if (!hadFields && m_commaSeparated && end == m_fieldStart)
+        return;
     if (!m_lineStarted)
         beginLine();
-    if (balanced) {
-        if (end > m_fieldStart)
-            field(data + m_fieldStart, end - m_fieldStart);
-        else if (end > m_lineStart
-                 && (m_layout.fileKind == KindTaobao5 || m_fieldIndex == m_layout.headerCount - 1))
-            // A 5.x line ending in a TAB ends with an empty field; so does a
-            // line whose TAB leaves its record one field short: its last
-            // column is empty, not continued on the next line.
-            field(data + end, 0);
-    }
-    m_recordComplete = m_skipRest || m_fieldIndex >= m_layout.headerCount;
-    m_skipRest = false;
+    if (end > m_fieldStart)
+        field(data + m_fieldStart, end - m_fieldStart);
+    else if (hadFields
+             && (m_commaSeparated || m_layout.fileKind == KindTaobao5
+                 || m_fieldIndex == m_layout.headerCount - 1))
+        // A 5.x line (or a spreadsheet line) ending in a separator ends with
+        // an empty field; so does a line whose TAB leaves its record one
+        // field short: its last column is empty, not continued on the next line.
+        field(data + end, 0);
+    m_recordComplete = m_commaSeparated || m_fieldIndex >= m_layout.headerCount;
     m_lineStarted = false;
 
     const int position = m_records;
@@ -288,47 +411,53 @@ QVariant CsvBodyReader::convert(int column, QStringView raw)
 {
     const ReaderRule rule = m_layout.rules[column];
     const QStringView value = UnquoteField(raw);
+    // In a spreadsheet-saved file a doubled quote inside a quoted field
+    // stands for one; description texts keep theirs, the description file
+    // makes them one.
+    QString unescaped;
+    QStringView text = value;
+    if (m_commaSeparated && raw.startsWith(QLatin1Char('"')) && value.contains(u"\"\"")) {
+        unescaped = value.toString();
+        unescaped.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        text = unescaped;
+    }
     switch (rule) {
     case ReaderRule::Integer:
     case ReaderRule::Decimal:
+        return CsvNumberValue(value);
     case ReaderRule::Flag: {
         qint64 amount = 0;
         if (!ParseCsvNumber(value, amount))
             return QVariant();
-        if (rule == ReaderRule::Integer)
-            return QVariant(roundedDiv(amount, 10000));
-        if (rule == ReaderRule::Flag)
-            return QVariant(amount != 0 ? -1 : 0);
-        return QVariant(double(roundedDiv(amount, 100)) / 100.0);
+        return QVariant(amount != 0 ? -1 : 0);
     }
     case ReaderRule::Text:
-        return textValue(value);
+        return textValue(text);
     case ReaderRule::ShopCategories: {
-        if (value.isEmpty())
-            return textValue(value);
-        QString text;
-        text.reserve(value.size() + 2);
-        if (value.front() != QLatin1Char(','))
-            text += QLatin1Char(',');
-        text += value;
-        if (value.back() != QLatin1Char(','))
-            text += QLatin1Char(',');
-        return text;
+        if (text.isEmpty())
+            return textValue(text);
+        QString result;
+        result.reserve(text.size() + 2);
+        if (text.front() != QLatin1Char(','))
+            result += QLatin1Char(',');
+        result += text;
+        if (text.back() != QLatin1Char(','))
+            result += QLatin1Char(',');
+        return result;
     }
     case ReaderRule::Properties:
-        if (value.isEmpty() || value.back() == QLatin1Char(';'))
-            return textValue(value);
-        return QString(value.toString() + QLatin1Char(';'));
+        if (text.isEmpty() || text.back() == QLatin1Char(';'))
+            return textValue(text);
+        return QString(text.toString() + QLatin1Char(';'));
     case ReaderRule::Description:
         return m_target.storeDescription(value.toString());
     case ReaderRule::PaipaiDescription: {
-        const int referenceClass = ClassifyDescPath(value);
+        const int referenceClass = ClassifyDescPath(text);
         if (referenceClass == 0)
             return m_target.storeDescription(value.toString());
-        const QString path = m_target.copyDescriptionFile(value.toString(), referenceClass);
+        const QString path = m_target.copyDescriptionFile(text.toString(), referenceClass);
         return textValue(path);
     }
     }
     return QVariant();
 }
-

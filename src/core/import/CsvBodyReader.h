@@ -3,6 +3,7 @@
 #include "core/import/CsvLayouts.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -25,6 +26,20 @@ private:
 // "-3", " 1e2 "): the value in ten-thousandths (four decimals are kept, as
 // in a currency amount); false when the text is not a number or too large.
 bool ParseCsvNumber(QStringView text, qint64 &tenThousandths);
+
+// A number field's value as it goes into the store, unchanged: a whole
+// number as a 64-bit integer (exactly), any other number as a double; null
+// when the text is not a number.
+QVariant CsvNumberValue(QStringView text);
+
+// The largest cell the reader takes, and about the most text one record may
+// hold, in bytes of the text as the store keeps it (UTF-8): 32 MB and 48 MB.
+// They keep the memory an import takes well below 200 MB whatever the file.
+constexpr qsizetype CsvMaxCellBytes = qsizetype(32) * 1024 * 1024;
+constexpr qsizetype CsvMaxRecordBytes = qsizetype(48) * 1024 * 1024;
+
+// The size of text in UTF-8.
+qsizetype Utf8Size(QStringView text);
 
 // Where the rows of a file go. The database target writes them; tests and the
 // fuzz target use targets of their own.
@@ -50,9 +65,12 @@ public:
 
 // The record and field loops over the text after the header. consume() and
 // finish() throw CsvReadError when a row cannot be made or written. Rows are split
-// at the terminator outside quotes; fields at TABs outside quotes; a row with
-// fewer fields than the header is continued by the next line; everything
-// after the layout's cut column is dropped.
+// at the terminator outside quotes; fields at the layout's separator outside
+// quotes, and each goes to the column its header name stands for. In a TAB
+// file a row with fewer fields than the header is continued by the next line;
+// a spreadsheet-saved (comma) file has one record per line outside quotes and
+// skips empty lines. A quote still open at the end of the file ends its field
+// there (a notice names the record).
 class CsvBodyReader
 {
 public:
@@ -69,11 +87,16 @@ public:
     // Records started so far (the number in error texts).
     int recordCount() const { return m_records; }
     int rowsPosted() const { return m_posted; }
+    // Notices about the text read (an unfinished quote), one a line.
+    const QStringList &notices() const { return m_notices; }
 
 private:
     void beginLine();
     void field(const QChar *data, qsizetype length);
-    void endLine(const QChar *data, qsizetype end, bool balanced);
+    void endLine(const QChar *data, qsizetype end);
+    void checkOpenCell(const QChar *data, qsizetype length);
+    qsizetype cellSize(const QChar *data, qsizetype length);
+    void refuseCell();
     void postPendingRow();
     void applyPictures();
     QVariant convert(int column, QStringView raw);
@@ -87,11 +110,10 @@ private:
 
     // scanning state, as offsets into the buffer
     qsizetype m_scan = 0;
-    qsizetype m_lineStart = 0;
     qsizetype m_fieldStart = 0;
     bool m_inQuotes = false;
     bool m_lineStarted = false;
-    bool m_skipRest = false;
+    bool m_commaSeparated = false;
 
     // record state
     QVector<QVariant> m_row;
@@ -101,4 +123,10 @@ private:
     int m_records = 0;
     int m_posted = 0;
     int m_progressMaximum = 1000;
+    qsizetype m_recordBytes = 0;
+    // The unfinished field's UTF-8 size so far, counted over its first
+    // m_openCounted characters (only once it may be too large).
+    qsizetype m_openCounted = 0;
+    qsizetype m_openBytes = 0;
+    QStringList m_notices;
 };

@@ -1,6 +1,8 @@
 #include "core/import/CsvImport.h"
 
 #include "core/import/CsvBodyReader.h"
+#include "core/import/CsvTextSource.h"
+#include "core/import/ImportedFiles.h"
 #include "core/store/RowInserter.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <memory>
 
@@ -19,39 +20,15 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Appends up to CsvReadBlockBytes of the file to buffer as UTF-16LE text.
-void readBlock(QFile &file, QString &buffer)
-{
-    const qint64 remaining = file.size() - file.pos();
-    const qint64 bytes = qMin(CsvReadBlockBytes, remaining);
-    const qsizetype chars = qsizetype(bytes / 2);
-    const qsizetype old = buffer.size();
-    buffer.resize(old + chars);
-    char *target = reinterpret_cast<char *>(buffer.data() + old);
-    const qint64 got = file.read(target, chars * 2);
-    if (got != chars * 2) {
-        buffer.resize(old);
-        throw CsvReadError(file.errorString());
-    }
-    if (bytes % 2) {
-        // An odd last byte is not a character.
-        char skipped = 0;
-        file.read(&skipped, 1);
-    }
-#if Q_BYTE_ORDER == Q_BIG_ENDIAN
-    for (qsizetype i = old; i < buffer.size(); ++i)
-        buffer[i] = QChar(qFromLittleEndian<char16_t>(buffer[i].unicode()));
-#endif
-}
-
 // Writes the rows of one file into its table through one prepared INSERT,
 // committing every few thousand rows; copies pictures and descriptions.
 class DatabaseRowTarget final : public CsvRowTarget
 {
 public:
     DatabaseRowTarget(const Database &db, const ReaderLayout &layout, const QString &filePath,
-                      const QString &pictureStore, const QString &pictureFolder)
-        : m_inserter(db), m_filePath(filePath), m_pictureStore(pictureStore), m_pictureFolder(pictureFolder)
+                      const QString &pictureStore, const QString &pictureFolder, ImportReport &report)
+        : m_inserter(db), m_filePath(filePath), m_pictureStore(pictureStore), m_pictureFolder(pictureFolder),
+          m_csvFolder(ResolvedFolder(QFileInfo(filePath).absolutePath())), m_report(report)
     {
         QString error;
         if (!m_inserter.prepare(layout.table, layout.columns, error))
@@ -82,31 +59,82 @@ public:
         if (referenceClass == 1) {
             // Opening the file the cell names is the point; a drive-letter
             // path means nothing here and is not looked up relative to anything.
-            if (!QDir::isAbsolutePath(reference))
+            if (!QDir::isAbsolutePath(reference) || !QFileInfo(reference).isFile())
                 return QString();
-            return CopyFileReplacing(reference, MakeUniqueDescPath(FileNamePart(reference)));
+            // A link may lead anywhere: what it leads to must be an HTML file too.
+            if (ClassifyDescPath(QFileInfo(reference).canonicalFilePath()) != 1) {
+                noteLinked(reference);
+                return QString();
+            }
+            if (!LiesInside(reference, m_csvFolder) && !m_report.outsideFiles.contains(reference))
+                m_report.outsideFiles << reference;
+            return ImportDescriptionFile(reference, MakeUniqueDescPath(FileNamePart(reference)));
         }
         if (!IsSafeFileName(reference))
             return QString();
-        return CopyFileReplacing(JoinPath(StripFileExt(m_filePath), reference), MakeUniqueDescPath(reference));
+        const QString source = JoinPath(StripFileExt(m_filePath), reference);
+        if (!takes(source))
+            return QString();
+        return ImportDescriptionFile(source, MakeUniqueDescPath(reference));
     }
 
     void copyTaobaoPictures(const QString &names) override
     {
-        CopyPictureList(names, m_pictureFolder, m_pictureStore, PicturesToStore);
+        for (const QString &name : names.split(QStringLiteral("\r\n"))) {
+            if (IsSafeFileName(name))
+                copyPicture(JoinPath(m_pictureFolder, name + QStringLiteral(".tbi")),
+                            JoinPath(m_pictureStore, name + QStringLiteral(".jpg")));
+        }
     }
 
     void copyPaipaiPicture(const QString &fileName) override
     {
         if (IsSafeFileName(fileName))
-            CopyFileReplacing(JoinPath(m_pictureFolder, fileName), JoinPath(m_pictureStore, fileName));
+            copyPicture(JoinPath(m_pictureFolder, fileName), JoinPath(m_pictureStore, fileName));
     }
 
 private:
+    void noteLinked(const QString &path)
+    {
+        if (!m_report.linkedFiles.contains(path))
+            m_report.linkedFiles << path;
+    }
+
+    // Whether source may be copied; a file behind a link leading out of the
+    // CSV's folder is noted and left.
+    bool takes(const QString &source)
+    {
+        switch (CheckImportSource(source, {m_csvFolder})) {
+        case ImportSourceCheck::Regular:
+            return true;
+        case ImportSourceCheck::LinkedOutside:
+            noteLinked(source);
+            return false;
+        case ImportSourceCheck::Missing:
+            break;
+        }
+        return false;
+    }
+
+    void copyPicture(const QString &source, const QString &destination)
+    {
+        const ImportSourceCheck check = CheckImportSource(source, {m_csvFolder});
+        if (check == ImportSourceCheck::LinkedOutside) {
+            noteLinked(source);
+            return;
+        }
+        if (check == ImportSourceCheck::Regular && !CopyFileReplacing(source, destination).isEmpty())
+            ++m_report.picturesCopied;
+        else
+            ++m_report.picturesMissing;
+    }
+
     RowInserter m_inserter;
     QString m_filePath;
     QString m_pictureStore;
     QString m_pictureFolder;
+    QString m_csvFolder;
+    ImportReport &m_report;
 };
 
 } // namespace
@@ -157,40 +185,53 @@ QString CsvYouaRefusedText()
 
 bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, QString &errorText,
                    const QString &pictureStore, const QString &pictureFolder, bool importPictures,
-                   ProgressSink &progress, DataKind &dataKind, int *rowsPosted)
+                   ProgressSink &progress, DataKind &dataKind, int *rowsPosted, ImportReport *report)
 {
     errorText.clear();
     if (rowsPosted)
         *rowsPosted = 0;
+    ImportReport fileReport;
+    // Whatever happened, the counts and notices so far reach the caller.
+    struct ReportOnExit
+    {
+        ImportReport &fileReport;
+        ImportReport *report;
+        ~ReportOnExit()
+        {
+            if (report)
+                report->add(fileReport);
+        }
+    } reportOnExit{fileReport, report};
+
     if (dataKind != KindTaobao4 && dataKind != KindTaobao5 && dataKind != KindPaipai) {
         errorText = CsvYouaRefusedText();
         return false;
     }
-    QFile file(filePath);
-    if (QFileInfo(filePath).isDir() || !file.open(QIODevice::ReadOnly)) {
-        errorText = CsvOpenFailedText(filePath, QFileInfo(filePath).isDir()
-                                                    ? QStringLiteral("Is a directory")
-                                                    : file.errorString());
+    if (QFileInfo(filePath).isDir()) {
+        errorText = CsvOpenFailedText(filePath, QStringLiteral("Is a directory"));
+        return false;
+    }
+    CsvTextSource source;
+    QString systemMessage;
+    const CsvTextSource::OpenResult opened = source.open(filePath, systemMessage);
+    if (opened == CsvTextSource::OpenFailed) {
+        errorText = CsvOpenFailedText(filePath, systemMessage);
         return false;
     }
     progress.setMaximum(1000);
     progress.setPosition(0);
-
-    const QByteArray mark = file.read(2);
-    if (mark != QByteArray("\xFF\xFE", 2)) {
+    if (opened == CsvTextSource::Unrecognised) {
         errorText = CsvNoByteOrderMarkText(filePath, dataKind);
         return false;
     }
 
     QString buffer;
     int records = 0;
-    try {
-        readBlock(file, buffer);
-    } catch (const CsvReadError &e) {
-        errorText = CsvOpenFailedText(filePath, e.text());
+    if (!source.readBlock(buffer, CsvReadBlockBytes, systemMessage)) {
+        errorText = CsvOpenFailedText(filePath, systemMessage);
         return false;
     }
-    const CsvHeaderInfo header = ReadCsvHeader(buffer, dataKind);
+    const CsvHeaderInfo header = ReadCsvHeader(QStringView(buffer).left(CsvReadBlockBytes / 2), dataKind);
     if (header.status == CsvHeaderInfo::NotTaobao) {
         errorText = CsvNotTaobaoText(filePath);
         return false;
@@ -203,27 +244,39 @@ bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, 
         dataKind = KindTaobao5;
     buffer.remove(0, header.bodyStart);
 
-    const ReaderLayout layout = BuildReaderLayout(header.fileKind, header.headerLine);
+    const ReaderLayout layout = BuildReaderLayout(header);
+    fileReport.unknownColumns = layout.unknownNames;
     std::unique_ptr<DatabaseRowTarget> target;
     std::unique_ptr<CsvBodyReader> reader;
+    const auto takeNotices = [&] {
+        if (!reader)
+            return;
+        for (const QString &notice : reader->notices())
+            fileReport.notices << QDir::toNativeSeparators(filePath) + QLatin1Char(' ') + notice;
+        fileReport.rows = reader->rowsPosted();
+    };
     try {
-        target = std::make_unique<DatabaseRowTarget>(db, layout, filePath, pictureStore, pictureFolder);
+        target = std::make_unique<DatabaseRowTarget>(db, layout, filePath, pictureStore, pictureFolder,
+                                                     fileReport);
         reader = std::make_unique<CsvBodyReader>(layout, header.terminator, categoryId, importPictures,
                                                  *target, progress);
         for (;;) {
-            const bool atEnd = file.atEnd();
+            const bool atEnd = source.atEnd();
             reader->consume(buffer, atEnd);
             if (atEnd)
                 break;
-            readBlock(file, buffer);
+            if (!source.readBlock(buffer, CsvReadBlockBytes, systemMessage))
+                throw CsvReadError(systemMessage);
         }
         reader->finish();
+        takeNotices();
         if (rowsPosted)
             *rowsPosted = reader->rowsPosted();
         QString commitError;
         if (!target->commit(commitError))
             throw CsvReadError(commitError);
     } catch (const CsvReadError &e) {
+        takeNotices();
         if (reader) {
             records = reader->recordCount();
             if (rowsPosted)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/import/ImportReport.h"
 #include "core/store/Listings.h"
 
 class ProgressSink;
@@ -19,13 +20,20 @@ class Database;
 //
 // On failure returns false with errorText set; rows posted before the failure
 // stay in the table. rowsPosted, when given, receives the number of rows
-// written.
+// written; report, when given, gets this file's counts and notices added
+// (also on failure).
+//
+// The file may be UTF-16 (LE or BE) or UTF-8 with its byte-order mark, or
+// without one UTF-8 or GB18030; TAB-separated, or comma-separated with
+// standard quoting when a spreadsheet program saved it. Columns are matched
+// by name in any order.
 bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, QString &errorText,
                    const QString &pictureStore, const QString &pictureFolder, bool importPictures,
-                   ProgressSink &progress, DataKind &dataKind, int *rowsPosted = nullptr);
+                   ProgressSink &progress, DataKind &dataKind, int *rowsPosted = nullptr,
+                   ImportReport *report = nullptr);
 
 // The size of the blocks the file is read in, in bytes; the header lines must
-// lie within the first block.
+// lie within the first block's first CsvReadBlockBytes / 2 characters.
 constexpr qint64 CsvReadBlockBytes = 50000;
 
 // The refusal texts of the reader.

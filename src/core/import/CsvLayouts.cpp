@@ -1,5 +1,6 @@
 #include "core/import/CsvLayouts.h"
 
+#include "core/import/HeaderNames.h"
 #include "core/store/Listings.h"
 #include "core/store/TableDefs.h"
 
@@ -7,20 +8,60 @@ namespace {
 
 const QString kTitleTaobao = QStringLiteral("宝贝名称");
 const QString kTitlePaipai = QStringLiteral("商品名称");
-const QString kTaobao5Cut = QStringLiteral("关联线下服务");
-const QString kPaipaiCut = QStringLiteral("7天免邮包退");
-
-// The header cut just before the first occurrence of name; unchanged when the
-// header does not hold it.
-QString cutBefore(const QString &header, const QString &name)
-{
-    const qsizetype at = header.indexOf(name);
-    return at < 0 ? header : header.left(at);
-}
+// Columns the reader leaves empty whatever the file holds.
+const QString kTaobao5Unread = QStringLiteral("关联线下服务");
+const QString kPaipaiUnread = QStringLiteral("7天免邮包退");
 
 int indexOfName(const QStringList &columns, const QString &name)
 {
     return int(columns.indexOf(name));
+}
+
+QStringList cleanNames(const QStringList &names)
+{
+    QStringList clean;
+    clean.reserve(names.size());
+    for (const QString &name : names)
+        clean << CleanHeaderName(name);
+    return clean;
+}
+
+QStringList splitNames(QStringView line, QChar separator)
+{
+    if (separator == QLatin1Char(','))
+        return cleanNames(SplitCommaLine(line));
+    return cleanNames(SplitHeaderNames(line.toString()));
+}
+
+// The store column each header position stands for (empty for none): for a
+// 5.x header the English name first, then the Chinese one. A column named
+// twice is filled from its first position only.
+QStringList storeColumnsOfHeader(DataKind kind, const QStringList &names, const QStringList &englishNames,
+                                 const QStringList &columns)
+{
+    const qsizetype count = qMax(names.size(), englishNames.size());
+    QStringList result;
+    result.reserve(count);
+    const QString unread = kind == KindTaobao5 ? kTaobao5Unread : kind == KindPaipai ? kPaipaiUnread : QString();
+    for (qsizetype i = 0; i < count; ++i) {
+        QString column;
+        if (i < englishNames.size()) {
+            column = StoreColumnOfEnglishName(englishNames[i]);
+            if (!columns.contains(column))
+                column.clear();
+        }
+        if (column.isEmpty() && i < names.size())
+            column = StoreColumnOfHeaderName(kind, names[i], columns);
+        if (column == unread || result.contains(column))
+            column.clear();
+        result << column;
+    }
+    return result;
+}
+
+QStringList importColumnsOf(DataKind kind)
+{
+    return ColumnNamesOfSelectList(ColumnListOfKind(kind, false));
 }
 
 } // namespace
@@ -70,12 +111,14 @@ CsvHeaderInfo ReadCsvHeader(QStringView block, DataKind expectedKind)
     info.fileKind = taobao ? KindTaobao4 : expectedKind;
     info.terminator = DetectLineTerminator(block);
 
-    QString header;
-    qsizetype p = info.terminator.isEmpty() ? -1 : block.indexOf(info.terminator);
+    QStringView firstLine;
+    QStringView nameLine;
+    QStringView englishLine;
+    const qsizetype p = info.terminator.isEmpty() ? -1 : block.indexOf(info.terminator);
     if (p >= 0) {
-        header = block.left(p).toString();
+        firstLine = nameLine = block.left(p);
         info.bodyStart = p + info.terminator.size();
-        if (taobao && header.contains(QStringLiteral("version"))) {
+        if (taobao && firstLine.contains(u"version")) {
             // 5.x: a version line, the English names, then the Chinese names.
             info.fileKind = KindTaobao5;
             int breakLength = 0;
@@ -83,32 +126,31 @@ CsvHeaderInfo ReadCsvHeader(QStringView block, DataKind expectedKind)
             const qsizetype start3 = end2 + breakLength;
             const qsizetype end3 = end2 < 0 ? -1 : FindLineBreak(block, start3, breakLength);
             if (end3 < 0) {
-                header.clear();
+                nameLine = QStringView();
             } else {
-                header = block.mid(start3, end3 - start3).toString();
+                englishLine = block.mid(info.bodyStart, end2 - info.bodyStart);
+                nameLine = block.mid(start3, end3 - start3);
                 info.bodyStart = end3 + breakLength;
             }
         }
     }
+    // A first line without TABs but with commas comes from a spreadsheet
+    // program; a 5.x version line with neither leaves it to the name line.
+    const QStringView decider = (firstLine.contains(QLatin1Char('\t')) || firstLine.contains(QLatin1Char(',')))
+        ? firstLine
+        : nameLine;
+    if (!decider.contains(QLatin1Char('\t')) && decider.contains(QLatin1Char(',')))
+        info.separator = QLatin1Char(',');
 
-    if (taobao) {
-        if (!header.contains(kTitleTaobao)) {
-            info.status = CsvHeaderInfo::NotTaobao;
-            return info;
-        }
-        if (info.fileKind == KindTaobao5)
-            header = cutBefore(header, kTaobao5Cut);
-        else
-            header.replace(QStringLiteral("发布时间"), QStringLiteral("开始时间"));
-        header.remove(QLatin1Char('-'));
-    } else {
-        if (!header.contains(kTitlePaipai)) {
-            info.status = CsvHeaderInfo::NotPaipai;
-            return info;
-        }
-        header = cutBefore(header, kPaipaiCut);
-    }
-    info.headerLine = header;
+    info.names = splitNames(nameLine, info.separator);
+    if (!englishLine.isEmpty())
+        info.englishNames = splitNames(englishLine, info.separator);
+    info.headerLine = info.names.join(QLatin1Char('\t'));
+
+    const QString title = taobao ? kTitleTaobao : kTitlePaipai;
+    const QStringList columns = importColumnsOf(info.fileKind);
+    if (!storeColumnsOfHeader(info.fileKind, info.names, info.englishNames, columns).contains(title))
+        info.status = taobao ? CsvHeaderInfo::NotTaobao : CsvHeaderInfo::NotPaipai;
     return info;
 }
 
@@ -130,6 +172,40 @@ QStringList SplitHeaderNames(const QString &headerLine)
     return names;
 }
 
+QStringList SplitCommaLine(QStringView line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c != QLatin1Char('"')) {
+                field += c;
+            } else if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !fields.isEmpty())
+        fields << field;
+    // A trailing empty name (a line ending in a comma) names nothing.
+    if (!fields.isEmpty() && fields.back().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
 QStringList ColumnNamesOfSelectList(const QString &selectList)
 {
     QString list = selectList.trimmed();
@@ -146,30 +222,46 @@ QStringList ColumnNamesOfSelectList(const QString &selectList)
     return names;
 }
 
-ReaderLayout BuildReaderLayout(DataKind fileKind, const QString &headerLine)
+ReaderLayout BuildReaderLayout(const CsvHeaderInfo &header)
 {
+    const DataKind fileKind = header.fileKind;
     ReaderLayout layout;
     layout.fileKind = fileKind;
+    layout.separator = header.separator;
     layout.table = TableNameOfKind(fileKind);
-    QStringList columns = ColumnNamesOfSelectList(ColumnListOfKind(fileKind, false));
+    QStringList columns = importColumnsOf(fileKind);
+    const QStringList targets = storeColumnsOfHeader(fileKind, header.names, header.englishNames, columns);
     // A header without these optional columns leaves them out of the row set.
     const QString optional[] = {QStringLiteral("视频"), QStringLiteral("闪电发货"), QStringLiteral("市场价格")};
     for (const QString &name : optional) {
         if (name == optional[2] && fileKind != KindPaipai)
             continue;
-        if (!headerLine.contains(name))
+        if (!targets.contains(name))
             columns.removeAll(name);
     }
     columns << QStringLiteral("cID") << QStringLiteral("选择");
     layout.columns = columns;
 
-    const QStringList header = SplitHeaderNames(headerLine);
-    layout.headerCount = int(header.size());
+    layout.headerCount = int(targets.size());
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const int column = targets[i].isEmpty() ? -1 : indexOfName(columns, targets[i]);
+        layout.fieldColumns << column;
+        if (column >= 0)
+            continue;
+        const QString name = i < header.names.size() && !header.names[i].isEmpty()
+            ? header.names[i]
+            : (i < header.englishNames.size() ? header.englishNames[i] : QString());
+        // The columns left empty on purpose are known, not unknown.
+        if (!name.isEmpty() && name != kTaobao5Unread && name != kPaipaiUnread
+            && !(i < header.englishNames.size() && header.englishNames[i] == QLatin1String("o2o_bind_service")))
+            layout.unknownNames << name;
+    }
+
     const TableDef *table = FindTableDef(layout.table);
     const bool taobao = fileKind == KindTaobao4 || fileKind == KindTaobao5;
     for (int i = 0; i < columns.size(); ++i) {
         const QString &name = columns[i];
-        layout.matched << (i < header.size() && header[i] == name);
+        layout.matched << layout.fieldColumns.contains(i);
         const ColumnDef *def = table ? table->column(name) : nullptr;
         const ColumnType type = def ? def->type : ColumnType::Text;
         ReaderRule rule = ReaderRule::Text;
@@ -190,10 +282,6 @@ ReaderLayout BuildReaderLayout(DataKind fileKind, const QString &headerLine)
         layout.rules << rule;
     }
 
-    if (fileKind == KindTaobao5)
-        layout.cutColumn = indexOfName(columns, kTaobao5Cut);
-    else if (fileKind == KindPaipai)
-        layout.cutColumn = indexOfName(columns, kPaipaiCut);
     layout.titleColumn = indexOfName(columns, NameColumnOfKind(fileKind));
     layout.cidColumn = indexOfName(columns, QStringLiteral("cID"));
     layout.selectColumn = indexOfName(columns, QStringLiteral("选择"));
@@ -207,4 +295,13 @@ ReaderLayout BuildReaderLayout(DataKind fileKind, const QString &headerLine)
             layout.pictureColumns << indexOfName(columns, QStringLiteral("图片") + QString::number(k));
     }
     return layout;
+}
+
+ReaderLayout BuildReaderLayout(DataKind fileKind, const QString &headerLine)
+{
+    CsvHeaderInfo header;
+    header.fileKind = fileKind;
+    header.names = cleanNames(SplitHeaderNames(headerLine));
+    header.headerLine = headerLine;
+    return BuildReaderLayout(header);
 }

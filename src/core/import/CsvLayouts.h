@@ -26,30 +26,41 @@ struct CsvHeaderInfo
 {
     enum Status {
         Ok,
-        NotTaobao, // Taobao expected, no 宝贝名称 in the header (or no header)
-        NotPaipai, // Paipai expected, no 商品名称 in the header (or no header)
+        NotTaobao, // Taobao expected, no title column in the header (or no header)
+        NotPaipai, // Paipai expected, no title column in the header (or no header)
     };
     Status status = Ok;
     DataKind fileKind = KindGeneral; // Taobao 4.x, Taobao 5.x or Paipai
     QString terminator;     // separates the rows
-    QString headerLine;     // the column-name line, normalised for matching
-    qsizetype bodyStart = 0; // index of the first row in the block
+    // TAB, or a comma for a file a spreadsheet program saved (standard CSV
+    // quoting: a doubled quote inside a quoted field stands for one quote).
+    QChar separator = QLatin1Char('\t');
+    QStringList names;        // the column names, cleaned (the Chinese line of a 5.x header)
+    QStringList englishNames; // line 2 of a 5.x header, cleaned; empty otherwise
+    QString headerLine;       // names joined by TABs
+    qsizetype bodyStart = 0;  // index of the first row in the block
 };
 
 // Reads the header lines at the start of block (the text after the byte-order
 // mark). expectedKind KindTaobao4 or KindTaobao5 reads a Taobao file (5.x when
-// its first line holds "version"), KindPaipai a Paipai file. Each 5.x header line ends with its own
-// line break, so a line 2 ended by a lone LF is read too.
+// its first line holds "version"), KindPaipai a Paipai file. Each 5.x header
+// line ends with its own line break, so a line 2 ended by a lone LF is read
+// too. The file is refused unless a header name stands for the layout's
+// title column.
 CsvHeaderInfo ReadCsvHeader(QStringView block, DataKind expectedKind);
 
 // The names of a header line: split at TABs (and line breaks), a trailing
 // empty name dropped.
 QStringList SplitHeaderNames(const QString &headerLine);
 
+// The fields of one line of a spreadsheet-saved file: split at commas outside
+// double quotes, each unquoted (a doubled quote inside becomes one).
+QStringList SplitCommaLine(QStringView line);
+
 // What a column's field text becomes in the store.
 enum class ReaderRule {
-    Integer,           // a whole number (rounded), or empty when the text is none
-    Decimal,           // a number kept to two decimals, or empty
+    Integer,           // a number, kept as written (a whole number exactly), or empty when the text is none
+    Decimal,           // a number, kept as written, or empty
     Flag,              // a number; anything but 0 is true
     Text,              // the unquoted text
     ShopCategories,    // 店铺类目: wrapped in commas
@@ -59,19 +70,23 @@ enum class ReaderRule {
 };
 
 // How the rows of one file go into the store: the row-set columns (the import
-// column list of the file's kind, without the columns its header lacks, then
-// cID and 选择) and, per column, its rule and whether the header names it at
-// the same position.
+// column list of the file's kind, without the optional columns its header
+// lacks, then cID and 选择), per column its rule and whether a header name
+// stands for it, and per field position the column it fills.
 struct ReaderLayout
 {
     DataKind fileKind = KindGeneral;
     QString table;
+    QChar separator = QLatin1Char('\t');
     QStringList columns;
     QList<ReaderRule> rules;
     QList<bool> matched;
+    // Per header position, the row-set column its fields go to; -1 when the
+    // name stands for no column (the field is ignored).
+    QList<int> fieldColumns;
     int headerCount = 0;
-    // After this column a record's remaining fields are dropped; -1 for none.
-    int cutColumn = -1;
+    // The header names that stand for no column, in file order.
+    QStringList unknownNames;
     int titleColumn = -1;
     int cidColumn = -1;
     int selectColumn = -1;
@@ -80,7 +95,9 @@ struct ReaderLayout
 };
 
 // The layout for a file of fileKind (Taobao 4.x, 5.x or Paipai) whose header
-// line (as ReadCsvHeader normalised it) is headerLine.
+// ReadCsvHeader read.
+ReaderLayout BuildReaderLayout(const CsvHeaderInfo &header);
+// The same for a TAB-separated header line of names.
 ReaderLayout BuildReaderLayout(DataKind fileKind, const QString &headerLine);
 
 // The column names of a select list ("select a,b, [c]" gives a, b, c).

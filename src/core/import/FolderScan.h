@@ -19,8 +19,8 @@ struct FolderScanRequest
     // JobRangeSub the sub-folders' files only.
     JobRange jobRange = JobRangeAll;
     bool importPictures = true;
-    // A folder named like the CSV file (created on the spot), "images" beside
-    // it, or givenPictureFolder.
+    // A folder named like the CSV file, "images" beside it, or
+    // givenPictureFolder (nothing is created in the walked tree).
     PictureFolderMode pictureMode = PictureFolderSameName;
     QString givenPictureFolder;
 };

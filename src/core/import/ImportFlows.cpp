@@ -130,7 +130,8 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
 }
 
 bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataKind &dataKind,
-                      int &targetCategoryId, ProgressSink &progress, QString &errorText, int *rowsPosted)
+                      int &targetCategoryId, ProgressSink &progress, QString &errorText, int *rowsPosted,
+                      ImportReport *report)
 {
     errorText.clear();
     if (rowsPosted)
@@ -156,7 +157,7 @@ bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataK
     const QString pictureStore = request.importPictures ? PictureStoreFolder() : DataFolder::pictureStorePath();
     ok = ok
         && ImportCsvFile(db, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
-                         request.importPictures, progress, dataKind, rowsPosted);
+                         request.importPictures, progress, dataKind, rowsPosted, report);
     QList<int> categories;
     QList<int> created;
     ok = ok && GetSubtreeIds(db, targetCategoryId, categories, errorText)
@@ -223,7 +224,7 @@ bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorT
 }
 
 bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
-                   QString &errorText, int *rowsPosted)
+                   QString &errorText, int *rowsPosted, ImportReport *report)
 {
     errorText.clear();
     if (rowsPosted)
@@ -252,7 +253,7 @@ bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, P
         QList<int> created;
         bool ok = run.beginStep(errorText) && ClearTaobao5Staging(db, errorText)
             && ImportCsvFile(db, job.filePath, job.categoryId, errorText, pictureStore, pictureFolder,
-                             job.pictures, rows, dataKind, &posted)
+                             job.pictures, rows, dataKind, &posted, report)
             && hiddenAncestors(db, job.categoryId, ancestors, errorText)
             && finishImportedFile(db, {job.categoryId}, QList<int>{job.categoryId} + ancestors, dataKind, created,
                                   errorText)

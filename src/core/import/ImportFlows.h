@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/import/ImportReport.h"
 #include "core/store/Listings.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
@@ -55,10 +56,11 @@ QString CheckSingleFileInputs(const SingleFileImport &request, ImportInput *inpu
 // failure no category, row or description file stays. dataKind is the
 // window's data kind (Taobao 4.x, Paipai or Youa); after a 5.x file it is
 // KindTaobao4 again. targetCategoryId receives the category. False with
-// errorText (the reason, without heading) on failure.
+// errorText (the reason, without heading) on failure. report, when given,
+// receives the import's counts and notices.
 bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataKind &dataKind,
                       int &targetCategoryId, ProgressSink &progress, QString &errorText,
-                      int *rowsPosted = nullptr);
+                      int *rowsPosted = nullptr, ImportReport *report = nullptr);
 
 // The folder page's query: a root category (new, named after the folder, or
 // the chosen one), then the job list rebuilt from the folder tree.
@@ -94,6 +96,6 @@ bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorT
 // ImportSingleFile) and its category and the folders above it shown, or not
 // at all: the files before a failure stay, the failing file leaves nothing.
 // jobs shows the job bar (maximum = the number of jobs), rows the current
-// file's rows.
+// file's rows. report, when given, receives the counts and notices of every file.
 bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
-                   QString &errorText, int *rowsPosted = nullptr);
+                   QString &errorText, int *rowsPosted = nullptr, ImportReport *report = nullptr);

@@ -14,9 +14,11 @@ QString PictureFolderFor(PictureFolderMode mode, const QString &csvFolder, const
     case PictureFolderGiven:
         return givenFolder;
     default:
+        // Nothing is made in the seller's folders: a missing folder simply
+        // has no pictures.
         if (forExport)
             return JoinPath(csvFolder, csvName);
-        return FolderFromFilePath(JoinPath(csvFolder, csvName));
+        return StripFileExt(JoinPath(csvFolder, csvName));
     }
 }
 

@@ -19,7 +19,7 @@ enum PictureCopyDirection {
 
 // A picture folder of a CSV job. Mode 1: csvFolder/images; mode 2: the given
 // folder unchanged; mode 0: for export csvFolder/csvName, for import the CSV
-// path without its extension (FolderFromFilePath, so it is created).
+// path without its extension. Nothing is created.
 QString PictureFolderFor(PictureFolderMode mode, const QString &csvFolder, const QString &givenFolder,
                          bool forExport, const QString &csvName);
 

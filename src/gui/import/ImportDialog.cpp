@@ -3,6 +3,7 @@
 
 #include "core/import/CsvImport.h"
 #include "core/import/CsvLayouts.h"
+#include "core/import/CsvTextSource.h"
 #include "core/import/ImportFlows.h"
 #include "core/settings/AppSettings.h"
 #include "core/store/Category.h"
@@ -109,15 +110,8 @@ std::optional<DataKind> DroppedImportKind(const QString &path)
         return KindTaobao4;
     if (!info.isFile() || !HasFileExt(path, QStringLiteral(".csv")))
         return std::nullopt;
-    // The header lies in the first block of a UTF-16LE file after its mark.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KindTaobao4;
-    const QByteArray bytes = file.read(CsvReadBlockBytes);
-    if (!bytes.startsWith("\xFF\xFE"))
-        return KindTaobao4;
-    QStringDecoder utf16(QStringDecoder::Utf16LE);
-    const QString block = utf16.decode(bytes.mid(2));
+    // The header lies in the first block, in whatever encoding the file has.
+    const QString block = ReadCsvFileStart(path, CsvReadBlockBytes);
     if (ReadCsvHeader(block, KindPaipai).status == CsvHeaderInfo::Ok
         && ReadCsvHeader(block, KindTaobao4).status != CsvHeaderInfo::Ok)
         return KindPaipai;
@@ -671,19 +665,24 @@ void ImportDialog::startImport()
         return;
     setImporting(true);
     // The import flows run the post-import steps with each file's rows.
-    const bool ok = folderPage ? runJobList(errorText) : runSingleFile(errorText);
+    ImportReport report;
+    const bool ok = folderPage ? runJobList(errorText, report) : runSingleFile(errorText, report);
     if (ok)
         emit categoryImported(m_targetCategoryId != 0 ? m_targetCategoryId : m_selectAfterImport);
     setImporting(false);
+    const QStringList notices = report.noticeLines();
     if (!ok) {
-        m_prompter.error(windowTitle(), ImportFailedMessage(errorText) + MakerContactLines());
+        const QString reason = notices.isEmpty() ? errorText : errorText + QStringLiteral("\r\n") + notices.join(QStringLiteral("\r\n"));
+        m_prompter.error(windowTitle(), ImportFailedMessage(reason) + MakerContactLines());
         return;
     }
-    m_prompter.information(windowTitle(), ImportSucceededText());
+    QStringList lines{ImportSucceededText(), report.countsText()};
+    lines << notices;
+    m_prompter.information(windowTitle(), lines.join(QStringLiteral("\r\n")));
     accept();
 }
 
-bool ImportDialog::runSingleFile(QString &errorText)
+bool ImportDialog::runSingleFile(QString &errorText, ImportReport &report)
 {
     TransferProgressDialog progress(TransferProgressDialog::RowBar, this);
     progress.setWindowTitle(BuildProgressCaption(true));
@@ -692,14 +691,14 @@ bool ImportDialog::runSingleFile(QString &errorText)
     bool ok = false;
     ProgressRelay rows(progress.rowSink());
     RunTransferOffGuiThread(m_db, [&](const Database &db) {
-        ok = ImportSingleFile(db, request, m_dataKind, m_targetCategoryId, rows, errorText);
+        ok = ImportSingleFile(db, request, m_dataKind, m_targetCategoryId, rows, errorText, nullptr, &report);
     });
     rows.deliver();
     progress.close();
     return ok;
 }
 
-bool ImportDialog::runJobList(QString &errorText)
+bool ImportDialog::runJobList(QString &errorText, ImportReport &report)
 {
     // With a list left from an earlier opening of the window there is no
     // target category: the tree then selects the first job's category.
@@ -712,7 +711,7 @@ bool ImportDialog::runJobList(QString &errorText)
     ProgressRelay jobs(progress.jobSink());
     ProgressRelay rows(progress.rowSink());
     RunTransferOffGuiThread(m_db, [&](const Database &db) {
-        ok = ImportJobList(db, m_dataKind, jobs, rows, errorText);
+        ok = ImportJobList(db, m_dataKind, jobs, rows, errorText, nullptr, &report);
     });
     rows.deliver();
     jobs.deliver();

@@ -114,8 +114,8 @@ private:
 
     SingleFileImport singleFileRequest() const;
     ImportFolderQuery folderQuery() const;
-    bool runSingleFile(QString &errorText);
-    bool runJobList(QString &errorText);
+    bool runSingleFile(QString &errorText, ImportReport &report);
+    bool runJobList(QString &errorText, ImportReport &report);
     // The category of the first job in the list, 0 for an empty list.
     QString mainCaption() const;
     void setImporting(bool importing);

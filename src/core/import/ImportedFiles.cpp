@@ -1,0 +1,129 @@
+#include "core/import/ImportedFiles.h"
+
+#include "core/import/CsvTextSource.h"
+#include "core/util/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr qint64 kChunkBytes = 1 << 20;
+
+// Whether a file without a mark is UTF-8 holding more than ASCII.
+bool isUtf8Text(QFile &file)
+{
+    CsvEncodingSniffer sniffer;
+    bool beyondAscii = false;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(kChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        for (const char c : chunk) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                beyondAscii = true;
+                break;
+            }
+        }
+        sniffer.feed(chunk);
+        if (sniffer.result() != CsvEncoding::Utf8 && sniffer.result() != CsvEncoding::Gb18030)
+            return false;
+    }
+    return beyondAscii && sniffer.result() == CsvEncoding::Utf8;
+}
+
+} // namespace
+
+QString ResolvedFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool LiesInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (resolved.isEmpty())
+        return false;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return resolved.startsWith(prefix);
+}
+
+ImportSourceCheck CheckImportSource(const QString &path, const QStringList &allowedFolders)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return ImportSourceCheck::Missing;
+    for (const QString &folder : allowedFolders) {
+        if (LiesInside(path, folder))
+            return ImportSourceCheck::Regular;
+    }
+    // Outside every allowed folder: taken only when no link led there.
+    if (info.canonicalFilePath() == QDir::cleanPath(info.absoluteFilePath()))
+        return ImportSourceCheck::Regular;
+    return ImportSourceCheck::LinkedOutside;
+}
+
+QString ImportDescriptionFile(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
+        return QString();
+    int markLength = 0;
+    CsvEncoding encoding = EncodingFromMark(in.peek(3), markLength);
+    if (encoding == CsvEncoding::Unknown) {
+        if (!isUtf8Text(in)) {
+            in.close();
+            return CopyFileReplacing(source, destination);
+        }
+        encoding = CsvEncoding::Utf8;
+        in.seek(0);
+    } else {
+        in.seek(markLength);
+    }
+
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDir().mkpath(QFileInfo(destination).absolutePath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+    }
+    Utf8Decoder utf8;
+    Utf16Decoder utf16(encoding == CsvEncoding::Utf16BE);
+    QStringEncoder gb18030("GB18030");
+    bool ok = true;
+    QString text;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(kChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        text.clear();
+        if (encoding == CsvEncoding::Utf8)
+            utf8.decode(chunk, text);
+        else
+            utf16.decode(chunk, text);
+        if (in.atEnd()) {
+            if (encoding == CsvEncoding::Utf8)
+                utf8.finish(text);
+            else
+                utf16.finish(text);
+        }
+        const QByteArray bytes = gb18030.encode(text);
+        ok = out.write(bytes) == bytes.size();
+    }
+    ok = ok && in.error() == QFileDevice::NoError;
+    out.close();
+    if (!ok || out.error() != QFileDevice::NoError) {
+        out.remove();
+        return QString();
+    }
+    return destination;
+}
