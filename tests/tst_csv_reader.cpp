@@ -992,7 +992,7 @@ private slots:
             QString value = rows[0][column].toString();
             if (column == QStringLiteral("宝贝描述") || column == QStringLiteral("商品详情"))
             {
-                value = descriptionText(value);
+                value = descriptionText(ResolveDescriptionPath(value));
                 if (value.endsWith(QStringLiteral("\r\n"))) // a stored text ends with CR LF
                     value.chop(2);
             }

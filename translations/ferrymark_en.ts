@@ -316,6 +316,10 @@ Commands:
         <source>查询导入文件失败，原因：%1</source>
         <translation>Finding the files to import failed. Reason: %1</translation>
     </message>
+    <message>
+        <source>，复制图片 %1 张，未找到图片 %2 张</source>
+        <translation>, %1 picture(s) copied, %2 picture(s) not found</translation>
+    </message>
 </context>
 <context>
     <name>CliSupport</name>
@@ -450,6 +454,18 @@ Please change the settings.</translation>
     <message>
         <source>当前/总数：%1/%2</source>
         <translation>Current/total: %1/%2</translation>
+    </message>
+    <message>
+        <source>第%1条记录的引号没有结束，已读到文件末尾。</source>
+        <translation>Record %1 has a quote that is never closed; it was read to the end of the file.</translation>
+    </message>
+    <message>
+        <source>单元格内容超过32MB，无法导入。</source>
+        <translation>A cell holds more than 32 MB and cannot be imported.</translation>
+    </message>
+    <message>
+        <source>这条记录的内容超过48MB，无法导入。</source>
+        <translation>This record holds more than 48 MB and cannot be imported.</translation>
     </message>
 </context>
 <context>
@@ -1132,6 +1148,29 @@ Please try again; if the problem persists, contact us for help.</translation>
     <message>
         <source>导入已取消。</source>
         <translation>Import cancelled.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportReport</name>
+    <message>
+        <source>共导入%1条记录，复制图片%2张，未找到图片%3张</source>
+        <translation>%1 listing(s) imported, %2 picture(s) copied, %3 picture(s) not found</translation>
+    </message>
+    <message>
+        <source>提示：以下文件经符号链接指向CSV文件所在文件夹之外，未复制：</source>
+        <translation>Note: these files lead through a symbolic link outside the CSV file's folder and were not copied: </translation>
+    </message>
+    <message>
+        <source>提示：以下描述文件取自CSV文件所在文件夹之外：</source>
+        <translation>Note: these description files were taken from outside the CSV file's folder: </translation>
+    </message>
+    <message>
+        <source>提示：</source>
+        <translation>Note: </translation>
+    </message>
+    <message>
+        <source>提示：以下列未能识别，已忽略：</source>
+        <translation>Note: these columns were not recognised and were ignored: </translation>
     </message>
 </context>
 <context>

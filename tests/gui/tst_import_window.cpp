@@ -674,7 +674,8 @@ private slots:
             });
         };
         run(true);
-        QCOMPARE(env.prompter.texts(), QStringList({QStringLiteral("导入成功！")}));
+        QCOMPARE(env.prompter.texts().size(), 1);
+        QVERIFY(env.prompter.texts().constFirst().startsWith(QStringLiteral("导入成功！\r\n")));
         const QString question = QStringLiteral("这些文件已导入过，再次导入会产生重复的宝贝，是否继续？");
         env.prompter.entries.clear();
         env.prompter.answers = {again ? Prompter::Answer::Yes : Prompter::Answer::No};
