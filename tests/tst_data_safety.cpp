@@ -191,6 +191,36 @@ private slots:
         QCOMPARE(ImportRun::journalPaths(), QStringList());
     }
 
+    // Cancelling part-way through a file (取消, Ctrl+C) rolls the file back
+    // whole: no category, row or description file stays.
+    void cancelledImportLeavesNothing()
+    {
+        const QString file = writeShop(QStringLiteral("停"), 5);
+        OpenedStore store(data());
+        class CancelAfterTwoRecords : public ProgressSink
+        {
+        public:
+            void setLabelText(const QString &) override {}
+            void setMaximum(int) override {}
+            void setPosition(int position) override { m_position = position; }
+            bool isCancelled() const override { return m_position >= 2; }
+
+        private:
+            int m_position = 0;
+        } progress;
+        SingleFileImport request;
+        request.filePath = file;
+        request.importPictures = false;
+        DataKind kind = KindTaobao4;
+        int categoryId = 0;
+        QString errorText;
+        QVERIFY(!ImportSingleFile(store.db, request, kind, categoryId, progress, errorText));
+        QVERIFY2(errorText.contains(QStringLiteral("导入已取消。")), qPrintable(errorText));
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM Category")), 0);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData")), 0);
+        QCOMPARE(filesIn(data() + QStringLiteral("/desc")), QStringList());
+    }
+
     // Undo takes away exactly the last import: its rows in an existing
     // category, its description and picture files; the earlier import's
     // rows, general rows and files stay. A second undo has nothing to do.

@@ -1158,11 +1158,11 @@ Please try again; if the problem persists, contact us for help.</translation>
     </message>
     <message>
         <source>提示：以下文件经符号链接指向CSV文件所在文件夹之外，未复制：</source>
-        <translation>Note: these files lead through a symbolic link outside the CSV file's folder and were not copied: </translation>
+        <translation>Note: these files lead through a symbolic link outside the CSV file&apos;s folder and were not copied: </translation>
     </message>
     <message>
         <source>提示：以下描述文件取自CSV文件所在文件夹之外：</source>
-        <translation>Note: these description files were taken from outside the CSV file's folder: </translation>
+        <translation>Note: these description files were taken from outside the CSV file&apos;s folder: </translation>
     </message>
     <message>
         <source>提示：</source>

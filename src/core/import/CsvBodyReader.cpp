@@ -346,6 +346,9 @@ void CsvBodyReader::endLine(const QChar *data, qsizetype end)
     m_progress.setLabelText(QCoreApplication::translate("CsvBodyReader", "当前/总数：%1/%2")
                                 .arg(QString::number(position), QString::number(m_progressMaximum)));
     m_progress.processEvents();
+    // 取消 or Ctrl+C: the import stops here and is rolled back whole.
+    if (m_progress.isCancelled())
+        throw CsvReadError(QCoreApplication::translate("ImportFlows", "导入已取消。"));
 }
 
 void CsvBodyReader::finish()
