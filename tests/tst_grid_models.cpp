@@ -185,6 +185,15 @@ private slots:
         QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 7);
         model.sort(-1);
         QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 1);
+
+        // Text sorts ignore letter case, as the column compares.
+        m_db->exec(QStringLiteral("UPDATE BaseData SET 商品名称=iif(bID=1,'b',iif(bID=2,'A',iif(bID=3,'a','B'))) "
+                                  "WHERE bID<=4"));
+        model.sort(model.columnIndex(QStringLiteral("商品名称")), Qt::AscendingOrder);
+        QStringList keys;
+        for (int row = 0; row < 4; ++row)
+            keys << field(model, QStringLiteral("bID"), row).toString();
+        QCOMPARE(keys.join(QLatin1Char(',')), QStringLiteral("2,3,1,4"));
     }
 
     void editableCellsPostAtOnceToTheirOwnTable()

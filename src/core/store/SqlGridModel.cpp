@@ -182,7 +182,9 @@ QString SqlGridModel::orderClause() const
 {
     QStringList parts;
     if (m_sortColumn >= 0 && m_sortColumn < m_columns.size()) {
-        parts << quoteName(m_columns.at(m_sortColumn))
+        // By the table's column, not the cut one of the same name, which
+        // would lose the column's letter-case rule.
+        parts << quoteName(m_table) + QLatin1Char('.') + quoteName(m_columns.at(m_sortColumn))
                 + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
     if (!m_order.isEmpty())
