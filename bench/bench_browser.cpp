@@ -4,7 +4,10 @@
 // memory the process holds (the grid models fetch lazily, so it must not grow
 // with the size of the category).
 //
-//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS]     (default 100000)
+//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS]
+//
+// ROWS defaults to 100000; --long-title gives the first listing a title of
+// CHARS characters (a huge cell the grid must not read whole to show it).
 
 #include "core/store/Category.h"
 #include "core/store/Database.h"
@@ -84,7 +87,7 @@ QString memory()
     return QStringLiteral("resident %1, peak %2").arg(rss, peak);
 }
 
-void fill(int rows)
+void fill(int rows, int longTitle)
 {
     Database db;
     StoreFailure failure;
@@ -116,6 +119,8 @@ void fill(int rows)
         }
     }
     db.exec(QStringLiteral("COMMIT"));
+    if (longTitle > 0)
+        db.exec(QStringLiteral("UPDATE BaseData SET 商品名称=? WHERE rowid=1"), {QString(longTitle, QChar(0x6807))});
 }
 
 } // namespace
@@ -179,11 +184,20 @@ void BrowserBench::run()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QStringList args = app.arguments().mid(1);
+    int longTitle = 0;
+    const int option = args.indexOf(QStringLiteral("--long-title"));
+    if (option >= 0 && option + 1 < args.size()) {
+        longTitle = args.at(option + 1).toInt();
+        args.remove(option, 2);
+    }
+    const int rows = !args.isEmpty() ? args.first().toInt() : 100000;
     QTemporaryDir dir;
     DataFolder::setOverride(dir.path());
     out << QStringLiteral("%1 listings in one category (plus 50 in another)\n").arg(rows);
-    timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows); });
+    timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows, longTitle); });
+    if (longTitle > 0)
+        out << QStringLiteral("the first listing's title: %1 characters\n").arg(longTitle);
     out << QStringLiteral("memory before the window: ") << memory() << '\n';
 
     BrowserBench::run();

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -25,16 +26,30 @@ namespace {
 
 QTextStream out(stdout);
 
+// The process's peak resident memory so far, from /proc (Linux), in MB.
+QString peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return QString::number(line.mid(6).trimmed().split(' ').first().toDouble() / 1024, 'f', 1);
+    }
+    return QStringLiteral("?");
+}
+
 double timed(const QString &label, qint64 rows, const std::function<void()> &step)
 {
     QElapsedTimer timer;
     timer.start();
     step();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    out << QStringLiteral("%1  %2 s  %3 rows/s\n")
+    out << QStringLiteral("%1  %2 s  %3 rows/s  peak %4 MB\n")
                .arg(label, -46)
                .arg(seconds, 8, 'f', 3)
-               .arg(rows / (seconds > 0 ? seconds : 1e-9), 10, 'f', 0);
+               .arg(rows / (seconds > 0 ? seconds : 1e-9), 10, 'f', 0)
+               .arg(peakMemory());
     out.flush();
     return seconds;
 }

@@ -4,11 +4,12 @@
 # same rows as TAB-separated text piped through iconv to UTF-16LE, plus
 # reading the same description files (cat to /dev/null). Pictures are off.
 #
-#   bench/export_bench.sh [BUILD_DIR] [PAIRS] [FORMATS]
+#   bench/export_bench.sh [BUILD_DIR] [PAIRS] [FORMATS] [SIZES]
 #
 # BUILD_DIR is a build with -DFERRYMARK_BENCH=ON (default build-bench), PAIRS
 # the number of alternating runs per format and size (default 5), FORMATS a
-# space-separated subset of "tb4 tb5 paipai general". Each export writes into
+# space-separated subset of "tb4 tb5 paipai general", SIZES the rows of the
+# categories made (default "20000 100000"). Each export writes into
 # an empty folder; a second export into the same folder (files there already)
 # is timed too. Prints per format and size the median seconds of the export,
 # of the floor and of the export again, rows per second, the median of the
@@ -18,6 +19,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 pairs=${2:-5}
 formats=${3:-tb4 tb5 paipai general}
+sizes=${4:-20000 100000}
 cli="$build/src/ferrymark-cli"
 gen="$build/bench/bench_export_data"
 for tool in "$cli" "$gen" /usr/bin/time sqlite3 iconv; do
@@ -27,7 +29,8 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrymark-export-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo "generating the store in $work ..." >&2
-"$gen" "$work/data" 20000 100000 > "$work/categories"
+# shellcheck disable=SC2086 # one argument per size
+"$gen" "$work/data" $sizes > "$work/categories"
 db="$work/data/DB2.MDB"
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }

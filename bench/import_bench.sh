@@ -12,13 +12,15 @@
 # the number of alternating runs per kind and size (default 5), KINDS a subset
 # of "tb4 tb5 paipai", SIZES of "20000 100000". Prints per kind and size the
 # median seconds of both, rows per second, the median of the per-pair ratios
-# and the import's peak memory.
+# and the import's peak memory. IMPORT_BENCH_EXTRAS=0 leaves out the runs with
+# pictures and the parser alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 pairs=${2:-5}
 kinds=${3:-tb4 tb5 paipai}
 sizes=${4:-20000 100000}
+extras=${IMPORT_BENCH_EXTRAS:-1}
 cli="$build/src/ferrymark-cli"
 gen="$build/bench/bench_import_data"
 parse="$build/bench/bench_csv_parse"
@@ -76,6 +78,8 @@ for rows in $sizes; do
         rm -rf "$work/files" "$work/data" "$work/floor"
     done
 done
+
+[ "$extras" = 1 ] || exit 0
 
 echo
 echo "with pictures (5 per Taobao row, 2 per Paipai row, 2 KB each), ${sizes%% *} rows:"

@@ -249,6 +249,27 @@ private slots:
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 0);
     }
 
+    // The picture rewrite walks the rows in batches: rows past the first
+    // batches, and rows after a run of rows it leaves alone, are rewritten too.
+    void taobaoMovesRewriteEveryBatch()
+    {
+        StoreFixture store;
+        // Every third row holds a picture type that stays; 4,501 rows span
+        // three batches.
+        store.db().exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4501) "
+            "INSERT INTO BabyNewData(cID,新图片) SELECT 5, iif(i%3=0,'q.jpg:3:0:|;','p'||i||'.jpg:1:0:|;') FROM n"));
+        QString error;
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
+        QCOMPARE(store.count(QStringLiteral("BabyData")), 4501);
+        QCOMPARE(store.count(QStringLiteral("BabyData"), QStringLiteral("新图片 LIKE '%:0:0:|;'")), 3001);
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyData ORDER BY ID DESC LIMIT 2")),
+                 QStringLiteral("p4501.jpg:0:0:|;,q.jpg:3:0:|;"));
+
+        QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
+        QCOMPARE(store.count(QStringLiteral("BabyNewData"), QStringLiteral("新图片 LIKE '%:1:0:|;'")), 3001);
+    }
+
     void taobaoRoundTrip()
     {
         StoreFixture store;

@@ -185,6 +185,15 @@ private slots:
         QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 7);
         model.sort(-1);
         QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 1);
+
+        // Text sorts ignore letter case, as the column compares.
+        m_db->exec(QStringLiteral("UPDATE BaseData SET 商品名称=iif(bID=1,'b',iif(bID=2,'A',iif(bID=3,'a','B'))) "
+                                  "WHERE bID<=4"));
+        model.sort(model.columnIndex(QStringLiteral("商品名称")), Qt::AscendingOrder);
+        QStringList keys;
+        for (int row = 0; row < 4; ++row)
+            keys << field(model, QStringLiteral("bID"), row).toString();
+        QCOMPARE(keys.join(QLatin1Char(',')), QStringLiteral("2,3,1,4"));
     }
 
     void editableCellsPostAtOnceToTheirOwnTable()
@@ -212,6 +221,50 @@ private slots:
         // The general row is untouched, and the column the table lacks shows empty.
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=9")).toString(), QStringLiteral("g"));
         QVERIFY(model.index(0, model.columnIndex(QStringLiteral("发布时间"))).data().isNull());
+    }
+
+    // A huge text is read cut for showing; editors, commands and edits of
+    // other cells never see the cut text nor write it back.
+    void longTextsShowCutAndEditWhole()
+    {
+        QString whole;
+        for (int i = 0; i < 3000; ++i)
+            whole += QStringLiteral("title%1;").arg(i % 10, 4, 10, QLatin1Char('0')); // 10 characters each
+        QCOMPARE(whole.size(), 30000);
+        m_db->exec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,省,cID) VALUES(1,?,'浙江',1),(2,'short','浙江',1)"),
+                   {whole});
+        SqlGridModel model(*m_db);
+        model.setTable(QStringLiteral("BaseData"), {QStringLiteral("商品名称"), QStringLiteral("省")},
+                       QStringLiteral("bID"));
+        model.setEditableColumns({QStringLiteral("商品名称"), QStringLiteral("省")});
+        QString error;
+        QVERIFY2(model.open(QStringLiteral("cID=?"), {1}, QStringLiteral("bID"), error), qPrintable(error));
+        const QModelIndex cut = model.index(0, model.columnIndex(QStringLiteral("商品名称")));
+        const QModelIndex shortName = model.index(1, cut.column());
+        const auto stored = [this](int key) {
+            return m_db->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=?"), {key}).toString();
+        };
+
+        QCOMPARE(cut.data().toString(), whole.left(SqlGridModel::kShownTextLength));
+        QCOMPARE(cut.data(Qt::EditRole).toString(), whole);
+        QVariant value;
+        QVERIFY2(model.fieldValue(QStringLiteral("商品名称"), value, error, 0), qPrintable(error));
+        QCOMPARE(value.toString(), whole);
+
+        // An editor that commits what it was given, and an edit of another
+        // cell of the row, keep the whole text.
+        QVERIFY(model.setData(cut, cut.data(Qt::EditRole)));
+        QVERIFY(model.setData(model.index(0, model.columnIndex(QStringLiteral("省"))), QStringLiteral("江苏")));
+        QCOMPARE(stored(1), whole);
+        QCOMPARE(cut.data().toString().size(), SqlGridModel::kShownTextLength);
+        QCOMPARE(cut.data(Qt::EditRole).toString(), whole);
+
+        QVERIFY(model.setData(shortName, QStringLiteral("short changed")));
+        QCOMPARE(stored(2), QStringLiteral("short changed"));
+        QCOMPARE(shortName.data().toString(), QStringLiteral("short changed"));
+        QVERIFY(model.setData(cut, QStringLiteral("now short")));
+        QCOMPARE(stored(1), QStringLiteral("now short"));
+        QCOMPARE(cut.data(Qt::EditRole).toString(), QStringLiteral("now short"));
     }
 
     void groupsCountInTheStoreAndFetchChildrenOnDemand()

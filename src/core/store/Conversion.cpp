@@ -248,39 +248,61 @@ qint64 largestKey(const Database &db, const QString &table, const QString &key)
         .toLongLong();
 }
 
+// Rows whose picture texts are read and written back at a time, so the
+// memory a rewrite holds does not grow with the table.
+constexpr int kPictureRewriteBatch = 2000;
+
 // Rewrites the picture types in 新图片 of the rows of table whose key is above
-// afterKey, i.e. the rows an insert has just added. Only rows whose text
-// changes are written, in one transaction. Throws StoreError with the engine's
-// message; sqlText then holds the statement that failed.
+// afterKey, i.e. the rows an insert has just added. The rows are walked in key
+// order a batch at a time; only rows whose text changes are written, all in
+// one transaction. Throws StoreError with the engine's message; sqlText then
+// holds the statement that failed.
 void rewritePictureTypes(const Database &db, const QString &table, qint64 afterKey,
                          QString (*rewrite)(const QString &), QString &sqlText)
 {
-    sqlText = QStringLiteral("select ID,新图片 from ") + table
-        + QStringLiteral(" where ID>? and 新图片 is not null and 新图片<>''");
-    QList<std::pair<qint64, QString>> changed;
-    {
-        QSqlQuery q = db.exec(sqlText, {afterKey});
-        while (q.next()) {
-            const QString before = q.value(1).toString();
-            const QString after = rewrite(before);
-            if (after != before)
-                changed.append({q.value(0).toLongLong(), after});
-        }
-    }
-    if (changed.isEmpty())
-        return;
-    sqlText = QStringLiteral("update ") + table + QStringLiteral(" set 新图片=? where ID=?");
+    const QString selectText = QStringLiteral("select ID,新图片 from ") + table
+        + QStringLiteral(" where ID>? and 新图片 is not null and 新图片<>'' order by ID limit ")
+        + QString::number(kPictureRewriteBatch);
+    const QString updateText = QStringLiteral("update ") + table + QStringLiteral(" set 新图片=? where ID=?");
     QSqlDatabase connection = db.connection();
     const bool inTransaction = connection.transaction();
     try {
+        QList<std::pair<qint64, QString>> changed;
+        changed.reserve(kPictureRewriteBatch);
         QSqlQuery update(connection);
-        if (!update.prepare(sqlText))
-            throw StoreError(update.lastError().text());
-        for (const auto &row : changed) {
-            update.addBindValue(row.second);
-            update.addBindValue(row.first);
-            if (!update.exec())
-                throw StoreError(update.lastError().text());
+        bool updatePrepared = false;
+        qint64 lastKey = afterKey;
+        for (;;) {
+            changed.clear();
+            int rowsRead = 0;
+            sqlText = selectText;
+            {
+                QSqlQuery q = db.exec(sqlText, {lastKey});
+                while (q.next()) {
+                    ++rowsRead;
+                    lastKey = q.value(0).toLongLong();
+                    const QString before = q.value(1).toString();
+                    QString after = rewrite(before);
+                    if (after != before)
+                        changed.append({lastKey, std::move(after)});
+                }
+            }
+            if (!changed.isEmpty()) {
+                sqlText = updateText;
+                if (!updatePrepared) {
+                    if (!update.prepare(sqlText))
+                        throw StoreError(update.lastError().text());
+                    updatePrepared = true;
+                }
+                for (const auto &row : std::as_const(changed)) {
+                    update.addBindValue(row.second);
+                    update.addBindValue(row.first);
+                    if (!update.exec())
+                        throw StoreError(update.lastError().text());
+                }
+            }
+            if (rowsRead < kPictureRewriteBatch)
+                break;
         }
         if (inTransaction && !connection.commit())
             throw StoreError(connection.lastError().text());

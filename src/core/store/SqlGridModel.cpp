@@ -63,6 +63,7 @@ void SqlGridModel::setTable(const QString &table, const QStringList &shownColumn
     m_shownColumns = shownColumns;
     m_columns = shownColumns;
     m_unbound.clear();
+    m_textColumns.clear();
     if (const TableDef *def = FindTableDef(table)) {
         // A shown column that the table lacks stays empty.
         for (const QString &name : shownColumns) {
@@ -72,6 +73,11 @@ void SqlGridModel::setTable(const QString &table, const QStringList &shownColumn
         for (const QString &name : def->columnNames()) {
             if (!m_columns.contains(name, Qt::CaseInsensitive))
                 m_columns << name;
+        }
+        for (const QString &name : std::as_const(m_columns)) {
+            const ColumnDef *column = def->column(name);
+            if (column && (column->type == ColumnType::Text || column->type == ColumnType::Memo))
+                m_textColumns.insert(name);
         }
     }
     setEditableColumns(m_editableNames);
@@ -106,6 +112,44 @@ QString SqlGridModel::quotedColumnList() const
     return quoted.join(QLatin1Char(','));
 }
 
+QString SqlGridModel::shownColumnList() const
+{
+    const QString cut = QStringLiteral(",1,") + QString::number(kShownTextLength) + QStringLiteral(") AS ");
+    QStringList quoted;
+    quoted.reserve(m_columns.size());
+    for (const QString &name : m_columns) {
+        if (m_unbound.contains(name))
+            quoted << QStringLiteral("NULL AS ") + quoteName(name);
+        else if (m_textColumns.contains(name))
+            quoted << QStringLiteral("substr(") + quoteName(name) + cut + quoteName(name);
+        else
+            quoted << quoteName(name);
+    }
+    return quoted.join(QLatin1Char(','));
+}
+
+QVariant SqlGridModel::wholeValue(int row, int column, const QVariant &shown) const
+{
+    const int keyColumn = columnIndex(m_keyColumn);
+    if (keyColumn < 0 || !m_opened)
+        return QVariant();
+    const auto posted = m_posted.constFind(row);
+    const QVariant key = posted != m_posted.constEnd() ? posted->value(keyColumn)
+                                                       : QSqlQueryModel::data(index(row, keyColumn), Qt::EditRole);
+    QVariant value;
+    QString errorText;
+    if (!RunStoreCall(errorText, [&] {
+            QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + quoteName(m_columns.at(column))
+                                        + QStringLiteral(" FROM ") + quoteName(m_table) + QStringLiteral(" WHERE ")
+                                        + quoteName(m_keyColumn) + QStringLiteral(" = ?"),
+                                    {key});
+            // A row that went away keeps what was shown.
+            value = q.next() ? q.value(0) : shown;
+        }))
+        return QVariant();
+    return value;
+}
+
 QString SqlGridModel::whereText() const
 {
     QString where = m_where.isEmpty() ? QStringLiteral("1=1") : QLatin1Char('(') + m_where + QLatin1Char(')');
@@ -138,7 +182,9 @@ QString SqlGridModel::orderClause() const
 {
     QStringList parts;
     if (m_sortColumn >= 0 && m_sortColumn < m_columns.size()) {
-        parts << quoteName(m_columns.at(m_sortColumn))
+        // By the table's column, not the cut one of the same name, which
+        // would lose the column's letter-case rule.
+        parts << quoteName(m_table) + QLatin1Char('.') + quoteName(m_columns.at(m_sortColumn))
                 + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
     if (!m_order.isEmpty())
@@ -168,7 +214,7 @@ void SqlGridModel::runSelect()
 {
     if (!m_db.isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
-    QString sql = QStringLiteral("SELECT ") + quotedColumnList() + fromWhereClause();
+    QString sql = QStringLiteral("SELECT ") + shownColumnList() + fromWhereClause();
     const QString order = orderClause();
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
@@ -339,8 +385,15 @@ bool SqlGridModel::postCell(int row, int column, const QVariant &value, QString 
     QSqlRecord record;
     if (!fieldValue(m_keyColumn, key, errorText, row) || !writeCell(key, column, value, record, errorText))
         return false;
-    if (!record.isEmpty())
+    if (!record.isEmpty()) {
+        // Shown like the query's rows: text columns cut.
+        for (const QString &name : std::as_const(m_textColumns)) {
+            const int c = record.indexOf(name);
+            if (c >= 0 && record.value(c).toString().size() > kShownTextLength)
+                record.setValue(c, record.value(c).toString().left(kShownTextLength));
+        }
         m_posted.insert(row, record);
+    }
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     return true;
 }
@@ -360,9 +413,13 @@ QVariant SqlGridModel::data(const QModelIndex &item, int role) const
     if (isCheck && role == Qt::DisplayRole)
         return QVariant();
     const auto posted = m_posted.constFind(item.row());
-    if (posted != m_posted.constEnd())
-        return posted->value(item.column());
-    return QSqlQueryModel::data(item, role);
+    const QVariant shown =
+        posted != m_posted.constEnd() ? posted->value(item.column()) : QSqlQueryModel::data(item, role);
+    // A text as long as the cut may have been cut: editors get the whole one.
+    if (role == Qt::EditRole && shown.typeId() == QMetaType::QString
+        && shown.toString().size() >= kShownTextLength && m_textColumns.contains(m_columns.at(item.column())))
+        return wholeValue(item.row(), item.column(), shown);
+    return shown;
 }
 
 bool SqlGridModel::setData(const QModelIndex &item, const QVariant &value, int role)

@@ -17,12 +17,19 @@ class Database;
 // filter>] ORDER BY [<sort column>,] <order>"; the where clause takes bound
 // values, and the quick filter text is always bound too.
 //
+// Text columns are read cut to their first kShownTextLength characters, so a
+// huge cell costs nothing to show; the edit role (and fieldValue) of a cell
+// that may have been cut reads the whole value from the table, so editors and
+// commands never see, nor write back, a cut text.
+//
 // Like a dataset cursor, the model keeps a current row (cursorRow) that the
 // commands read and the grid follows.
 class SqlGridModel : public QSqlQueryModel
 {
     Q_OBJECT
 public:
+    static constexpr int kShownTextLength = 10000;
+
     SqlGridModel(const Database &db, QObject *parent = nullptr);
 
     // The table, the columns in the order the grid shows them (the table's
@@ -124,6 +131,11 @@ private:
     void runSelect();
     QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
+    // The query's column list with text columns cut for showing.
+    QString shownColumnList() const;
+    // The whole value of a cell whose shown text may be cut; invalid when it
+    // cannot be read.
+    QVariant wholeValue(int row, int column, const QVariant &shown) const;
 
     const Database &m_db;
     QString m_table;
@@ -133,6 +145,7 @@ private:
     QStringList m_columns;
     QSet<int> m_editable;
     QSet<QString> m_unbound;
+    QSet<QString> m_textColumns;
     QStringList m_editableNames;
     QString m_where;
     QVariantList m_params;
