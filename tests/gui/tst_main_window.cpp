@@ -721,8 +721,9 @@ private slots:
         QTableView *view = w.mainWindow->m_ui->generalGrid->tableView();
         const QAbstractItemModel *model = view->model();
         int column = -1;
+        // The grid reads text cells cut to their first 10,000 characters.
         for (int c = 0; c < model->columnCount(); ++c) {
-            if (model->index(0, c).data().toString() == title)
+            if (model->index(0, c).data().toString() == title.left(10000))
                 column = c;
         }
         QVERIFY(column >= 0);
