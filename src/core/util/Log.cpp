@@ -67,7 +67,7 @@ namespace Log {
 QString defaultFilePath()
 {
     QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores relative paths.
+    // XDG says a relative XDG_STATE_HOME is to be ignored.
     if (stateHome.isEmpty() || QDir::isRelativePath(stateHome))
         stateHome = QDir::homePath() + QStringLiteral("/.local/state");
     return QDir::cleanPath(stateHome + QStringLiteral("/ferrymark/ferrymark.log"));
