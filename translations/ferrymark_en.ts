@@ -206,6 +206,10 @@ Commands:
         <source>还原前的数据已备份到：</source>
         <translation>The data from before the restore was saved to:</translation>
     </message>
+    <message>
+        <source>exactly one DIR expected</source>
+        <translation>exactly one DIR expected</translation>
+    </message>
 </context>
 <context>
     <name>CliExport</name>

@@ -13,14 +13,21 @@ using namespace cli;
 
 namespace {
 
-// The one folder argument of backup and restore; empty after a usage reply.
-bool takeFolder(CliContext &context, const QString &command, QString &folder, int &status)
+// The one folder argument of backup and restore, and the store they work
+// on. False after a usage reply or a failure, with status the exit status.
+bool prepareFolderCommand(CliContext &context, const QString &command, QString &folder, Database &database,
+                          int &status)
 {
     if (context.args.size() != 1 || context.args.first().startsWith(QLatin1String("--"))) {
-        status = usage(context, command, QStringLiteral("exactly one DIR expected"));
+        status = usage(context, command, QCoreApplication::translate("CliBackup", "exactly one DIR expected"));
         return false;
     }
     folder = QFileInfo(context.args.first()).absoluteFilePath();
+    StoreFailure failure;
+    if (!OpenStore(database, failure)) {
+        status = fail(context, failure.text());
+        return false;
+    }
     return true;
 }
 
@@ -30,13 +37,10 @@ bool takeFolder(CliContext &context, const QString &command, QString &folder, in
 int runBackupCommand(CliContext &context)
 {
     QString folder;
-    int status = CliUsage;
-    if (!takeFolder(context, QStringLiteral("backup"), folder, status))
-        return status;
     Database database;
-    StoreFailure failure;
-    if (!OpenStore(database, failure))
-        return fail(context, failure.text());
+    int status = CliUsage;
+    if (!prepareFolderCommand(context, QStringLiteral("backup"), folder, database, status))
+        return status;
     QString errorText;
     if (!BackUpDataFolder(database, folder, errorText))
         return fail(context, errorText);
@@ -50,13 +54,10 @@ int runBackupCommand(CliContext &context)
 int runRestoreCommand(CliContext &context)
 {
     QString folder;
-    int status = CliUsage;
-    if (!takeFolder(context, QStringLiteral("restore"), folder, status))
-        return status;
     Database database;
-    StoreFailure failure;
-    if (!OpenStore(database, failure))
-        return fail(context, failure.text());
+    int status = CliUsage;
+    if (!prepareFolderCommand(context, QStringLiteral("restore"), folder, database, status))
+        return status;
     QString savedTo;
     QString errorText;
     if (!RestoreDataFolder(database, folder, savedTo, errorText))

@@ -25,17 +25,29 @@ QVariant textValue(QStringView text)
     return QVariant(text.toString());
 }
 
+// Spaces around a number cell are not part of the number.
+qsizetype leadingSpaces(QStringView text)
+{
+    qsizetype count = 0;
+    while (count < text.size() && text[count] == QLatin1Char(' '))
+        ++count;
+    return count;
+}
+
+qsizetype trailingSpaces(QStringView text)
+{
+    qsizetype count = 0;
+    while (count < text.size() && text[text.size() - 1 - count] == QLatin1Char(' '))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 bool ParseCsvNumber(QStringView text, qint64 &tenThousandths)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    const qsizetype length = end - begin;
+    const qsizetype begin = leadingSpaces(text);
+    const qsizetype length = text.size() - begin - trailingSpaces(text.mid(begin));
     if (length == 0 || length > 64)
         return false;
     // Only plain decimal notation: sign, digits, one point, an exponent.
@@ -88,13 +100,8 @@ bool ParseCsvNumber(QStringView text, qint64 &tenThousandths)
 
 QVariant CsvNumberValue(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    const qsizetype length = end - begin;
+    const qsizetype begin = leadingSpaces(text);
+    const qsizetype length = text.size() - begin - trailingSpaces(text.mid(begin));
     if (length == 0)
         return QVariant();
     // Only plain decimal notation: sign, digits, one point, an exponent.
