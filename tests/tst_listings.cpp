@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "core/store/JobList.h"
+#include "core/store/ListingSnapshot.h"
 #include "core/store/Listings.h"
 
 class TestListings : public QObject
@@ -215,6 +216,51 @@ private slots:
             QCOMPARE(store.column(QStringLiteral("SELECT bID FROM ") + table), QStringLiteral("30"));
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 3);
         QCOMPARE(store.count(QStringLiteral("Category")), 1);
+    }
+
+    // A snapshot of some columns puts back only those columns of rows that
+    // still exist; a whole-row snapshot also brings back deleted rows and
+    // removes rows added since; an absent one removes the listings' rows.
+    void snapshotsPutListingsBack()
+    {
+        StoreFixture store;
+        addLinkedRows(store);
+        const Database &db = store.db();
+        QString error;
+        ListingSnapshot prices;
+        QVERIFY2(ListingSnapshot::takeColumns(db, {12, 13},
+                                              {{QStringLiteral("BaseData"), {QStringLiteral("商品价格")}},
+                                               {QStringLiteral("PPData"), {QStringLiteral("价格")}}},
+                                              prices, error),
+                 qPrintable(error));
+        db.exec(QStringLiteral("UPDATE BaseData SET 商品价格=9.9, 选择=0"));
+        db.exec(QStringLiteral("UPDATE PPData SET 价格=9.9"));
+        db.exec(QStringLiteral("DELETE FROM PPData WHERE bID=13"));
+        QVERIFY2(prices.restore(db, error), qPrintable(error));
+        QCOMPARE(store.column(QStringLiteral("SELECT coalesce(商品价格,'-') FROM BaseData ORDER BY bID")),
+                 QStringLiteral("-,-,9.9"));
+        QCOMPARE(flags(store, QStringLiteral("BaseData")), QStringLiteral("0,0,0")); // not in the snapshot
+        QCOMPARE(store.column(QStringLiteral("SELECT bID FROM PPData ORDER BY bID")), QStringLiteral("12,30"));
+
+        ListingSnapshot rows;
+        QVERIFY2(ListingSnapshot::takeRows(db, {12, 13}, rows, error), qPrintable(error));
+        const QString before = store.column(QStringLiteral("SELECT bID||':'||cID||':'||选择 FROM BabyData ORDER BY ID"));
+        QVERIFY2(DeleteListings(db, {12}, error), qPrintable(error));
+        store.insert(QStringLiteral("BabyData"), {{QStringLiteral("bID"), 13}, {QStringLiteral("cID"), 5}});
+        QVERIFY2(rows.restore(db, error), qPrintable(error));
+        QCOMPARE(store.column(QStringLiteral("SELECT bID||':'||cID||':'||选择 FROM BabyData ORDER BY ID")), before);
+        QCOMPARE(store.column(QStringLiteral("SELECT bID FROM PPData ORDER BY bID")), QStringLiteral("12,30"));
+
+        QVERIFY2(ListingSnapshot::absentRows({12}).restore(db, error), qPrintable(error));
+        for (const QString &table : ListingTables())
+            QCOMPARE(store.count(table, QStringLiteral("bID=12")), 0);
+        QCOMPARE(store.count(QStringLiteral("BabyNewData"), QStringLiteral("bID=12")), 1);
+
+        // A failing restore changes nothing.
+        db.exec(QStringLiteral("DROP TABLE YAData"));
+        QVERIFY(!rows.restore(db, error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(store.count(QStringLiteral("BaseData"), QStringLiteral("bID=12")), 0);
     }
 
     void jobListsStoreTextsUnchanged()

@@ -1461,6 +1461,18 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>数据已还原。还原前的数据已备份到：</source>
         <translation>Data restored. The data from before the restore was saved to:</translation>
     </message>
+    <message>
+        <source>撤销(&amp;Z)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>重做(&amp;Y)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>删除 %1 条宝贝</source>
+        <translation>Delete %1 listings</translation>
+    </message>
 </context>
 <context>
     <name>Schema</name>

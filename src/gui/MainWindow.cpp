@@ -7,6 +7,7 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/ImportRun.h"
+#include "core/store/ListingSnapshot.h"
 #include "core/store/ListingViews.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
@@ -22,6 +23,7 @@
 #include "gui/DescriptionPreview.h"
 #include "gui/HelpPages.h"
 #include "gui/HelpWindow.h"
+#include "gui/ListingChangeCommand.h"
 #include "gui/ListingGrid.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/import/ImportDialog.h"
@@ -53,6 +55,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -116,6 +119,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
       m_db(db),
       m_prompter(prompter),
       m_listingModels(new ListingModels(db, this)),
+      m_undoStack(new QUndoStack(this)),
       m_ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -212,6 +216,8 @@ bool MainWindow::openStore()
 
 void MainWindow::loadMainData()
 {
+    // What the stack holds may not match the reloaded store.
+    m_undoStack->clear();
     CategoryTreeWidget *tree = m_ui->categoryTree;
     QString errorText;
     bool loaded = tree->reload(errorText, &m_firstRootId);
@@ -249,6 +255,14 @@ void MainWindow::createActions()
                                       QKeySequence(QStringLiteral("Ctrl+P")));
     // No key: Ctrl+S belongs to the database settings.
     m_importYouaAction = makeAction(this, "importYouaAction", tr("导入有啊CSV文件(&Y)"));
+    m_undoAction = m_undoStack->createUndoAction(this, tr("撤销(&Z)"));
+    m_undoAction->setObjectName(QStringLiteral("undoAction"));
+    m_undoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z"))});
+    m_redoAction = m_undoStack->createRedoAction(this, tr("重做(&Y)"));
+    m_redoAction->setObjectName(QStringLiteral("redoAction"));
+    m_redoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    addAction(m_undoAction);
+    addAction(m_redoAction);
     // Ctrl+A selects the grid's rows (a text box being edited keeps its own Ctrl+A).
     m_selectAllAction = makeAction(this, "selectAllAction", tr("全选(&A)"),
                                    QKeySequence(QStringLiteral("Ctrl+A")));
@@ -355,6 +369,9 @@ void MainWindow::createMenusAndToolbars()
     operate->addAction(m_exportAction);
 
     QMenu *edit = addMenu("editMenu", tr("编辑(&E)"));
+    edit->addAction(m_undoAction);
+    edit->addAction(m_redoAction);
+    edit->addSeparator();
     edit->addAction(m_selectAllAction);
     edit->addSeparator();
     edit->addAction(m_checkAction);
@@ -909,12 +926,45 @@ void MainWindow::deleteSelectedRows()
     if (m_prompter.question(Prompter::Icon::Information, windowTitle(), tr("您确定要删除选中的数据吗？"))
         == Prompter::Answer::No)
         return;
-    runListingOperation([&](QString &errorText) {
-        QList<int> ids;
-        if (!selectedListingIds(ids, errorText) || ids.isEmpty() || !m_ui->categoryTree->selectedItem())
-            return false;
-        return DeleteListings(m_db, ids, errorText);
-    });
+    QList<int> ids;
+    QString errorText;
+    if (!selectedListingIds(ids, errorText)) {
+        if (!errorText.isEmpty())
+            showError(errorText);
+        return;
+    }
+    if (ids.isEmpty() || !m_ui->categoryTree->selectedItem())
+        return;
+    runUndoableListingChange(tr("删除 %1 条宝贝").arg(ids.size()), ids,
+                             [&](QString &errorText) { return DeleteListings(m_db, ids, errorText); });
+}
+
+bool MainWindow::runUndoableListingChange(const QString &text, const QList<int> &listingIds,
+                                          const std::function<bool(QString &)> &change)
+{
+    ListingSnapshot before, after;
+    QString errorText;
+    const bool ok = ListingSnapshot::takeRows(m_db, listingIds, before, errorText) && change(errorText)
+        && ListingSnapshot::takeRows(m_db, listingIds, after, errorText);
+    if (!ok) {
+        if (!errorText.isEmpty())
+            showError(errorText);
+        return false;
+    }
+    pushListingChange(text, std::move(before), std::move(after));
+    refreshGridsOrReport();
+    return true;
+}
+
+void MainWindow::pushListingChange(const QString &text, ListingSnapshot before, ListingSnapshot after)
+{
+    m_undoStack->push(new ListingChangeCommand(m_db, text, std::move(before), std::move(after),
+                                               [this](bool ok, const QString &errorText) {
+                                                   if (ok)
+                                                       refreshGridsOrReport();
+                                                   else
+                                                       showError(errorText);
+                                               }));
 }
 
 void MainWindow::refreshListings()
@@ -951,6 +1001,7 @@ void MainWindow::deleteCategory()
     QVariant key = 0;
     // The key is taken while the category is still selected.
     if (m_ui->categoryTree->deleteCategory([&](QString &errorText) { return focusedKey(key, errorText); })) {
+        m_undoStack->clear();
         QString errorText;
         if (!m_listingModels->refresh(key, AllListingGrids, errorText))
             showError(errorText);
@@ -959,6 +1010,8 @@ void MainWindow::deleteCategory()
 
 void MainWindow::clearCategoryListings()
 {
-    if (m_ui->categoryTree->clearCategoryListings())
+    if (m_ui->categoryTree->clearCategoryListings()) {
+        m_undoStack->clear();
         refreshGridsOrReport();
+    }
 }

@@ -18,6 +18,8 @@ class Prompter;
 class QAction;
 class QDialog;
 class QSettings;
+class QUndoStack;
+class ListingSnapshot;
 
 // The main window: menus, toolbars, the category tree, the listing grid with
 // its three views and the description preview, the status bar and the
@@ -62,6 +64,20 @@ public:
     CategoryTreeWidget *categoryTree() const;
     // The models of the three listing grids.
     ListingModels &listingModels() const { return *m_listingModels; }
+    // Undo and redo of the changes made in the window (Ctrl+Z, Ctrl+Y), for
+    // as long as the program runs. Emptied when the store is reloaded or a
+    // change that cannot be taken back (deleting or clearing a category)
+    // removes listings.
+    QUndoStack &undoStack() const { return *m_undoStack; }
+
+    // Makes a change to the listings with those ids so that it can be undone:
+    // their whole rows are taken before and after the change, which returns
+    // false with errorText when it fails (nothing is pushed then). Success
+    // refreshes the grids; failure shows the text when it has one.
+    bool runUndoableListingChange(const QString &text, const QList<int> &listingIds,
+                                  const std::function<bool(QString &errorText)> &change);
+    // Pushes a change already made, as the two snapshots of its listings.
+    void pushListingChange(const QString &text, ListingSnapshot before, ListingSnapshot after);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -133,6 +149,7 @@ private:
     Database &m_db;
     Prompter &m_prompter;
     ListingModels *m_listingModels;
+    QUndoStack *m_undoStack;
     std::unique_ptr<Ui> m_ui;
     DialogRunner m_dialogRunner;
     bool m_startupFailed = false;
@@ -153,6 +170,8 @@ private:
     QAction *m_importYouaAction = nullptr;
     QAction *m_exportAction = nullptr;
     // Listing commands.
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     QAction *m_selectAllAction = nullptr;
     QAction *m_checkAction = nullptr;
     QAction *m_uncheckAction = nullptr;

@@ -90,6 +90,20 @@ int count(const Database &db, const QString &sql, const QVariantList &params = {
     return db.scalar(sql, params).toInt();
 }
 
+// Every row of a table, every column, in key order, one line per row.
+QStringList dump(const Database &db, const QString &table)
+{
+    QStringList lines;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
 QTreeWidgetItem *nodeOf(QTreeWidget *tree, int id)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -305,9 +319,11 @@ private slots:
         QCOMPARE(owners.value(QStringLiteral("Ctrl+U")), QStringLiteral("uncheckAction"));
         QCOMPARE(owners.value(QStringLiteral("Space")), QStringLiteral("invertCheckAction"));
         QCOMPARE(owners.value(QStringLiteral("Alt+Z")), QStringLiteral("addChildCategoryAction"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+Z")), QStringLiteral("undoAction"));
+        QCOMPARE(owners.value(QStringLiteral("Ctrl+Y")), QStringLiteral("redoAction"));
         // Keys without a command belong to no action: the focused control
         // keeps them (Ctrl+X cuts in a cell and never ends the program).
-        for (const char *key : {"Ctrl+X", "Ctrl+C", "Ctrl+V", "Del", "Ctrl+E", "Ctrl+K", "Ctrl+Y"})
+        for (const char *key : {"Ctrl+X", "Ctrl+C", "Ctrl+V", "Del", "Ctrl+E", "Ctrl+K"})
             QVERIFY2(!owners.contains(QString::fromLatin1(key)), key);
         // The Youa entries are shown disabled; the import action stays active.
         QVERIFY(w.mainWindow->m_importYouaAction->isEnabled());
@@ -523,6 +539,10 @@ private slots:
         QCOMPARE(w.prompter.entries.first().icon, Prompter::Icon::Information);
         QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData")), 3);
 
+        QHash<QString, QStringList> beforeDelete;
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")})
+            beforeDelete.insert(table, dump(w.db, table));
         w.prompter.answers << Prompter::Answer::Yes;
         w.mainWindow->deleteSelectedRows();
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
@@ -534,6 +554,17 @@ private slots:
         QString error;
         QVERIFY(w.mainWindow->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID"), focused, error));
         QCOMPARE(focused.toInt(), ids.at(2));
+
+        // Ctrl+Z brings the two listings back whole, in every table; Ctrl+Y deletes them again.
+        QVERIFY(w.mainWindow->m_undoAction->isEnabled());
+        w.mainWindow->m_undoAction->trigger();
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")})
+            QCOMPARE(dump(w.db, table), beforeDelete.value(table));
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 3);
+        w.mainWindow->m_redoAction->trigger();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BabyData")), 1);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 1);
     }
 
     // A listing command the store refuses shows the store's text.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include "core/store/Database.h"
+
+// A transaction for the length of a scope: begun when made, rolled back when
+// the scope ends without commit(). When the connection is already inside a
+// transaction (a caller's), this one joins it: commit() and the rollback
+// leave it to its owner.
+class StoreTransaction
+{
+public:
+    explicit StoreTransaction(const Database &db)
+        : m_connection(db.connection())
+        , m_owned(m_connection.transaction())
+    {
+    }
+    ~StoreTransaction()
+    {
+        if (m_owned && !m_done)
+            m_connection.rollback();
+    }
+    StoreTransaction(const StoreTransaction &) = delete;
+    StoreTransaction &operator=(const StoreTransaction &) = delete;
+
+    // Throws StoreError with the engine's message when the commit fails.
+    void commit()
+    {
+        m_done = true;
+        if (m_owned && !m_connection.commit()) {
+            const QString text = EngineMessage(m_connection.lastError());
+            m_connection.rollback();
+            throw StoreError(text);
+        }
+    }
+
+private:
+    QSqlDatabase m_connection;
+    bool m_owned;
+    bool m_done = false;
+};
