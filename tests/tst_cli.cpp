@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,6 +67,14 @@ private slots:
         QTest::newRow("unknown option") << QStringList({QStringLiteral("--bogus"), QStringLiteral("init")}) << 2;
         QTest::newRow("init with argument") << QStringList({QStringLiteral("init"), QStringLiteral("x")}) << 2;
         QTest::newRow("help") << QStringList({QStringLiteral("--help")}) << 0;
+        QTest::newRow("bulk-edit malformed price")
+            << QStringList({QStringLiteral("bulk-edit"), QStringLiteral("--category"), QStringLiteral("1"),
+                            QStringLiteral("--price"), QStringLiteral("*110")})
+            << 2;
+        QTest::newRow("bulk-edit nothing to change")
+            << QStringList({QStringLiteral("bulk-edit"), QStringLiteral("--category"), QStringLiteral("1")}) << 2;
+        QTest::newRow("bulk-edit without category")
+            << QStringList({QStringLiteral("bulk-edit"), QStringLiteral("--quantity"), QStringLiteral("1")}) << 2;
     }
     void usage()
     {
@@ -101,6 +110,55 @@ private slots:
         const QString detail = err.section(QStringLiteral("\r\n"), 1).trimmed();
         QVERIFY2(!detail.isEmpty(), qPrintable(err));
         QVERIFY(!err.contains(QStringLiteral("选择“否”")));
+    }
+
+    // A bulk price change reaches the Paipai export: the sample's 12.5 and
+    // 9.9 raised by 10% and rounded up to end in .9.
+    void bulkEditReachesExport()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/data");
+        QFile sample(QStringLiteral(FERRYMARK_TEST_DATA "/export/expected_tb4.txt"));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QString file = dir.path() + QStringLiteral("/sample.csv");
+        fixture::writeCsv(file, QString::fromUtf8(sample.readAll()).trimmed() + QStringLiteral("\r\n")
+                                    + taobao4File({QStringLiteral("second")}).section(QStringLiteral("\r\n"), 1));
+        const QStringList common = {QStringLiteral("--data-dir"), data};
+        QString out, err;
+        QCOMPARE(run(common + QStringList{QStringLiteral("import"), file, QStringLiteral("--kind"), QStringLiteral("taobao")},
+                     &out, &err),
+                 0);
+        const QString category = QRegularExpression(QStringLiteral("分类 (\\d+)")).match(out).captured(1);
+        QVERIFY2(!category.isEmpty(), qPrintable(out));
+
+        QCOMPARE(run(common + QStringList{QStringLiteral("bulk-edit"), QStringLiteral("--category"), category,
+                                          QStringLiteral("--price"), QStringLiteral("*110%,round=.9")},
+                     &out, &err),
+                 0);
+        QVERIFY2(out.contains(QStringLiteral("2")), qPrintable(out));
+        QCOMPARE(run(common + QStringList{QStringLiteral("bulk-edit"), QStringLiteral("--category"), QStringLiteral("999"),
+                                          QStringLiteral("--quantity"), QStringLiteral("1")},
+                     &out, &err),
+                 1);
+
+        const QString exported = dir.path() + QStringLiteral("/out.csv");
+        QCOMPARE(run(common + QStringList{QStringLiteral("export"), exported, QStringLiteral("--format"),
+                                          QStringLiteral("paipai"), QStringLiteral("--category"), category,
+                                          QStringLiteral("--no-pictures")},
+                     &out, &err),
+                 0);
+        const QByteArray bytes = fixture::readBytes(exported).mid(2);
+        const QStringList lines = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
+                                                     bytes.size() / 2)
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        const int price = int(lines.at(0).split(QLatin1Char('\t')).indexOf(QStringLiteral("价格")));
+        QVERIFY(price >= 0);
+        QStringList prices;
+        for (const QString &line : lines.mid(1))
+            prices << line.split(QLatin1Char('\t')).value(price);
+        prices.sort();
+        QCOMPARE(prices, QStringList({QStringLiteral("10.9"), QStringLiteral("13.9")}));
     }
 
     // --range is read by import-dir and export-dir alike: all levels, the

@@ -206,7 +206,6 @@ private slots:
         QSignalSpy failures(&model, &SqlGridModel::editFailed);
 
         const QModelIndex name = model.index(0, model.columnIndex(QStringLiteral("宝贝名称")));
-        QVERIFY(!model.setData(name, QStringLiteral("changed")));
         const QModelIndex stock = model.index(0, model.columnIndex(QStringLiteral("库存计数")));
         QVERIFY(model.flags(stock) & Qt::ItemIsEditable);
         QVERIFY(model.setData(stock, 12));
@@ -218,9 +217,17 @@ private slots:
         QVERIFY(m_db->scalar(QStringLiteral("SELECT 库存计数 FROM BabyData WHERE ID=5")).isNull());
         QVERIFY(stock.data(Qt::EditRole).isNull());
         QCOMPARE(failures.count(), 0);
-        // The general row is untouched, and the column the table lacks shows empty.
+        // A column the general format lacks leaves the general row alone, and
+        // the column the table lacks shows empty.
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=9")).toString(), QStringLiteral("g"));
         QVERIFY(model.index(0, model.columnIndex(QStringLiteral("发布时间"))).data().isNull());
+        QVERIFY(!(model.flags(model.index(0, model.columnIndex(QStringLiteral("ID")))) & Qt::ItemIsEditable));
+        // The title is shared: it reaches the linked general row too.
+        QVERIFY(model.setData(name, QStringLiteral("changed")));
+        QCOMPARE(name.data().toString(), QStringLiteral("changed"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=9")).toString(),
+                 QStringLiteral("changed"));
+        QCOMPARE(failures.count(), 0);
     }
 
     // A huge text is read cut for showing; editors, commands and edits of

@@ -49,6 +49,14 @@ const CliCommand kCommands[] = {
     {"restore", "DIR",
      "Replace the data folder's contents by the backup in DIR; the current state is saved first under backups/.",
      runRestoreCommand},
+    {"bulk-edit",
+     "--category ID [--with-subcategories] [--checked] [--price SPEC] [--quantity N]\n"
+     "        [--title-prefix T] [--title-suffix T] [--replace OLD NEW] [--code-prefix P]",
+     QT_TRANSLATE_NOOP("Cli",
+                       "Change the price, quantity, title or merchant code of a category's listings in every layout;\n"
+                       "        SPEC is =12.5, +5, -5 or *110%, optionally followed by ,round=.9 (raise the price to\n"
+                       "        the nearest one ending in .9). Prints the number of listings changed."),
+     runBulkEditCommand},
 };
 
 const CliCommand *findCommand(const QString &name)

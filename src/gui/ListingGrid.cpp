@@ -3,9 +3,14 @@
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/SqlGridModel.h"
+#include "gui/CellEditors.h"
+#include "gui/GridClipboard.h"
 #include "gui/GridParts.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStackedWidget>
@@ -89,6 +94,10 @@ ListingGrid::ListingGrid(const Database &db, SqlGridModel &model, int viewCode, 
 
     m_stack->addWidget(m_table);
     m_stack->addWidget(m_tree);
+    InstallCellEditors(m_table, m_model, ViewCode(viewCode));
+    InstallCellEditors(m_tree, m_model, ViewCode(viewCode));
+    m_table->installEventFilter(this);
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_footer = new GridFooter(this);
     m_footer->setHeader(m_table->horizontalHeader());
@@ -476,4 +485,133 @@ bool ListingGrid::hasFocusedRow() const
         return current.isValid() && !m_grouped->isGroupItem(current);
     }
     return m_model.cursorRow() >= 0;
+}
+
+// ---- clipboard
+
+bool ListingGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copySelection();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            pasteClipboard();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString ListingGrid::selectionText()
+{
+    if (m_allSelected)
+        m_model.fetchAll();
+    QList<int> rows;
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows << index.row();
+    if (rows.isEmpty() && m_table->currentIndex().isValid())
+        rows << m_table->currentIndex().row();
+    if (rows.isEmpty())
+        return QString();
+    std::sort(rows.begin(), rows.end());
+    const QHeaderView *header = m_table->horizontalHeader();
+    QList<int> columns;
+    QStringList names;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (m_table->isColumnHidden(column))
+            continue;
+        columns << column;
+        names << m_model.headerData(column, Qt::Horizontal).toString();
+    }
+    QList<QStringList> lines{names};
+    for (int row : std::as_const(rows)) {
+        QStringList fields;
+        fields.reserve(columns.size());
+        for (int column : std::as_const(columns))
+            fields << m_model.index(row, column).data(Qt::EditRole).toString();
+        lines << fields;
+    }
+    return TabSeparatedText(lines);
+}
+
+void ListingGrid::copySelection()
+{
+    const QString text = selectionText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void ListingGrid::pasteClipboard()
+{
+    pasteText(QApplication::clipboard()->text());
+}
+
+void ListingGrid::pasteText(const QString &text)
+{
+    if (isGrouped())
+        return;
+    QList<QStringList> lines = ParseTabSeparated(text);
+    if (lines.isEmpty())
+        return;
+    const QModelIndex current = m_table->currentIndex();
+    const int startRow = current.isValid() ? current.row() : 0;
+    QList<int> columns;
+    const QStringList &first = lines.first();
+    const bool named = std::all_of(first.cbegin(), first.cend(),
+                                   [this](const QString &name) { return m_model.columnIndex(name) >= 0; });
+    if (named) {
+        for (const QString &name : first)
+            columns << m_model.columnIndex(name);
+        lines.removeFirst();
+    } else {
+        const QHeaderView *header = m_table->horizontalHeader();
+        QList<int> shown;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            if (!m_table->isColumnHidden(header->logicalIndex(visual)))
+                shown << header->logicalIndex(visual);
+        }
+        const qsizetype start = current.isValid() ? shown.indexOf(current.column()) : 0;
+        for (qsizetype i = 0; i < first.size(); ++i)
+            columns << int(start >= 0 && start + i < shown.size() ? shown.at(start + i) : -1);
+    }
+    QList<SqlGridModel::CellValue> cells;
+    int skipped = 0;
+    for (int r = 0; r < lines.size(); ++r) {
+        const int row = startRow + r;
+        while (row >= m_model.rowCount() && m_model.canFetchMore())
+            m_model.fetchMore();
+        for (int i = 0; i < lines.at(r).size(); ++i) {
+            const int column = i < columns.size() ? columns.at(i) : -1;
+            const QModelIndex cell = m_model.index(row, column);
+            if (row >= m_model.rowCount() || column < 0 || !(m_model.flags(cell) & Qt::ItemIsEditable)) {
+                ++skipped;
+                continue;
+            }
+            const QString name = m_model.columns().at(column);
+            const QVariant value = CodeOfText(CodedColumnValues(ViewCode(m_viewCode), name), lines.at(r).at(i));
+            const QVariant old = cell.data(Qt::EditRole);
+            if (old.toString() == value.toString())
+                continue; // nothing to change
+            cells.append({row, column, value});
+        }
+    }
+    QString errorText;
+    if (!cells.isEmpty() && !m_model.postCells(cells, errorText)) {
+        emit errorOccurred(errorText);
+        return;
+    }
+    QString note = tr("已粘贴 %1 个单元格").arg(cells.size());
+    if (skipped > 0)
+        note += tr("，跳过 %1 个不能修改的单元格").arg(skipped);
+    emit statusMessage(note);
+}
+
+void ListingGrid::addRowAction(QAction *action)
+{
+    m_table->addAction(action);
 }

@@ -58,6 +58,20 @@ public:
     bool focusedValue(const QString &column, QVariant &value, QString &errorText) const;
     bool hasFocusedRow() const;
 
+    // Ctrl+C: the selected rows' shown columns, in the order shown, as
+    // tab-separated text with a header line of the column names.
+    QString selectionText();
+    void copySelection();
+    // Ctrl+V: a tab-separated block written into the editable cells from the
+    // current cell on, as one change. A first line of column names of this
+    // view places each field in the column it names, from the current row on.
+    // Cells that cannot be edited (or lie past the last row) are skipped and
+    // counted in the status message.
+    void pasteText(const QString &text);
+    void pasteClipboard();
+    // An entry of the rows' context menu.
+    void addRowAction(QAction *action);
+
     // The footer's texts: "合计:" and the number of rows the store counts.
     QString footerCountText() const { return m_countText; }
     void updateFooter();
@@ -67,6 +81,11 @@ signals:
     void focusedRecordChanged();
     // A store error inside the grid (an edit, a sort, grouping).
     void errorOccurred(const QString &message);
+    // A short note for the status bar (what a paste did).
+    void statusMessage(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // "TABLE: Field 'NAME' not found", the text of a column the view lacks.

@@ -2,11 +2,13 @@
 #include "gui/MainWindowUi.h"
 
 #include "core/settings/AppSettings.h"
+#include "core/store/BulkEdit.h"
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/ImportRun.h"
+#include "core/store/ListingEdits.h"
 #include "core/store/ListingSnapshot.h"
 #include "core/store/ListingViews.h"
 #include "core/store/Listings.h"
@@ -18,6 +20,7 @@
 #include "core/util/StartupErrors.h"
 #include "gui/AppStyle.h"
 #include "gui/Application.h"
+#include "gui/BulkEditDialog.h"
 #include "gui/CategoryTreeWidget.h"
 #include "gui/ConnectionDialog.h"
 #include "gui/DescriptionPreview.h"
@@ -275,6 +278,7 @@ void MainWindow::createActions()
     m_uncheckAllAction = makeAction(this, "uncheckAllAction", tr("取消所有勾选(&I)"),
                                     QKeySequence(QStringLiteral("Ctrl+I")));
     m_refreshAction = makeAction(this, "refreshAction", tr("&R刷新数据"));
+    m_bulkEditAction = makeAction(this, "bulkEditAction", tr("批量修改…"));
     m_browseGeneralAction = makeAction(this, "browseGeneralAction", tr("浏览通用数据格式(&U)"));
     m_browseTaobaoAction = makeAction(this, "browseTaobaoAction", tr("浏览淘宝数据(&L)"),
                                       QKeySequence(QStringLiteral("Ctrl+L")));
@@ -328,6 +332,7 @@ void MainWindow::connectActions()
     connect(m_uncheckAction, &QAction::triggered, this, [this] { setCheckOfSelectedRows(SelectUncheck); });
     connect(m_uncheckAllAction, &QAction::triggered, this, &MainWindow::uncheckAllRows);
     connect(m_refreshAction, &QAction::triggered, this, &MainWindow::refreshListings);
+    connect(m_bulkEditAction, &QAction::triggered, this, &MainWindow::openBulkEditDialog);
     connect(m_browseGeneralAction, &QAction::triggered, this, [this] { switchView(KindGeneral, ViewGeneral, m_ui->generalGrid); });
     connect(m_browseTaobaoAction, &QAction::triggered, this, [this] { switchView(KindTaobao4, ViewTaobao, m_ui->taobaoGrid); });
     connect(m_browsePaipaiAction, &QAction::triggered, this, [this] { switchView(KindPaipai, ViewPaipai, m_ui->paipaiGrid); });
@@ -378,6 +383,8 @@ void MainWindow::createMenusAndToolbars()
     edit->addAction(m_uncheckAction);
     edit->addAction(m_invertCheckAction);
     edit->addAction(m_uncheckAllAction);
+    edit->addSeparator();
+    edit->addAction(m_bulkEditAction);
 
     QMenu *view = addMenu("viewMenu", tr("视图(&V)"));
     view->addAction(m_browseTaobaoAction);
@@ -508,6 +515,14 @@ void MainWindow::createCentralArea()
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         connect(grid, &ListingGrid::focusedRecordChanged, this, [this, grid] { showFocusedDescription(grid); });
         connect(grid, &ListingGrid::errorOccurred, this, &MainWindow::showError);
+    }
+    // Edits in the grids reach the listings' other rows and can be undone.
+    for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
+        grid->model().setCellWriter([this](const QList<ListingFieldEdit> &edits, QString &errorText) {
+            return writeListingEdits(edits, errorText);
+        });
+        connect(grid, &ListingGrid::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text, 8000); });
+        grid->addRowAction(m_bulkEditAction);
     }
     auto *gridLayout = new QVBoxLayout(gridArea);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -965,6 +980,76 @@ void MainWindow::pushListingChange(const QString &text, ListingSnapshot before, 
                                                    else
                                                        showError(errorText);
                                                }));
+}
+
+bool MainWindow::writeListingEdits(const QList<ListingFieldEdit> &edits, QString &errorText)
+{
+    errorText.clear();
+    if (edits.isEmpty())
+        return true;
+    QList<int> ids;
+    const QHash<QString, QStringList> columns = ColumnsReachedByEdits(edits);
+    ListingSnapshot before, after;
+    if (!ListingIdsOfEdits(m_db, edits, ids, errorText)
+        || (!ids.isEmpty() && !ListingSnapshot::takeColumns(m_db, ids, columns, before, errorText))
+        || !ApplyListingEdits(m_db, edits, errorText))
+        return false;
+    // A row that belongs to no listing is written but cannot be taken back.
+    QString snapshotError;
+    if (!ids.isEmpty() && ListingSnapshot::takeColumns(m_db, ids, columns, after, snapshotError)) {
+        const QString text = edits.size() == 1 ? tr("修改“%1”").arg(edits.first().column)
+                                                : tr("粘贴 %1 个单元格").arg(edits.size());
+        pushListingChange(text, std::move(before), std::move(after));
+    }
+    // The other views show the listings' other rows: they are read again
+    // once the edited view has its row back.
+    const QString table = edits.first().table;
+    QTimer::singleShot(0, this, [this, table] {
+        for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
+            QString refreshError;
+            if (grid->model().table().compare(table, Qt::CaseInsensitive) != 0 && !grid->model().refresh(refreshError))
+                showError(refreshError);
+        }
+    });
+    return true;
+}
+
+void MainWindow::openBulkEditDialog()
+{
+    CategoryTreeItem *node = m_ui->categoryTree->selectedItem();
+    ListingGrid *grid = activeGrid();
+    if (!node || !grid)
+        return;
+    QList<int> selected;
+    QString errorText;
+    if (grid->selectedRowCount() > 0 && !selectedListingIds(selected, errorText)) {
+        showError(errorText);
+        return;
+    }
+    BulkEditDialog dialog(m_db, this);
+    dialog.setListings(node->record.id, grid->model().table(), selected);
+    if (!runDialog(dialog))
+        return;
+    BulkChange change;
+    if (!dialog.change(change, errorText))
+        return;
+    const BulkEditTarget target = dialog.target();
+    const QHash<QString, QStringList> columns = ColumnsReachedByBulkChange(change);
+    QList<int> ids;
+    ListingSnapshot before, after;
+    int changed = 0;
+    if (!BulkEditListingIds(m_db, target, ids, errorText)
+        || !ListingSnapshot::takeColumns(m_db, ids, columns, before, errorText)
+        || !ApplyBulkEdit(m_db, target, change, changed, errorText)
+        || !ListingSnapshot::takeColumns(m_db, ids, columns, after, errorText)) {
+        showError(errorText);
+        refreshGridsOrReport();
+        return;
+    }
+    if (changed > 0)
+        pushListingChange(tr("批量修改 %1 条宝贝").arg(changed), std::move(before), std::move(after));
+    refreshGridsOrReport();
+    statusBar()->showMessage(tr("已修改 %1 条宝贝").arg(changed), 8000);
 }
 
 void MainWindow::refreshListings()

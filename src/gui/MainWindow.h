@@ -20,6 +20,7 @@ class QDialog;
 class QSettings;
 class QUndoStack;
 class ListingSnapshot;
+struct ListingFieldEdit;
 
 // The main window: menus, toolbars, the category tree, the listing grid with
 // its three views and the description preview, the status bar and the
@@ -78,6 +79,12 @@ public:
                                   const std::function<bool(QString &errorText)> &change);
     // Pushes a change already made, as the two snapshots of its listings.
     void pushListingChange(const QString &text, ListingSnapshot before, ListingSnapshot after);
+
+    // Cell edits of the grids (one cell, or a pasted block): written through
+    // to the listings' other rows as one undo step.
+    bool writeListingEdits(const QList<ListingFieldEdit> &edits, QString &errorText);
+    // The bulk change of the ticked or selected listings ("批量修改…").
+    void openBulkEditDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -178,6 +185,7 @@ private:
     QAction *m_invertCheckAction = nullptr;
     QAction *m_uncheckAllAction = nullptr;
     QAction *m_refreshAction = nullptr;
+    QAction *m_bulkEditAction = nullptr;
     // Views.
     QAction *m_browseGeneralAction = nullptr;
     QAction *m_browseTaobaoAction = nullptr;

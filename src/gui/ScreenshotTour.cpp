@@ -2,6 +2,7 @@
 
 #include "core/export/ExportFlows.h"
 #include "core/store/SqlGridModel.h"
+#include "gui/BulkEditDialog.h"
 #include "gui/DialogPrompter.h"
 #include "gui/FormControls.h"
 #include "gui/ListingGrid.h"
@@ -13,8 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -77,6 +80,29 @@ void snapExistingFileQuestion(MainWindow &window, const QString &folder)
     prompter.questionYesNoCancel(Prompter::Icon::Question, window.windowTitle(), SingleExistingFileQuestion());
 }
 
+// The bulk change dialog over the selected rows, with a price rule and a
+// title prefix typed in and their preview shown; nothing is applied.
+void snapBulkEditDialog(MainWindow &window, QTableView *view, QAction *bulkEdit, const QString &folder)
+{
+    view->selectionModel()->select(QItemSelection(view->model()->index(0, 0), view->model()->index(5, 0)),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window.setDialogRunner([folder](QDialog &dialog) {
+        auto *bulk = qobject_cast<BulkEditDialog *>(&dialog);
+        if (!bulk)
+            return dialog.exec();
+        bulk->findChild<QRadioButton *>(QStringLiteral("selectedRowsButton"))->setChecked(true);
+        bulk->findChild<QLineEdit *>(QStringLiteral("priceEdit"))->setText(QStringLiteral("*110%,round=.9"));
+        bulk->findChild<QLineEdit *>(QStringLiteral("titlePrefixEdit"))->setText(QStringLiteral("【包邮】"));
+        bulk->updatePreview();
+        bulk->show();
+        snap(*bulk, folder, QStringLiteral("bulk-edit.png"));
+        bulk->hide();
+        return int(QDialog::Rejected);
+    });
+    bulkEdit->trigger();
+    window.setDialogRunner([](QDialog &dialog) { return dialog.exec(); });
+}
+
 } // namespace
 
 bool StartScreenshotTour(MainWindow &window)
@@ -101,6 +127,7 @@ bool StartScreenshotTour(MainWindow &window)
         }
         snap(window, folder, QStringLiteral("main-grouped.png"));
         window.m_ui->generalGrid->groupByColumn(-1);
+        snapBulkEditDialog(window, window.m_ui->generalGrid->tableView(), window.m_bulkEditAction, folder);
         snapExportWindow(window, folder);
         snapExistingFileQuestion(window, folder);
         QCoreApplication::quit();

@@ -1,16 +1,20 @@
 #include "../FakePrompter.h"
 
+#include "core/export/ExportFlows.h"
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/ListingViews.h"
 #include "core/store/Schema.h"
 #include "core/store/SqlGridModel.h"
 #include "core/util/DataFolder.h"
+#include "core/util/ProgressSink.h"
 #include "core/util/StartupErrors.h"
 #include "gui/Application.h"
+#include "gui/BulkEditDialog.h"
 #include "gui/CategoryCombo.h"
 #include "gui/CategoryNameDialog.h"
 #include "gui/CategoryTreeWidget.h"
+#include "gui/CellEditors.h"
 #include "gui/DescriptionPreview.h"
 #include "gui/GridParts.h"
 #include "gui/HelpPages.h"
@@ -30,10 +34,12 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QStyledItemDelegate>
 #include <QtTest>
 
@@ -111,6 +117,43 @@ QTreeWidgetItem *nodeOf(QTreeWidget *tree, int id)
             return *it;
     }
     return nullptr;
+}
+
+// An export that overwrites and reports nothing.
+class OverwriteQuestions final : public ExportQuestions
+{
+public:
+    ExistingFileChoice askSingleExistingFile(const QString &) override { return ChoiceOverwrite; }
+    ExistingFileChoice askExistingFile(const QString &) override { return ChoiceOverwrite; }
+    bool askContinueAfterFailure(const QString &) override { return false; }
+};
+
+class SilentProgress final : public ProgressSink
+{
+public:
+    void setLabelText(const QString &) override {}
+    void setMaximum(int) override {}
+    void setPosition(int) override {}
+};
+
+// The text of an exported assistant file (UTF-16LE after its byte-order mark).
+QString exportedText(const Database &db, int categoryId, ExportFormat format, const QString &path)
+{
+    SingleExportRequest request;
+    request.filePath = path;
+    request.format = format;
+    request.categoryId = categoryId;
+    request.pictures = false;
+    OverwriteQuestions questions;
+    SilentProgress rows;
+    const ExportResult result = ExportSingleFile(db, request, questions, rows);
+    if (result.outcome != ExportOutcome::Succeeded)
+        return QStringLiteral("<export failed: ") + result.message + QLatin1Char('>');
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    const QByteArray bytes = file.readAll().mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
 }
 
 } // namespace
@@ -843,7 +886,7 @@ private slots:
         SqlGridModel &model = w.mainWindow->listingModels().general();
         const QModelIndex cell = model.index(0, model.columnIndex(QStringLiteral("选择")));
         QVERIFY(model.flags(cell) & Qt::ItemIsUserCheckable);
-        QVERIFY(!(model.flags(model.index(0, model.columnIndex(QStringLiteral("商品名称")))) & Qt::ItemIsEditable));
+        QVERIFY(!(model.flags(model.index(0, model.columnIndex(QStringLiteral("省")))) & Qt::ItemIsEditable));
         QVERIFY(model.setData(cell, Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(flags(w.db, QStringLiteral("BaseData"), {id}), QList<int>{-1});
         QCOMPARE(flags(w.db, QStringLiteral("BabyData"), {id}), QList<int>{0});
@@ -874,6 +917,130 @@ private slots:
             QVERIFY(baby.isEditableColumn(baby.columnIndex(name)));
         QVERIFY(!baby.isEditableColumn(baby.columnIndex(QStringLiteral("ID"))));
         QCOMPARE(w.mainWindow->m_ui->taobaoGrid->tableView()->columnWidth(baby.columnIndex(QStringLiteral("宝贝描述"))), 500);
+    }
+
+
+    // ---- editing, clipboard and bulk changes
+
+    // A title and a price fixed in the Taobao view reach the general and
+    // Paipai rows, come and go with undo and redo, and every export writes them.
+    void fixedTaobaoValuesReachEveryExport()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            const int id = seed.listing(1, QStringLiteral("旧标题"), false, true);
+            seed.db.exec(QStringLiteral("UPDATE BaseData SET 商品价格=10 WHERE bID=?"), {id});
+            seed.db.exec(QStringLiteral("UPDATE BabyData SET 宝贝价格=10 WHERE bID=?"), {id});
+            seed.db.exec(QStringLiteral("UPDATE PPData SET 价格=10 WHERE bID=?"), {id});
+        }
+        Window w;
+        w.mainWindow->m_browseTaobaoAction->trigger();
+        SqlGridModel &model = w.mainWindow->listingModels().taobao();
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.setData(model.index(0, model.columnIndex(QStringLiteral("宝贝名称"))), QStringLiteral("修好的标题")));
+        QVERIFY(model.setData(model.index(0, model.columnIndex(QStringLiteral("宝贝价格"))), QStringLiteral("19.9")));
+        QCOMPARE(w.mainWindow->undoStack().count(), 2);
+        auto general = [&w] {
+            return w.db.scalar(QStringLiteral("SELECT 商品名称||'/'||商品价格 FROM BaseData")).toString();
+        };
+        QCOMPARE(general(), QStringLiteral("修好的标题/19.9"));
+
+        w.mainWindow->undoStack().undo();
+        w.mainWindow->undoStack().undo();
+        QCOMPARE(general(), QStringLiteral("旧标题/10"));
+        QCOMPARE(model.index(0, model.columnIndex(QStringLiteral("宝贝名称"))).data().toString(), QStringLiteral("旧标题"));
+        w.mainWindow->undoStack().redo();
+        w.mainWindow->undoStack().redo();
+        QCOMPARE(general(), QStringLiteral("修好的标题/19.9"));
+
+        const QString folder = m_home + QStringLiteral("/out");
+        QDir().mkpath(folder);
+        for (ExportFormat format : {FormatPaipai, FormatGeneral}) {
+            const QString text = exportedText(w.db, 1, format, folder + QStringLiteral("/f%1.csv").arg(int(format)));
+            QVERIFY2(text.contains(QStringLiteral("修好的标题")) && text.contains(QStringLiteral("\t19.9")),
+                     qPrintable(text.left(400)));
+        }
+    }
+
+    // Ctrl+C copies rows with a header line; pasting them by column names is
+    // one undo step that writes the editable cells, maps a meaning to its
+    // code, and counts the cells it skipped.
+    void copyAndPasteCells()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"), 0, QString(), 2);
+            seed.listing(1, QStringLiteral("a"), false, true);
+            seed.listing(1, QStringLiteral("b"), false, true);
+        }
+        Window w;
+        w.mainWindow->m_browseTaobaoAction->trigger();
+        ListingGrid *grid = w.mainWindow->m_ui->taobaoGrid;
+        SqlGridModel &model = grid->model();
+        selectRows(grid, {1});
+        const QStringList lines = grid->selectionText().split(QStringLiteral("\r\n"));
+        QVERIFY(lines.at(0).startsWith(QStringLiteral("选择\t宝贝名称\t")));
+        QVERIFY(lines.at(1).contains(QStringLiteral("\tb\t")));
+
+        const int condition = model.columnIndex(QStringLiteral("新旧程度"));
+        auto *delegate = qobject_cast<CodedValueDelegate *>(grid->tableView()->itemDelegateForColumn(condition));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->values().size(), 3);
+
+        grid->tableView()->setCurrentIndex(model.index(0, 1));
+        QSignalSpy notes(grid, &ListingGrid::statusMessage);
+        const int steps = w.mainWindow->undoStack().count();
+        grid->pasteText(QStringLiteral("宝贝名称\t新旧程度\tID\r\n新a\t二手\t99\r\n新b\t全新\t98\r\n"));
+        QCOMPARE(w.mainWindow->undoStack().count(), steps + 1);
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT group_concat(宝贝名称||':'||新旧程度) FROM BabyData")).toString(),
+                 QStringLiteral("新a:1,新b:0"));
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT group_concat(商品名称||':'||新旧程度) FROM BaseData")).toString(),
+                 QStringLiteral("新a:二手,新b:全新"));
+        QCOMPARE(notes.count(), 1);
+        QVERIFY(notes.at(0).at(0).toString().contains(QStringLiteral("跳过 2")));
+        w.mainWindow->undoStack().undo();
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT group_concat(商品名称) FROM BaseData")).toString(),
+                 QStringLiteral("a,b"));
+    }
+
+    // The bulk dialog shows the change of the ticked listings before it is
+    // made; applying it is one undo step over every table.
+    void bulkChangeOfTickedListings()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"), true, true);
+            seed.listing(1, QStringLiteral("b"), false, true);
+            seed.db.exec(QStringLiteral("UPDATE BaseData SET 商品价格=10"));
+        }
+        Window w;
+        QString shown;
+        w.mainWindow->setDialogRunner([&shown](QDialog &dialog) {
+            auto *bulk = qobject_cast<BulkEditDialog *>(&dialog);
+            if (!bulk)
+                return int(QDialog::Rejected);
+            bulk->findChild<QLineEdit *>(QStringLiteral("priceEdit"))->setText(QStringLiteral("*110%,round=.9"));
+            bulk->findChild<QLineEdit *>(QStringLiteral("titlePrefixEdit"))->setText(QStringLiteral("新"));
+            bulk->updatePreview();
+            auto *preview = bulk->findChild<QTableWidget *>(QStringLiteral("previewTable"));
+            shown = preview->item(0, 0)->text() + QLatin1Char('|') + preview->item(0, 1)->text()
+                + QLatin1Char('|') + QString::number(preview->rowCount());
+            return int(QDialog::Accepted);
+        });
+        w.mainWindow->m_bulkEditAction->trigger();
+        QCOMPARE(shown, QStringLiteral("a → 新a|10 → 11.9|1"));
+        auto prices = [&w] {
+            return w.db.scalar(QStringLiteral("SELECT group_concat(t) FROM (SELECT 商品名称||':'||商品价格 AS t FROM BaseData "
+                                              "UNION ALL SELECT 宝贝名称||':'||ifnull(宝贝价格,'') FROM BabyData "
+                                              "UNION ALL SELECT 商品名称||':'||ifnull(价格,'') FROM PPData)"))
+                .toString();
+        };
+        QCOMPARE(prices(), QStringLiteral("新a:11.9,b:10,新a:11.9,b:,新a:11.9,b:"));
+        QCOMPARE(w.mainWindow->undoStack().count(), 1);
+        w.mainWindow->undoStack().undo();
+        QCOMPARE(prices(), QStringLiteral("a:10,b:10,a:,b:,a:,b:"));
     }
 
     // ---- category commands

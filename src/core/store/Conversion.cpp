@@ -315,6 +315,31 @@ void rewritePictureTypes(const Database &db, const QString &table, qint64 afterK
 
 } // namespace
 
+QList<ConversionColumn> ConversionColumns(const QString &sourceTable, const QString &targetTable)
+{
+    auto listOf = [](const auto &map) {
+        QList<ConversionColumn> columns;
+        for (const ColumnMap &c : map)
+            columns.append({QString::fromUtf16(c.target), QString::fromUtf16(c.expression)});
+        return columns;
+    };
+    auto is = [](const QString &name, const char *table) {
+        return name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
+    };
+    if (is(targetTable, "BaseData")) {
+        if (is(sourceTable, "BabyData"))
+            return listOf(kBabyToBase);
+        if (is(sourceTable, "PPData"))
+            return listOf(kPPToBase);
+    } else if (is(sourceTable, "BaseData")) {
+        if (is(targetTable, "BabyData"))
+            return listOf(kBaseToBaby);
+        if (is(targetTable, "PPData"))
+            return listOf(kBaseToPP);
+    }
+    return {};
+}
+
 QString PictureTypesTo4(const QString &pictures)
 {
     // Type 1 becomes 0 before type 2 becomes 1, so no entry is rewritten twice.

@@ -7,6 +7,20 @@
 
 class Database;
 
+// One column of a conversion between the general table and a dialect table:
+// the target column and the SQL expression over the source row that
+// computes it (coded values mapped by iif, pictures joined into a list).
+struct ConversionColumn
+{
+    QString target;
+    QString expression;
+};
+
+// The column map the conversions use from sourceTable to targetTable:
+// BabyData or PPData to BaseData, and BaseData to BabyData or PPData. Empty
+// for any other pair. Table names ignore letter case.
+QList<ConversionColumn> ConversionColumns(const QString &sourceTable, const QString &targetTable);
+
 // Conversion of listings between the layout tables, through the general table
 // BaseData, by set-based statements. Every operation clears errorText on
 // entry, sets it on failure and returns whether it succeeded. Nothing runs in

@@ -1,6 +1,7 @@
 #include "core/store/ListingViews.h"
 
 #include "core/store/Database.h"
+#include "core/store/ListingEdits.h"
 #include "core/store/SqlGridModel.h"
 
 namespace {
@@ -60,10 +61,76 @@ QStringList ListingViewColumns(ViewCode viewCode)
 
 QStringList EditableListingColumns(ViewCode viewCode)
 {
-    if (viewCode != ViewTaobao)
+    switch (viewCode) {
+    case ViewGeneral:
+        return splitNames(u"商品名称,商品数量,商品价格,图片1,图片2,图片3,图片4,图片5,新旧程度,出售方式,运费承担,上架选项,"
+                          u"商家编码");
+    case ViewTaobao: {
+        const QStringList columns = ListingViewColumns(ViewTaobao);
+        return splitNames(u"宝贝名称,店铺类目,新旧程度,出售方式,宝贝价格,宝贝数量,运费承担,放入仓库,新图片,商家编码")
+            + columns.mid(columns.indexOf(QStringLiteral("闪电发货")));
+    }
+    case ViewPaipai:
+        return splitNames(u"商品名称,出售方式,店铺类目,商品数量,新旧程度,价格,运费承担,图片,图片2,图片3,图片4,图片5,"
+                          u"上架选项,商家编码");
+    default:
         return {};
-    const QStringList columns = ListingViewColumns(ViewTaobao);
-    return columns.mid(columns.indexOf(QStringLiteral("闪电发货")));
+    }
+}
+
+QList<CodedValue> CodedColumnValues(ViewCode viewCode, const QString &column)
+{
+    const QString condition = QStringLiteral("新旧程度");
+    const QString saleType = QStringLiteral("出售方式");
+    const QString freight = QStringLiteral("运费承担");
+    const QString listing = viewCode == ViewTaobao ? QStringLiteral("放入仓库") : QStringLiteral("上架选项");
+    auto texts = [](std::initializer_list<const char16_t *> meanings) {
+        QList<CodedValue> values;
+        for (const char16_t *m : meanings)
+            values.append({QString::fromUtf16(m), QString::fromUtf16(m)});
+        return values;
+    };
+    auto coded = [](std::initializer_list<std::pair<QVariant, const char16_t *>> pairs) {
+        QList<CodedValue> values;
+        for (const auto &p : pairs)
+            values.append({p.first, QString::fromUtf16(p.second)});
+        return values;
+    };
+    const QVariant fixedPrice = QStringLiteral("b");
+    const QVariant auction = QStringLiteral("a");
+    switch (viewCode) {
+    case ViewGeneral:
+        if (column == condition)
+            return texts({u"全新", u"二手", u"闲置"});
+        if (column == saleType)
+            return texts({u"一口价", u"拍卖"});
+        if (column == freight)
+            return texts({u"卖家", u"买家", u"模板"});
+        if (column == listing)
+            return texts({u"立即", u"仓库", u"定时"});
+        break;
+    case ViewTaobao:
+        if (column == condition)
+            return coded({{0, u"全新"}, {1, u"二手"}, {2, u"闲置"}});
+        if (column == saleType)
+            return coded({{fixedPrice, u"一口价"}, {auction, u"拍卖"}});
+        if (column == freight)
+            return coded({{2, u"卖家"}, {1, u"买家"}});
+        if (column == listing)
+            return coded({{0, u"立即"}, {-2, u"仓库"}, {-1010, u"定时"}});
+        break;
+    case ViewPaipai:
+        if (column == condition)
+            return coded({{QStringLiteral("1"), u"全新"}, {QStringLiteral("2"), u"二手"}});
+        if (column == saleType)
+            return coded({{fixedPrice, u"一口价"}, {auction, u"拍卖"}});
+        if (column == freight)
+            return coded({{QStringLiteral("1"), u"卖家"}, {QStringLiteral("2"), u"买家"}, {QStringLiteral("3"), u"模板"}});
+        if (column == listing)
+            return coded({{QStringLiteral("1"), u"立即"}, {QStringLiteral("2"), u"仓库"}, {QStringLiteral("3"), u"定时"}});
+        break;
+    }
+    return {};
 }
 
 QString ListingTitleColumn(ViewCode viewCode)
@@ -82,6 +149,10 @@ ListingModels::ListingModels(const Database &db, QObject *parent)
                        QString::fromUtf16(grid.key));
         model.setCheckColumn(QStringLiteral("选择"));
         model.setEditableColumns(EditableListingColumns(grid.viewCode));
+        // An edit reaches the listing's rows in the other tables.
+        model.setCellWriter([&db](const QList<ListingFieldEdit> &edits, QString &errorText) {
+            return ApplyListingEdits(db, edits, errorText);
+        });
     }
 }
 

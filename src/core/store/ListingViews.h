@@ -19,8 +19,21 @@ enum ListingGridSelector { AllListingGrids = 0, GeneralGrid = 1, TaobaoGrid = 2,
 
 // The columns a view shows, in order (none for an unknown view).
 QStringList ListingViewColumns(ViewCode viewCode);
-// The columns of a view the user may edit besides the check column 选择.
+// The columns of a view the user may edit besides the check column 选择:
+// title, price, quantity, 商家编码, 店铺类目, the picture names and the coded
+// columns; in the Taobao view also the columns from 闪电发货 on.
 QStringList EditableListingColumns(ViewCode viewCode);
+
+// One value of a coded column and what it means ("全新" for a Taobao 新旧程度
+// of 0). The meanings are the general format's own values.
+struct CodedValue
+{
+    QVariant code;
+    QString meaning;
+};
+// The values a coded column of a view takes, in the order a list shows them
+// (none when the column is not coded).
+QList<CodedValue> CodedColumnValues(ViewCode viewCode, const QString &column);
 // The name column of a view (its footer shows the row count under it).
 QString ListingTitleColumn(ViewCode viewCode);
 // The three listing grid models of the main window: general (BaseData),

@@ -363,10 +363,17 @@ QSqlRecord SqlGridModel::writeCellOrThrow(const QVariant &key, int column, const
 {
     if (column < 0 || column >= m_columns.size() || m_unbound.contains(m_columns.at(column)))
         throw StoreError(QStringLiteral("No such column."));
-    m_db.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
+    const bool isCheck = !m_checkColumn.isEmpty() && column == columnIndex(m_checkColumn);
+    if (m_cellWriter && !isCheck) {
+        QString errorText;
+        if (!m_cellWriter({{m_table, key, m_columns.at(column), value}}, errorText))
+            throw StoreError(errorText);
+    } else {
+        m_db.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
                      + quoteName(m_columns.at(column)) + QStringLiteral(" = ? WHERE ") + quoteName(m_keyColumn)
                      + QStringLiteral(" = ?"),
                  {value, key});
+    }
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + quotedColumnList() + QStringLiteral(" FROM ")
                                    + quoteName(m_table) + QStringLiteral(" WHERE ") + quoteName(m_keyColumn)
                                    + QStringLiteral(" = ?"),
@@ -396,6 +403,63 @@ bool SqlGridModel::postCell(int row, int column, const QVariant &value, QString 
     }
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     return true;
+}
+
+bool SqlGridModel::postCells(const QList<CellValue> &cells, QString &errorText)
+{
+    errorText.clear();
+    QList<ListingFieldEdit> edits;
+    QList<QPair<int, QVariant>> rows;
+    for (const CellValue &cell : cells) {
+        if (cell.row < 0 || cell.row >= rowCount() || cell.column < 0 || cell.column >= m_columns.size()
+            || m_unbound.contains(m_columns.at(cell.column))) {
+            errorText = QStringLiteral("No such cell.");
+            return false;
+        }
+        QVariant key;
+        if (!fieldValue(m_keyColumn, key, errorText, cell.row))
+            return false;
+        edits.append({m_table, key, m_columns.at(cell.column), cell.value});
+        rows.append({cell.row, key});
+    }
+    if (edits.isEmpty())
+        return true;
+    if (m_cellWriter) {
+        if (!m_cellWriter(edits, errorText))
+            return false;
+    } else if (!RunStoreCall(errorText, [&] {
+                   for (const ListingFieldEdit &edit : std::as_const(edits))
+                       m_db.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
+                                     + quoteName(edit.column) + QStringLiteral(" = ? WHERE ") + quoteName(m_keyColumn)
+                                     + QStringLiteral(" = ?"),
+                                 {edit.value, edit.rowKey});
+               })) {
+        return false;
+    }
+    for (const auto &row : std::as_const(rows))
+        rereadRow(row.first, row.second);
+    return true;
+}
+
+void SqlGridModel::rereadRow(int row, const QVariant &key)
+{
+    QString errorText;
+    RunStoreCall(errorText, [&] {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + quotedColumnList() + QStringLiteral(" FROM ")
+                                    + quoteName(m_table) + QStringLiteral(" WHERE ") + quoteName(m_keyColumn)
+                                    + QStringLiteral(" = ?"),
+                                {key});
+        if (!q.next())
+            return;
+        QSqlRecord record = q.record();
+        for (const QString &name : std::as_const(m_textColumns)) {
+            const int c = record.indexOf(name);
+            if (c >= 0 && record.value(c).toString().size() > kShownTextLength)
+                record.setValue(c, record.value(c).toString().left(kShownTextLength));
+        }
+        m_posted.insert(row, record);
+    });
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 QVariant SqlGridModel::data(const QModelIndex &item, int role) const

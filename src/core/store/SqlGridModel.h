@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "core/store/ListingEdits.h"
+
+#include <functional>
+
 class Database;
 
 // One grid's rows: a read-only SQL query model over one table that fetches
@@ -96,8 +100,24 @@ public:
     // Fetches every remaining row (used before walking all rows).
     void fetchAll();
 
+    // Writes edited cells (not the check column) instead of a plain update of
+    // the table: the listing grids carry an edit on to the listing's other
+    // rows and make it undoable. It gets the model's table, each row's key,
+    // the column and the value, and answers like the store functions.
+    using CellWriter = std::function<bool(const QList<ListingFieldEdit> &edits, QString &errorText)>;
+    void setCellWriter(CellWriter writer) { m_cellWriter = std::move(writer); }
+
     // Writes one cell to the table at once and re-reads the row.
     bool postCell(int row, int column, const QVariant &value, QString &errorText);
+    // Writes several cells (row, column, value) in one write of the cell
+    // writer (one change), then re-reads their rows.
+    struct CellValue
+    {
+        int row;
+        int column;
+        QVariant value;
+    };
+    bool postCells(const QList<CellValue> &cells, QString &errorText);
     // The same by key, for views that show these rows otherwise: record
     // receives the row as re-read (columns in query order; empty when the
     // row went away).
@@ -157,6 +177,10 @@ private:
     bool m_opened = false;
     bool m_hasStatement = false;
     int m_cursorRow = -1;
+    // Re-reads a row by its key into m_posted and tells the views.
+    void rereadRow(int row, const QVariant &key);
+
+    CellWriter m_cellWriter;
     // Rows re-read after an edit, shown instead of the query's cached copy.
     QHash<int, QSqlRecord> m_posted;
 };
