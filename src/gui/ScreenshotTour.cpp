@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,6 +82,24 @@ void snapExistingFileQuestion(MainWindow &window, const QString &folder)
     prompter.questionYesNoCancel(Prompter::Icon::Question, window.windowTitle(), SingleExistingFileQuestion());
 }
 
+// A coded cell being edited: the list of its meanings over the code.
+void snapCodedCellEditor(MainWindow &window, ListingGrid &grid, const QString &folder)
+{
+    QTableView *view = grid.tableView();
+    const QModelIndex cell = grid.model().index(1, grid.model().columnIndex(QStringLiteral("新旧程度")));
+    if (!cell.isValid())
+        return;
+    view->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    snap(window, folder, QStringLiteral("main-editing.png"));
+    // Escape closes the editor without writing.
+    if (auto *editor = view->findChild<QComboBox *>(QStringLiteral("codedValueEditor"))) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor, &escape);
+    }
+}
+
 // The bulk change dialog over the selected rows, with a price rule and a
 // title prefix typed in and their preview shown; nothing is applied.
 void snapBulkEditDialog(MainWindow &window, QTableView *view, QAction *bulkEdit, const QString &folder)
@@ -116,6 +136,7 @@ bool StartScreenshotTour(MainWindow &window)
         snap(window, folder, QStringLiteral("main-general.png"));
         window.m_browseTaobaoAction->trigger();
         snap(window, folder, QStringLiteral("main-taobao.png"));
+        snapCodedCellEditor(window, *window.m_ui->taobaoGrid, folder);
         window.m_browsePaipaiAction->trigger();
         snap(window, folder, QStringLiteral("main-paipai.png"));
         window.m_browseGeneralAction->trigger();

@@ -16,6 +16,7 @@
 #include "gui/CategoryTreeWidget.h"
 #include "gui/CellEditors.h"
 #include "gui/DescriptionPreview.h"
+#include "gui/GridClipboard.h"
 #include "gui/GridParts.h"
 #include "gui/HelpPages.h"
 #include "gui/ListingGrid.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -979,7 +981,9 @@ private slots:
         ListingGrid *grid = w.mainWindow->m_ui->taobaoGrid;
         SqlGridModel &model = grid->model();
         selectRows(grid, {1});
-        const QStringList lines = grid->selectionText().split(QStringLiteral("\r\n"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(grid->tableView(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
         QVERIFY(lines.at(0).startsWith(QStringLiteral("选择\t宝贝名称\t")));
         QVERIFY(lines.at(1).contains(QStringLiteral("\tb\t")));
 
@@ -991,7 +995,8 @@ private slots:
         grid->tableView()->setCurrentIndex(model.index(0, 1));
         QSignalSpy notes(grid, &ListingGrid::statusMessage);
         const int steps = w.mainWindow->undoStack().count();
-        grid->pasteText(QStringLiteral("宝贝名称\t新旧程度\tID\r\n新a\t二手\t99\r\n新b\t全新\t98\r\n"));
+        QApplication::clipboard()->setText(QStringLiteral("宝贝名称\t新旧程度\tID\r\n新a\t二手\t99\r\n新b\t全新\t98\r\n"));
+        QTest::keyClick(grid->tableView(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(w.mainWindow->undoStack().count(), steps + 1);
         QCOMPARE(w.db.scalar(QStringLiteral("SELECT group_concat(宝贝名称||':'||新旧程度) FROM BabyData")).toString(),
                  QStringLiteral("新a:1,新b:0"));
@@ -1002,6 +1007,32 @@ private slots:
         w.mainWindow->undoStack().undo();
         QCOMPARE(w.db.scalar(QStringLiteral("SELECT group_concat(商品名称) FROM BaseData")).toString(),
                  QStringLiteral("a,b"));
+    }
+
+    // Cells holding TABs, line breaks and quotes survive the clipboard text;
+    // text from elsewhere may end its lines with LF or nothing.
+    void clipboardText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lastField");
+        QTest::newRow("own text") << TabSeparatedText({{QStringLiteral("a\tb"), QStringLiteral("x\r\ny")},
+                                                       {QStringLiteral("say \"hi\""), QString()}})
+                                  << 2 << QString();
+        QTest::newRow("line feeds, no last break") << QStringLiteral("a\tb\nc\td") << 2 << QStringLiteral("d");
+        QTest::newRow("quoted break") << QStringLiteral("\"1\n2\"\tz\r\n") << 1 << QStringLiteral("z");
+    }
+    void clipboardText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        QFETCH(QString, lastField);
+        const QList<QStringList> parsed = ParseTabSeparated(text);
+        QCOMPARE(parsed.size(), rows);
+        QCOMPARE(parsed.last().last(), lastField);
+        QCOMPARE(ParseTabSeparated(TabSeparatedText(parsed)), parsed);
+        if (QTest::currentDataTag() == QByteArray("own text"))
+            QCOMPARE(parsed.first(), QStringList({QStringLiteral("a\tb"), QStringLiteral("x\r\ny")}));
     }
 
     // The bulk dialog shows the change of the ticked listings before it is
