@@ -3,7 +3,10 @@
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/SqlGridModel.h"
+#include "core/util/PictureCells.h"
 #include "gui/GridParts.h"
+#include "gui/PictureCellDelegate.h"
+#include "gui/ThumbnailCache.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -217,6 +220,31 @@ void ListingGrid::setSelectionColor(const QColor &background, const QColor &text
 void ListingGrid::setEnterMovesToNextCell(bool on)
 {
     static_cast<ListingTableView *>(m_table)->setEnterMovesToNextCell(on);
+}
+
+void ListingGrid::showPictureThumbnails(ThumbnailCache *cache, int size)
+{
+    QSet<int> pictureColumns;
+    const QStringList columns = m_model.columns();
+    const QStringList shown = m_model.shownColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (IsPictureColumn(columns.at(c)) && shown.contains(columns.at(c)))
+            pictureColumns.insert(c);
+    }
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        auto *delegate = new PictureCellDelegate(cache, view);
+        delegate->setPictureColumns(pictureColumns);
+        delegate->setThumbnailSize(size);
+        QAbstractItemDelegate *old = view->itemDelegate();
+        view->setItemDelegate(delegate);
+        if (old && old->parent() == view)
+            old->deleteLater();
+        connect(cache, &ThumbnailCache::thumbnailsReady, view->viewport(), qOverload<>(&QWidget::update));
+    }
+    // Text columns stay one line, centred in the taller rows.
+    if (!pictureColumns.isEmpty())
+        m_table->verticalHeader()->setDefaultSectionSize(
+            qMax(m_table->fontMetrics().height() + 6, size + PictureCellDelegate::RowMargin));
 }
 
 QHeaderView *ListingGrid::activeHeader() const

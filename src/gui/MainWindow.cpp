@@ -14,17 +14,20 @@
 #include "core/store/SqlGridModel.h"
 #include "core/store/StoreBackup.h"
 #include "core/util/DescriptionStore.h"
+#include "core/util/PictureCells.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 #include "gui/AppStyle.h"
 #include "gui/Application.h"
 #include "gui/CategoryTreeWidget.h"
 #include "gui/ConnectionDialog.h"
+#include "gui/DescriptionEditCommand.h"
 #include "gui/DescriptionPreview.h"
 #include "gui/HelpPages.h"
 #include "gui/HelpWindow.h"
 #include "gui/ListingChangeCommand.h"
 #include "gui/ListingGrid.h"
+#include "gui/ThumbnailCache.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/import/ImportDialog.h"
 
@@ -44,6 +47,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -218,6 +222,7 @@ void MainWindow::loadMainData()
 {
     // What the stack holds may not match the reloaded store.
     m_undoStack->clear();
+    m_ui->thumbnails->clear();
     CategoryTreeWidget *tree = m_ui->categoryTree;
     QString errorText;
     bool loaded = tree->reload(errorText, &m_firstRootId);
@@ -505,7 +510,9 @@ void MainWindow::createCentralArea()
     for (QWidget *level : {static_cast<QWidget *>(m_ui->generalGrid), static_cast<QWidget *>(m_ui->taobaoGrid),
                            static_cast<QWidget *>(m_ui->paipaiGrid), youa})
         stack->addWidget(level);
+    m_ui->thumbnails = new ThumbnailCache(this);
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
+        grid->showPictureThumbnails(m_ui->thumbnails);
         connect(grid, &ListingGrid::focusedRecordChanged, this, [this, grid] { showFocusedDescription(grid); });
         connect(grid, &ListingGrid::errorOccurred, this, &MainWindow::showError);
     }
@@ -516,6 +523,9 @@ void MainWindow::createCentralArea()
     gridLayout->addWidget(stack, 1);
 
     m_ui->preview = new DescriptionPreview(this);
+    m_ui->preview->setThumbnailCache(m_ui->thumbnails);
+    connect(m_ui->preview, &DescriptionPreview::saveRequested, this, &MainWindow::saveShownDescription);
+    connect(m_ui->preview, &DescriptionPreview::errorOccurred, this, &MainWindow::showError);
 
     QSplitter *right = m_ui->rightSplitter = new QSplitter(Qt::Vertical, this);
     right->addWidget(gridArea);
@@ -871,13 +881,18 @@ void MainWindow::openCategoryListings(int categoryId)
     QString errorText;
     if (!m_listingModels->open(categoryId, 0, AllListingGrids, errorText))
         showError(errorText);
+    showFocusedDescription(activeGrid());
 }
 
 void MainWindow::showFocusedDescription(ListingGrid *grid)
 {
-    const CategoryTreeItem *node = m_ui->categoryTree->selectedItem();
-    if (!node || node->record.viewCode != grid->viewCode())
+    if (!grid || grid != activeGrid())
         return;
+    DescriptionPreview *preview = m_ui->preview;
+    if (!grid->hasFocusedRow()) {
+        preview->clearListing();
+        return;
+    }
     const QString column = grid->viewCode() == ViewGeneral ? QStringLiteral("商品描述")
         : grid->viewCode() == ViewTaobao                   ? QStringLiteral("宝贝描述")
                                                            : QStringLiteral("商品详情");
@@ -886,7 +901,43 @@ void MainWindow::showFocusedDescription(ListingGrid *grid)
     QString noSuchColumn;
     if (!grid->focusedValue(column, value, noSuchColumn))
         return;
-    m_ui->preview->showDescription(value.isNull() ? QString() : DescriptionSourceOf(value.toString()));
+    QStringList pictures;
+    for (const QString &name : grid->model().shownColumns()) {
+        QVariant cell;
+        if (IsPictureColumn(name) && grid->focusedValue(name, cell, noSuchColumn)) {
+            for (const QString &picture : PictureNamesOfCell(cell.toString())) {
+                if (!pictures.contains(picture))
+                    pictures << picture;
+            }
+        }
+    }
+    QVariant listingId;
+    grid->focusedValue(QStringLiteral("bID"), listingId, noSuchColumn);
+    preview->showListing(pictures, value.isNull() ? QString() : value.toString(), listingId.toInt());
+}
+
+void MainWindow::saveShownDescription(const QString &html)
+{
+    DescriptionPreview *preview = m_ui->preview;
+    if (!preview->hasListing())
+        return;
+    auto restored = [this](bool ok, const QString &errorText) {
+        if (!ok)
+            showError(errorText);
+        refreshGridsOrReport();
+        showFocusedDescription(activeGrid());
+    };
+    QString errorText;
+    std::unique_ptr<DescriptionEditCommand> command =
+        DescriptionEditCommand::apply(m_db, preview->listingId(), preview->descriptionCell(), html, restored, errorText);
+    if (!command) {
+        showError(errorText);
+        return;
+    }
+    m_undoStack->push(command.release());
+    preview->sourceEditor()->document()->setModified(false);
+    refreshGridsOrReport();
+    showFocusedDescription(activeGrid());
 }
 
 void MainWindow::applyQuickFilter()
@@ -992,6 +1043,7 @@ void MainWindow::switchView(DataKind dataKind, ViewCode viewCode, ListingGrid *g
     }
     node->record.viewCode = viewCode;
     m_ui->gridStack->setCurrentWidget(grid);
+    showFocusedDescription(grid);
 }
 
 // ---- category commands that reach the grids
