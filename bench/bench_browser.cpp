@@ -135,9 +135,77 @@ void fill(int rows, int longTitle)
 // scroll and the synchronous repaint of the viewport (thumbnails that are
 // ready, placeholders for the rest); between pages the window handles its
 // events for 20 ms, as between a seller's key presses, so that loaded
-// thumbnails arrive and their repaints run (timed as frames too).
+// thumbnails arrive and their repaints run (timed as frames too). The same
+// walk over rows without picture names, first, is the baseline: the grid's
+// own cost on this machine under its present load.
 void scrollWithThumbnails(MainWindow &window, const Database &db, int pages)
 {
+    // A seller's screen: the grid shows about ten rows of thumbnails.
+    window.resize(1400, 900);
+    QApplication::processEvents();
+    ListingGrid *grid = window.findChild<ListingGrid *>(QStringLiteral("generalGrid"));
+    ThumbnailCache *cache = window.findChild<ThumbnailCache *>();
+    QTableView *table = grid->tableView();
+
+    auto report = [](const QString &label, QList<double> frames) {
+        if (frames.isEmpty())
+            return;
+        std::sort(frames.begin(), frames.end());
+        out << QStringLiteral("  %1: %2 frames, median %3 ms, p95 %4 ms, max %5 ms\n")
+                   .arg(label)
+                   .arg(frames.size())
+                   .arg(frames.at(frames.size() / 2), 0, 'f', 1)
+                   .arg(frames.at(qMin(frames.size() - 1, frames.size() * 95 / 100)), 0, 'f', 1)
+                   .arg(frames.last(), 0, 'f', 1);
+    };
+    auto walk = [&](const QString &label) {
+        QString errorText;
+        grid->model().refresh(errorText);
+        table->clearSelection();
+        table->scrollToTop();
+        table->scrollTo(grid->model().index(0, grid->model().columnIndex(QStringLiteral("图片1"))));
+        QApplication::processEvents();
+        QList<double> pageFrames;
+        QList<double> repaintFrames;
+        QElapsedTimer timer;
+        for (int page = 0; page < pages; ++page) {
+            timer.start();
+            QScrollBar *bar = table->verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+            table->viewport()->repaint();
+            pageFrames << double(timer.nsecsElapsed()) / 1e6;
+            QElapsedTimer gap;
+            gap.start();
+            bool repainted = false;
+            while (gap.elapsed() < 20) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (!repainted && cache->pendingCount() == 0) {
+                    repainted = true;
+                    timer.start();
+                    table->viewport()->repaint();
+                    repaintFrames << double(timer.nsecsElapsed()) / 1e6;
+                }
+            }
+        }
+        timer.start();
+        cache->waitUntilIdle(10000);
+        const double settle = double(timer.nsecsElapsed()) / 1e6;
+        out << QStringLiteral("%1: page-down %2 pages, %3 rows a page, row height %4 px\n")
+                   .arg(label)
+                   .arg(pages)
+                   .arg(table->viewport()->height() / qMax(1, table->rowHeight(0)))
+                   .arg(table->rowHeight(0));
+        report(QStringLiteral("page scroll + repaint"), pageFrames);
+        report(QStringLiteral("repaint once the page's thumbnails are in"), repaintFrames);
+        out << QStringLiteral("  thumbnails of the last page ready %1 ms later; memory: %2\n")
+                   .arg(settle, 0, 'f', 1)
+                   .arg(memory());
+        out.flush();
+    };
+
+    db.exec(QStringLiteral("UPDATE BaseData SET 图片1=NULL, 图片2=NULL, 图片3=NULL"));
+    walk(QStringLiteral("baseline, no picture names"));
+
     const int pictures = 300;
     const QString store = DataFolder::pictureStorePath();
     QDir().mkpath(store);
@@ -156,59 +224,7 @@ void scrollWithThumbnails(MainWindow &window, const Database &db, int pages)
         db.exec(QStringLiteral("UPDATE BaseData SET 图片1='pic'||(bID%300), 图片2='pic'||((bID*7)%300), "
                                "图片3='missing'||bID"));
     });
-    ListingGrid *grid = window.findChild<ListingGrid *>(QStringLiteral("generalGrid"));
-    ThumbnailCache *cache = window.findChild<ThumbnailCache *>();
-    QTableView *table = grid->tableView();
-    QString errorText;
-    grid->model().refresh(errorText);
-    table->clearSelection();
-    table->scrollToTop();
-    table->scrollTo(grid->model().index(0, grid->model().columnIndex(QStringLiteral("图片1"))));
-    QList<double> pageFrames;
-    QList<double> repaintFrames;
-    QElapsedTimer timer;
-    for (int page = 0; page < pages; ++page) {
-        timer.start();
-        QScrollBar *bar = table->verticalScrollBar();
-        bar->setValue(bar->value() + bar->pageStep());
-        table->viewport()->repaint();
-        pageFrames << double(timer.nsecsElapsed()) / 1e6;
-        QElapsedTimer gap;
-        gap.start();
-        while (gap.elapsed() < 20) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (cache->pendingCount() == 0) {
-                timer.start();
-                table->viewport()->repaint();
-                repaintFrames << double(timer.nsecsElapsed()) / 1e6;
-                break;
-            }
-        }
-    }
-    timer.start();
-    cache->waitUntilIdle(10000);
-    const double settle = double(timer.nsecsElapsed()) / 1e6;
-    auto report = [](const QString &label, QList<double> frames) {
-        if (frames.isEmpty())
-            return;
-        std::sort(frames.begin(), frames.end());
-        out << QStringLiteral("  %1: %2 frames, median %3 ms, p95 %4 ms, max %5 ms\n")
-                   .arg(label)
-                   .arg(frames.size())
-                   .arg(frames.at(frames.size() / 2), 0, 'f', 1)
-                   .arg(frames.at(qMin(frames.size() - 1, frames.size() * 95 / 100)), 0, 'f', 1)
-                   .arg(frames.last(), 0, 'f', 1);
-    };
-    out << QStringLiteral("thumbnails: page-down %1 pages, %2 rows a page, row height %3 px\n")
-               .arg(pages)
-               .arg(table->viewport()->height() / qMax(1, table->rowHeight(0)))
-               .arg(table->rowHeight(0));
-    report(QStringLiteral("page scroll + repaint"), pageFrames);
-    report(QStringLiteral("repaint with the page's thumbnails loaded"), repaintFrames);
-    out << QStringLiteral("  last page's thumbnails ready after a further %1 ms; memory: %2\n")
-               .arg(settle, 0, 'f', 1)
-               .arg(memory());
-    out.flush();
+    walk(QStringLiteral("thumbnails"));
 }
 
 } // namespace
