@@ -241,10 +241,26 @@ void ListingGrid::showPictureThumbnails(ThumbnailCache *cache, int size)
             old->deleteLater();
         connect(cache, &ThumbnailCache::thumbnailsReady, view->viewport(), qOverload<>(&QWidget::update));
     }
+    setThumbnailsShown(true);
+}
+
+void ListingGrid::setThumbnailsShown(bool on)
+{
+    auto *delegate = qobject_cast<PictureCellDelegate *>(m_table->itemDelegate());
+    if (!delegate)
+        return;
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        if (auto *viewDelegate = qobject_cast<PictureCellDelegate *>(view->itemDelegate()))
+            viewDelegate->setThumbnailsShown(on);
+        view->viewport()->update();
+    }
     // Text columns stay one line, centred in the taller rows.
-    if (!pictureColumns.isEmpty())
-        m_table->verticalHeader()->setDefaultSectionSize(
-            qMax(m_table->fontMetrics().height() + 6, size + PictureCellDelegate::RowMargin));
+    const int textHeight = m_table->fontMetrics().height() + 6;
+    m_table->verticalHeader()->setDefaultSectionSize(
+        on && delegate->hasPictureColumns()
+            ? qMax(textHeight, delegate->thumbnailSize() + PictureCellDelegate::RowMargin)
+            : textHeight);
+    m_tree->doItemsLayout();
 }
 
 QHeaderView *ListingGrid::activeHeader() const

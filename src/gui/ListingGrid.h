@@ -41,6 +41,9 @@ public:
     // Picture columns show thumbnails of size x size pixels from the cache;
     // the rows grow to fit them when the view shows a picture column.
     void showPictureThumbnails(ThumbnailCache *cache, int size = 44);
+    // Turns the thumbnails of showPictureThumbnails off (one-line rows,
+    // picture names as text) and on again.
+    void setThumbnailsShown(bool on);
 
     // Groups the rows by a column (-1: ungrouped). Errors of the store are
     // reported through errorOccurred.

@@ -285,6 +285,9 @@ void MainWindow::createActions()
                                       QKeySequence(QStringLiteral("Ctrl+L")));
     m_browsePaipaiAction = makeAction(this, "browsePaipaiAction", tr("浏览拍拍数据(&R)"),
                                       QKeySequence(QStringLiteral("Ctrl+R")));
+    m_showThumbnailsAction = makeAction(this, "showThumbnailsAction", tr("显示缩略图(&T)"));
+    m_showThumbnailsAction->setCheckable(true);
+    m_showThumbnailsAction->setChecked(true);
     m_databaseSettingsAction = makeAction(this, "databaseSettingsAction", tr("数据库配置(&S)"),
                                           QKeySequence(QStringLiteral("Ctrl+S")));
     m_minimizeAction = makeAction(this, "minimizeAction", tr("&M最小化"));
@@ -336,6 +339,10 @@ void MainWindow::connectActions()
     connect(m_browseGeneralAction, &QAction::triggered, this, [this] { switchView(KindGeneral, ViewGeneral, m_ui->generalGrid); });
     connect(m_browseTaobaoAction, &QAction::triggered, this, [this] { switchView(KindTaobao4, ViewTaobao, m_ui->taobaoGrid); });
     connect(m_browsePaipaiAction, &QAction::triggered, this, [this] { switchView(KindPaipai, ViewPaipai, m_ui->paipaiGrid); });
+    connect(m_showThumbnailsAction, &QAction::toggled, this, [this](bool on) {
+        for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid})
+            grid->setThumbnailsShown(on);
+    });
 
     connect(m_databaseSettingsAction, &QAction::triggered, this, &MainWindow::openConnectionDialog);
     connect(m_minimizeAction, &QAction::triggered, this, &MainWindow::minimizeToTray);
@@ -389,6 +396,8 @@ void MainWindow::createMenusAndToolbars()
     view->addAction(m_browsePaipaiAction);
     view->addAction(disabledEntry(this, "browseYouaEntry", QIcon(), tr("浏览有啊数据(&Y)")));
     view->addAction(m_browseGeneralAction);
+    view->addSeparator();
+    view->addAction(m_showThumbnailsAction);
 
     QMenu *help = addMenu("helpMenu", tr("帮助(&H)"));
     help->addAction(m_helpAction);
@@ -775,6 +784,7 @@ void MainWindow::saveLayout(QSettings &settings) const
     settings.setValue(kStateKey, saveState());
     settings.setValue(kMainSplitterKey, m_ui->mainSplitter->saveState());
     settings.setValue(kRightSplitterKey, m_ui->rightSplitter->saveState());
+    settings.setValue(QStringLiteral("MainWindow/thumbnails"), m_showThumbnailsAction->isChecked());
     for (const ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QStringList columns = grid->model().columns();
         const QHeaderView *header = grid->tableView()->horizontalHeader();
@@ -793,6 +803,7 @@ void MainWindow::restoreLayout(const QSettings &settings)
     restoreState(settings.value(kStateKey).toByteArray());
     m_ui->mainSplitter->restoreState(settings.value(kMainSplitterKey).toByteArray());
     m_ui->rightSplitter->restoreState(settings.value(kRightSplitterKey).toByteArray());
+    m_showThumbnailsAction->setChecked(settings.value(QStringLiteral("MainWindow/thumbnails"), true).toBool());
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QVariantMap widths = settings.value(columnWidthsKey(grid)).toMap();
         const QStringList columns = grid->model().columns();

@@ -186,6 +186,7 @@ private:
     QAction *m_browseGeneralAction = nullptr;
     QAction *m_browseTaobaoAction = nullptr;
     QAction *m_browsePaipaiAction = nullptr;
+    QAction *m_showThumbnailsAction = nullptr;
     // System and help.
     QAction *m_databaseSettingsAction = nullptr;
     QAction *m_minimizeAction = nullptr;

@@ -15,10 +15,13 @@ PictureCellDelegate::PictureCellDelegate(ThumbnailCache *cache, QObject *parent)
 void PictureCellDelegate::paintPicture(QPainter *painter, const QRect &square, ThumbnailCache &cache,
                                        const QString &name, const QPalette &palette)
 {
+    // Read at the screen's pixels, so that a high-density screen shows it sharp.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     QPixmap pixmap;
-    const ThumbnailCache::State state = cache.thumbnail(name, square.width(), pixmap);
+    const ThumbnailCache::State state = cache.thumbnail(name, qRound(square.width() * ratio), pixmap);
     if (state == ThumbnailCache::State::Ready) {
-        const QSize shown = pixmap.size().scaled(square.size(), Qt::KeepAspectRatio).boundedTo(pixmap.size());
+        const QSize logical = (QSizeF(pixmap.size()) / ratio).toSize();
+        const QSize shown = logical.scaled(square.size(), Qt::KeepAspectRatio).boundedTo(logical);
         painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, shown, square), pixmap);
         return;
     }
@@ -43,7 +46,7 @@ void PictureCellDelegate::paintPicture(QPainter *painter, const QRect &square, T
 
 void PictureCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!m_cache || !m_columns.contains(index.column())) {
+    if (!m_cache || !m_shown || !m_columns.contains(index.column())) {
         CheckBoxDelegate::paint(painter, option, index);
         return;
     }
@@ -87,7 +90,7 @@ void PictureCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 QSize PictureCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize hint = CheckBoxDelegate::sizeHint(option, index);
-    if (m_cache && m_columns.contains(index.column()))
+    if (m_cache && m_shown && m_columns.contains(index.column()))
         hint.setHeight(qMax(hint.height(), m_size + RowMargin));
     return hint;
 }

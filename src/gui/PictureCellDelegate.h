@@ -22,6 +22,10 @@ public:
 
     void setPictureColumns(const QSet<int> &columns) { m_columns = columns; }
     bool isPictureColumn(int column) const { return m_columns.contains(column); }
+    bool hasPictureColumns() const { return !m_columns.isEmpty(); }
+    // Off: picture cells show their text like any other cell.
+    void setThumbnailsShown(bool on) { m_shown = on; }
+    bool thumbnailsShown() const { return m_shown; }
     // The side of a thumbnail, in pixels; rows are this plus a margin high.
     void setThumbnailSize(int size) { m_size = size; }
     int thumbnailSize() const { return m_size; }
@@ -41,4 +45,5 @@ private:
     QPointer<ThumbnailCache> m_cache;
     QSet<int> m_columns;
     int m_size = 44;
+    bool m_shown = true;
 };

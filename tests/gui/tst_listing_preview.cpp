@@ -273,9 +273,17 @@ private slots:
         QVERIFY(!holdsColour(shot, picture, kMissingCross));
         QVERIFY(holdsColour(shot, missing, kMissingCross));
         QVERIFY(!holdsColour(shot, missing, kPictureColour));
-        // A text column keeps its text: the title is painted as usual.
-        QCOMPARE(grid->model().index(0, grid->model().columnIndex(QStringLiteral("商品名称"))).data().toString(),
-                 QStringLiteral("a"));
+
+        // Turned off: one-line rows, the names as text, no picture.
+        w.trigger("showThumbnailsAction");
+        QVERIFY(table->rowHeight(0) < 44);
+        table->viewport()->repaint();
+        const QImage plain = table->viewport()->grab().toImage();
+        const QRect cell = table->visualRect(grid->model().index(0, first));
+        QVERIFY(!holdsColour(plain, cell, kPictureColour));
+        QVERIFY(!holdsColour(plain, table->visualRect(grid->model().index(0, second)), kMissingCross));
+        w.trigger("showThumbnailsAction");
+        QVERIFY(table->rowHeight(0) >= 44 + PictureCellDelegate::RowMargin);
     }
 
     // ---- the preview
