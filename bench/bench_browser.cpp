@@ -20,10 +20,15 @@
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
+#include "gui/ThumbnailCache.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QFile>
 #include <QSqlError>
 #include <QLineEdit>
@@ -32,6 +37,7 @@
 #include <QTextStream>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -123,6 +129,104 @@ void fill(int rows, int longTitle)
         db.exec(QStringLiteral("UPDATE BaseData SET 商品名称=? WHERE rowid=1"), {QString(longTitle, QChar(0x6807))});
 }
 
+// Page-down through the big category with thumbnails in its picture
+// columns: every row names two of a few hundred pictures of the store (JPEG
+// and PNG, reused across rows) and one missing picture. A frame is one page
+// scroll and the synchronous repaint of the viewport (thumbnails that are
+// ready, placeholders for the rest); between pages the window handles its
+// events for 20 ms, as between a seller's key presses, so that loaded
+// thumbnails arrive and their repaints run (timed as frames too). The same
+// walk over rows without picture names, first, is the baseline: the grid's
+// own cost on this machine under its present load.
+void scrollWithThumbnails(MainWindow &window, const Database &db, int pages)
+{
+    // A seller's screen: the grid shows about ten rows of thumbnails.
+    window.resize(1400, 900);
+    QApplication::processEvents();
+    ListingGrid *grid = window.findChild<ListingGrid *>(QStringLiteral("generalGrid"));
+    ThumbnailCache *cache = window.findChild<ThumbnailCache *>();
+    QTableView *table = grid->tableView();
+
+    auto report = [](const QString &label, QList<double> frames) {
+        if (frames.isEmpty())
+            return;
+        std::sort(frames.begin(), frames.end());
+        out << QStringLiteral("  %1: %2 frames, median %3 ms, p95 %4 ms, max %5 ms\n")
+                   .arg(label)
+                   .arg(frames.size())
+                   .arg(frames.at(frames.size() / 2), 0, 'f', 1)
+                   .arg(frames.at(qMin(frames.size() - 1, frames.size() * 95 / 100)), 0, 'f', 1)
+                   .arg(frames.last(), 0, 'f', 1);
+    };
+    auto walk = [&](const QString &label) {
+        QString errorText;
+        grid->model().refresh(errorText);
+        table->clearSelection();
+        table->scrollToTop();
+        table->scrollTo(grid->model().index(0, grid->model().columnIndex(QStringLiteral("图片1"))));
+        QApplication::processEvents();
+        QList<double> pageFrames;
+        QList<double> repaintFrames;
+        QElapsedTimer timer;
+        for (int page = 0; page < pages; ++page) {
+            timer.start();
+            QScrollBar *bar = table->verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+            table->viewport()->repaint();
+            pageFrames << double(timer.nsecsElapsed()) / 1e6;
+            QElapsedTimer gap;
+            gap.start();
+            bool repainted = false;
+            while (gap.elapsed() < 20) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (!repainted && cache->pendingCount() == 0) {
+                    repainted = true;
+                    timer.start();
+                    table->viewport()->repaint();
+                    repaintFrames << double(timer.nsecsElapsed()) / 1e6;
+                }
+            }
+        }
+        timer.start();
+        cache->waitUntilIdle(10000);
+        const double settle = double(timer.nsecsElapsed()) / 1e6;
+        out << QStringLiteral("%1: page-down %2 pages, %3 rows a page, row height %4 px\n")
+                   .arg(label)
+                   .arg(pages)
+                   .arg(table->viewport()->height() / qMax(1, table->rowHeight(0)))
+                   .arg(table->rowHeight(0));
+        report(QStringLiteral("page scroll + repaint"), pageFrames);
+        report(QStringLiteral("repaint once the page's thumbnails are in"), repaintFrames);
+        out << QStringLiteral("  thumbnails of the last page ready %1 ms later; memory: %2\n")
+                   .arg(settle, 0, 'f', 1)
+                   .arg(memory());
+        out.flush();
+    };
+
+    db.exec(QStringLiteral("UPDATE BaseData SET 图片1=NULL, 图片2=NULL, 图片3=NULL"));
+    walk(QStringLiteral("baseline, no picture names"));
+
+    const int pictures = 300;
+    const QString store = DataFolder::pictureStorePath();
+    QDir().mkpath(store);
+    timed(QStringLiteral("thumbnails: write %1 pictures, name them in every row").arg(pictures), [&] {
+        for (int i = 0; i < pictures; ++i) {
+            QImage image(640, 640, QImage::Format_RGB32);
+            QPainter painter(&image);
+            QLinearGradient gradient(0, 0, 640, 640);
+            gradient.setColorAt(0, QColor::fromHsv(i % 360, 160, 230));
+            gradient.setColorAt(1, QColor::fromHsv((i * 7) % 360, 200, 120));
+            painter.fillRect(image.rect(), gradient);
+            painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i));
+            painter.end();
+            image.save(store + QStringLiteral("/pic%1.jpg").arg(i), i % 5 == 0 ? "PNG" : "JPG", 85);
+        }
+        db.exec(QStringLiteral("UPDATE BaseData SET 图片1='pic'||(bID%300), 图片2='pic'||((bID*7)%300), "
+                               "图片3='missing'||bID"));
+    });
+    walk(QStringLiteral("thumbnails"));
+}
+
 } // namespace
 
 // Runs the timed steps on the main window; a friend of it, so that it
@@ -176,6 +280,7 @@ void BrowserBench::run()
     timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
         grid->tableView()->sortByColumn(grid->model().columnIndex(QStringLiteral("商品价格")), Qt::DescendingOrder);
     });
+    scrollWithThumbnails(*window, db, 200);
     out << QStringLiteral("memory at the end: ") << memory() << '\n';
     out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
     window.reset();

@@ -1,11 +1,23 @@
 #include "gui/DescriptionPreview.h"
 
+#include "core/store/DescriptionEdits.h"
+#include "core/util/DescriptionStore.h"
 #include "gui/GridParts.h"
+#include "gui/PictureCellDelegate.h"
+#include "gui/ThumbnailCache.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStringDecoder>
+#include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,21 +47,132 @@ QString decodeDescription(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
+constexpr int StripGap = 4;
+
 } // namespace
 
 DescriptionPreview::DescriptionPreview(QWidget *parent)
     : QGroupBox(tr("宝贝描述"), parent)
 {
     setObjectName(QStringLiteral("descriptionPreview"));
+    m_strip = new PictureStrip(this);
+    m_strip->setObjectName(QStringLiteral("previewPictures"));
+    m_strip->hide();
+
     m_browser = new LocalTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("descriptionBrowser"));
     m_browser->setOpenLinks(false);
     m_browser->setOpenExternalLinks(false);
     // A file dropped on the read-only preview goes to the window.
     m_browser->setAcceptDrops(false);
+
+    auto *sourcePage = new QWidget(this);
+    m_editor = new QPlainTextEdit(sourcePage);
+    m_editor->setObjectName(QStringLiteral("descriptionSourceEdit"));
+    m_editor->setAcceptDrops(false);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_saveButton = new QPushButton(tr("保存描述"), sourcePage);
+    m_saveButton->setObjectName(QStringLiteral("saveDescriptionButton"));
+    m_saveButton->setToolTip(tr("保存描述 (Ctrl+Enter)"));
+    m_saveButton->setEnabled(false);
+    auto *sourceLayout = new QVBoxLayout(sourcePage);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    sourceLayout->setSpacing(2);
+    sourceLayout->addWidget(m_editor, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_saveButton);
+    sourceLayout->addLayout(buttons);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("descriptionTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->addTab(m_browser, tr("预览"));
+    m_tabs->addTab(sourcePage, tr("HTML源码"));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_browser);
+    layout->setSpacing(2);
+    layout->addWidget(m_strip);
+    layout->addWidget(m_tabs, 1);
+
+    auto save = [this] {
+        if (m_hasListing && m_editor->document()->isModified())
+            emit saveRequested(m_editor->toPlainText());
+    };
+    connect(m_saveButton, &QPushButton::clicked, this, save);
+    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(key, m_editor);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, save);
+    }
+    connect(m_editor->document(), &QTextDocument::modificationChanged, this, &DescriptionPreview::updateSaveButton);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &DescriptionPreview::showSourceIfOpen);
+}
+
+void DescriptionPreview::setThumbnailCache(ThumbnailCache *cache)
+{
+    m_strip->setCache(cache);
+}
+
+void DescriptionPreview::showListing(const QStringList &pictureNames, const QString &descriptionCell, int listingId)
+{
+    // The same listing again (the grid was read again): an edit in progress stays.
+    const bool keepEdit = m_hasListing && listingId == m_listingId && descriptionCell == m_cell
+        && m_editor->document()->isModified();
+    m_hasListing = true;
+    m_cell = descriptionCell;
+    m_listingId = listingId;
+    m_pictureNames = pictureNames;
+    m_strip->setNames(pictureNames);
+    showDescription(DescriptionSourceOf(descriptionCell));
+    if (keepEdit)
+        return;
+    m_sourceLoaded = false;
+    m_editor->setReadOnly(false);
+    showSourceIfOpen();
+}
+
+void DescriptionPreview::clearListing()
+{
+    m_hasListing = false;
+    m_cell.clear();
+    m_listingId = 0;
+    m_pictureNames.clear();
+    m_strip->setNames({});
+    showDescription(QString());
+    m_sourceLoaded = true;
+    m_editor->clear();
+    m_editor->setReadOnly(true);
+    m_editor->document()->setModified(false);
+    updateSaveButton();
+}
+
+bool DescriptionPreview::loadSource(QString &errorText)
+{
+    errorText.clear();
+    QString text;
+    const bool ok = !m_hasListing || LoadDescriptionText(m_cell, text, errorText);
+    m_editor->setPlainText(text);
+    m_editor->document()->setModified(false);
+    m_sourceLoaded = true;
+    updateSaveButton();
+    return ok;
+}
+
+void DescriptionPreview::showSourceIfOpen()
+{
+    if (m_sourceLoaded || m_tabs->currentIndex() != 1)
+        return;
+    QString errorText;
+    if (!loadSource(errorText))
+        emit errorOccurred(errorText);
+}
+
+void DescriptionPreview::updateSaveButton()
+{
+    m_saveButton->setEnabled(m_hasListing && m_editor->document()->isModified());
 }
 
 void DescriptionPreview::showDescription(const QString &source)
@@ -73,4 +196,69 @@ void DescriptionPreview::showDescription(const QString &source)
         m_browser->setHtml(shown);
     else
         m_browser->setPlainText(shown);
+}
+
+// ---- PictureStrip
+
+PictureStrip::PictureStrip(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PictureStrip::setCache(ThumbnailCache *cache)
+{
+    if (m_cache)
+        disconnect(m_cache, nullptr, this, nullptr);
+    m_cache = cache;
+    if (m_cache)
+        connect(m_cache, &ThumbnailCache::thumbnailsReady, this, qOverload<>(&QWidget::update));
+    setNames(m_names);
+}
+
+void PictureStrip::setNames(const QStringList &names)
+{
+    m_names = names;
+    setVisible(m_cache && !m_names.isEmpty());
+    update();
+}
+
+QSize PictureStrip::sizeHint() const
+{
+    return QSize(ThumbnailSize * 3, ThumbnailSize + 2 * StripGap);
+}
+
+QRect PictureStrip::squareOf(int index) const
+{
+    return QRect(StripGap + index * (ThumbnailSize + StripGap), StripGap, ThumbnailSize, ThumbnailSize);
+}
+
+void PictureStrip::paintEvent(QPaintEvent *)
+{
+    if (!m_cache)
+        return;
+    QPainter painter(this);
+    for (int i = 0; i < m_names.size(); ++i) {
+        const QRect square = squareOf(i);
+        if (square.left() > width())
+            break;
+        PictureCellDelegate::paintPicture(&painter, square, *m_cache, m_names.at(i), palette());
+    }
+}
+
+bool PictureStrip::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent *>(event)->pos();
+        for (int i = 0; i < m_names.size(); ++i) {
+            if (squareOf(i).contains(pos)) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), m_names.at(i), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
 }

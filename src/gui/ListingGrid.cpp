@@ -3,9 +3,12 @@
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/SqlGridModel.h"
+#include "core/util/PictureCells.h"
 #include "gui/CellEditors.h"
 #include "gui/GridClipboard.h"
 #include "gui/GridParts.h"
+#include "gui/PictureCellDelegate.h"
+#include "gui/ThumbnailCache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,6 +229,47 @@ void ListingGrid::setSelectionColor(const QColor &background, const QColor &text
 void ListingGrid::setEnterMovesToNextCell(bool on)
 {
     static_cast<ListingTableView *>(m_table)->setEnterMovesToNextCell(on);
+}
+
+void ListingGrid::showPictureThumbnails(ThumbnailCache *cache, int size)
+{
+    QSet<int> pictureColumns;
+    const QStringList columns = m_model.columns();
+    const QStringList shown = m_model.shownColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (IsPictureColumn(columns.at(c)) && shown.contains(columns.at(c)))
+            pictureColumns.insert(c);
+    }
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        auto *delegate = new PictureCellDelegate(cache, view);
+        delegate->setPictureColumns(pictureColumns);
+        delegate->setThumbnailSize(size);
+        QAbstractItemDelegate *old = view->itemDelegate();
+        view->setItemDelegate(delegate);
+        if (old && old->parent() == view)
+            old->deleteLater();
+        connect(cache, &ThumbnailCache::thumbnailsReady, view->viewport(), qOverload<>(&QWidget::update));
+    }
+    setThumbnailsShown(true);
+}
+
+void ListingGrid::setThumbnailsShown(bool on)
+{
+    auto *delegate = qobject_cast<PictureCellDelegate *>(m_table->itemDelegate());
+    if (!delegate)
+        return;
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        if (auto *viewDelegate = qobject_cast<PictureCellDelegate *>(view->itemDelegate()))
+            viewDelegate->setThumbnailsShown(on);
+        view->viewport()->update();
+    }
+    // Text columns stay one line, centred in the taller rows.
+    const int textHeight = m_table->fontMetrics().height() + 6;
+    m_table->verticalHeader()->setDefaultSectionSize(
+        on && delegate->hasPictureColumns()
+            ? qMax(textHeight, delegate->thumbnailSize() + PictureCellDelegate::RowMargin)
+            : textHeight);
+    m_tree->doItemsLayout();
 }
 
 QHeaderView *ListingGrid::activeHeader() const

@@ -13,6 +13,7 @@ class QStackedWidget;
 class QTableView;
 class QTreeView;
 class SqlGridModel;
+class ThumbnailCache;
 class Database;
 
 // One view of the listing grid: the rows of a grid model in a table (or,
@@ -37,6 +38,12 @@ public:
     void setSelectionColor(const QColor &background, const QColor &text);
     // Enter moves to the next cell, wrapping to the next row (Tab always does).
     void setEnterMovesToNextCell(bool on);
+    // Picture columns show thumbnails of size x size pixels from the cache;
+    // the rows grow to fit them when the view shows a picture column.
+    void showPictureThumbnails(ThumbnailCache *cache, int size = 44);
+    // Turns the thumbnails of showPictureThumbnails off (one-line rows,
+    // picture names as text) and on again.
+    void setThumbnailsShown(bool on);
 
     // Groups the rows by a column (-1: ungrouped). Errors of the store are
     // reported through errorOccurred.

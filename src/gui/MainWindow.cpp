@@ -16,6 +16,7 @@
 #include "core/store/SqlGridModel.h"
 #include "core/store/StoreBackup.h"
 #include "core/util/DescriptionStore.h"
+#include "core/util/PictureCells.h"
 #include "core/util/Prompter.h"
 #include "core/util/StartupErrors.h"
 #include "gui/AppStyle.h"
@@ -23,11 +24,13 @@
 #include "gui/BulkEditDialog.h"
 #include "gui/CategoryTreeWidget.h"
 #include "gui/ConnectionDialog.h"
+#include "gui/DescriptionEditCommand.h"
 #include "gui/DescriptionPreview.h"
 #include "gui/HelpPages.h"
 #include "gui/HelpWindow.h"
 #include "gui/ListingChangeCommand.h"
 #include "gui/ListingGrid.h"
+#include "gui/ThumbnailCache.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/import/ImportDialog.h"
 
@@ -47,6 +50,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -221,6 +225,7 @@ void MainWindow::loadMainData()
 {
     // What the stack holds may not match the reloaded store.
     m_undoStack->clear();
+    m_ui->thumbnails->clear();
     CategoryTreeWidget *tree = m_ui->categoryTree;
     QString errorText;
     bool loaded = tree->reload(errorText, &m_firstRootId);
@@ -284,6 +289,9 @@ void MainWindow::createActions()
                                       QKeySequence(QStringLiteral("Ctrl+L")));
     m_browsePaipaiAction = makeAction(this, "browsePaipaiAction", tr("浏览拍拍数据(&R)"),
                                       QKeySequence(QStringLiteral("Ctrl+R")));
+    m_showThumbnailsAction = makeAction(this, "showThumbnailsAction", tr("显示缩略图(&T)"));
+    m_showThumbnailsAction->setCheckable(true);
+    m_showThumbnailsAction->setChecked(true);
     m_databaseSettingsAction = makeAction(this, "databaseSettingsAction", tr("数据库配置(&S)"),
                                           QKeySequence(QStringLiteral("Ctrl+S")));
     m_minimizeAction = makeAction(this, "minimizeAction", tr("&M最小化"));
@@ -336,6 +344,10 @@ void MainWindow::connectActions()
     connect(m_browseGeneralAction, &QAction::triggered, this, [this] { switchView(KindGeneral, ViewGeneral, m_ui->generalGrid); });
     connect(m_browseTaobaoAction, &QAction::triggered, this, [this] { switchView(KindTaobao4, ViewTaobao, m_ui->taobaoGrid); });
     connect(m_browsePaipaiAction, &QAction::triggered, this, [this] { switchView(KindPaipai, ViewPaipai, m_ui->paipaiGrid); });
+    connect(m_showThumbnailsAction, &QAction::toggled, this, [this](bool on) {
+        for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid})
+            grid->setThumbnailsShown(on);
+    });
 
     connect(m_databaseSettingsAction, &QAction::triggered, this, &MainWindow::openConnectionDialog);
     connect(m_minimizeAction, &QAction::triggered, this, &MainWindow::minimizeToTray);
@@ -391,6 +403,8 @@ void MainWindow::createMenusAndToolbars()
     view->addAction(m_browsePaipaiAction);
     view->addAction(disabledEntry(this, "browseYouaEntry", QIcon(), tr("浏览有啊数据(&Y)")));
     view->addAction(m_browseGeneralAction);
+    view->addSeparator();
+    view->addAction(m_showThumbnailsAction);
 
     QMenu *help = addMenu("helpMenu", tr("帮助(&H)"));
     help->addAction(m_helpAction);
@@ -512,7 +526,9 @@ void MainWindow::createCentralArea()
     for (QWidget *level : {static_cast<QWidget *>(m_ui->generalGrid), static_cast<QWidget *>(m_ui->taobaoGrid),
                            static_cast<QWidget *>(m_ui->paipaiGrid), youa})
         stack->addWidget(level);
+    m_ui->thumbnails = new ThumbnailCache(this);
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
+        grid->showPictureThumbnails(m_ui->thumbnails);
         connect(grid, &ListingGrid::focusedRecordChanged, this, [this, grid] { showFocusedDescription(grid); });
         connect(grid, &ListingGrid::errorOccurred, this, &MainWindow::showError);
     }
@@ -531,6 +547,9 @@ void MainWindow::createCentralArea()
     gridLayout->addWidget(stack, 1);
 
     m_ui->preview = new DescriptionPreview(this);
+    m_ui->preview->setThumbnailCache(m_ui->thumbnails);
+    connect(m_ui->preview, &DescriptionPreview::saveRequested, this, &MainWindow::saveShownDescription);
+    connect(m_ui->preview, &DescriptionPreview::errorOccurred, this, &MainWindow::showError);
 
     QSplitter *right = m_ui->rightSplitter = new QSplitter(Qt::Vertical, this);
     right->addWidget(gridArea);
@@ -780,6 +799,7 @@ void MainWindow::saveLayout(QSettings &settings) const
     settings.setValue(kStateKey, saveState());
     settings.setValue(kMainSplitterKey, m_ui->mainSplitter->saveState());
     settings.setValue(kRightSplitterKey, m_ui->rightSplitter->saveState());
+    settings.setValue(QStringLiteral("MainWindow/thumbnails"), m_showThumbnailsAction->isChecked());
     for (const ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QStringList columns = grid->model().columns();
         const QHeaderView *header = grid->tableView()->horizontalHeader();
@@ -798,6 +818,7 @@ void MainWindow::restoreLayout(const QSettings &settings)
     restoreState(settings.value(kStateKey).toByteArray());
     m_ui->mainSplitter->restoreState(settings.value(kMainSplitterKey).toByteArray());
     m_ui->rightSplitter->restoreState(settings.value(kRightSplitterKey).toByteArray());
+    m_showThumbnailsAction->setChecked(settings.value(QStringLiteral("MainWindow/thumbnails"), true).toBool());
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QVariantMap widths = settings.value(columnWidthsKey(grid)).toMap();
         const QStringList columns = grid->model().columns();
@@ -886,13 +907,18 @@ void MainWindow::openCategoryListings(int categoryId)
     QString errorText;
     if (!m_listingModels->open(categoryId, 0, AllListingGrids, errorText))
         showError(errorText);
+    showFocusedDescription(activeGrid());
 }
 
 void MainWindow::showFocusedDescription(ListingGrid *grid)
 {
-    const CategoryTreeItem *node = m_ui->categoryTree->selectedItem();
-    if (!node || node->record.viewCode != grid->viewCode())
+    if (!grid || grid != activeGrid())
         return;
+    DescriptionPreview *preview = m_ui->preview;
+    if (!grid->hasFocusedRow()) {
+        preview->clearListing();
+        return;
+    }
     const QString column = grid->viewCode() == ViewGeneral ? QStringLiteral("商品描述")
         : grid->viewCode() == ViewTaobao                   ? QStringLiteral("宝贝描述")
                                                            : QStringLiteral("商品详情");
@@ -901,7 +927,43 @@ void MainWindow::showFocusedDescription(ListingGrid *grid)
     QString noSuchColumn;
     if (!grid->focusedValue(column, value, noSuchColumn))
         return;
-    m_ui->preview->showDescription(value.isNull() ? QString() : DescriptionSourceOf(value.toString()));
+    QStringList pictures;
+    for (const QString &name : grid->model().shownColumns()) {
+        QVariant cell;
+        if (IsPictureColumn(name) && grid->focusedValue(name, cell, noSuchColumn)) {
+            for (const QString &picture : PictureNamesOfCell(cell.toString())) {
+                if (!pictures.contains(picture))
+                    pictures << picture;
+            }
+        }
+    }
+    QVariant listingId;
+    grid->focusedValue(QStringLiteral("bID"), listingId, noSuchColumn);
+    preview->showListing(pictures, value.isNull() ? QString() : value.toString(), listingId.toInt());
+}
+
+void MainWindow::saveShownDescription(const QString &html)
+{
+    DescriptionPreview *preview = m_ui->preview;
+    if (!preview->hasListing())
+        return;
+    auto restored = [this](bool ok, const QString &errorText) {
+        if (!ok)
+            showError(errorText);
+        refreshGridsOrReport();
+        showFocusedDescription(activeGrid());
+    };
+    QString errorText;
+    std::unique_ptr<DescriptionEditCommand> command =
+        DescriptionEditCommand::apply(m_db, preview->listingId(), preview->descriptionCell(), html, restored, errorText);
+    if (!command) {
+        showError(errorText);
+        return;
+    }
+    m_undoStack->push(command.release());
+    preview->sourceEditor()->document()->setModified(false);
+    refreshGridsOrReport();
+    showFocusedDescription(activeGrid());
 }
 
 void MainWindow::applyQuickFilter()
@@ -1077,6 +1139,7 @@ void MainWindow::switchView(DataKind dataKind, ViewCode viewCode, ListingGrid *g
     }
     node->record.viewCode = viewCode;
     m_ui->gridStack->setCurrentWidget(grid);
+    showFocusedDescription(grid);
 }
 
 // ---- category commands that reach the grids

@@ -136,7 +136,11 @@ private:
     void openHelpPage(const QString &pagePath);
 
     void openCategoryListings(int categoryId);
+    // The preview follows the focused row of the visible view (grid: the
+    // view that reported a change; others are ignored) and clears without one.
     void showFocusedDescription(ListingGrid *grid);
+    // Saves the preview's edited description of the listing it shows.
+    void saveShownDescription(const QString &html);
     ListingGrid *activeGrid() const;
     // The key of the visible view's focused row, by the column the selected
     // category's view code names; false when the view lacks that column.
@@ -190,6 +194,7 @@ private:
     QAction *m_browseGeneralAction = nullptr;
     QAction *m_browseTaobaoAction = nullptr;
     QAction *m_browsePaipaiAction = nullptr;
+    QAction *m_showThumbnailsAction = nullptr;
     // System and help.
     QAction *m_databaseSettingsAction = nullptr;
     QAction *m_minimizeAction = nullptr;

@@ -13,6 +13,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
+class ThumbnailCache;
 
 // The widgets of the main window, built by MainWindow's create functions.
 struct MainWindow::Ui
@@ -28,6 +29,8 @@ struct MainWindow::Ui
     ListingGrid *taobaoGrid = nullptr;
     ListingGrid *paipaiGrid = nullptr;
     DescriptionPreview *preview = nullptr;
+    // Thumbnails of the picture store for the grids and the preview.
+    ThumbnailCache *thumbnails = nullptr;
     QSplitter *mainSplitter = nullptr;
     QSplitter *rightSplitter = nullptr;
     // Toolbars above the central area.

@@ -18,10 +18,13 @@
 #include "gui/import/ImportDialog.h"
 #include "gui/import/ImportDialogUi.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QFile>
@@ -476,6 +479,51 @@ private slots:
         QCOMPARE(env.prompter.entries[0].kind, QStringLiteral("open"));
         QCOMPARE(env.prompter.entries[0].text, root + QStringLiteral("old.csv")); // starts at the box's text
         QCOMPARE(dialog->m_ui->filePathEdit->text(), root + fileBox);
+        QCOMPARE(dialog->m_ui->pictureFolderEdit->text(), root + pictureBox);
+    }
+
+    // A path typed or pasted into the file box proposes its picture folder
+    // as choosing the file does; the previous file's folder does not stay.
+    void typedPathProposesPictureFolder_data()
+    {
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<bool>("sameNameFolder");
+        QTest::addColumn<QString>("pictureBox");
+        QTest::newRow("typed, folder named like the file") << false << true << QStringLiteral("data/店铺");
+        QTest::newRow("typed, images beside it") << false << false << QStringLiteral("data/images");
+        QTest::newRow("pasted, folder named like the file") << true << true << QStringLiteral("data/店铺");
+        QTest::newRow("pasted, images beside it") << true << false << QStringLiteral("data/images");
+    }
+    void typedPathProposesPictureFolder()
+    {
+        QFETCH(bool, paste);
+        QFETCH(bool, sameNameFolder);
+        QFETCH(QString, pictureBox);
+        Env env;
+        auto dialog = env.window();
+        const QString root = env.path(QString()) + QLatin1Char('/');
+        // The previous file, chosen through the dialog, with its own folder.
+        QVERIFY(QDir().mkpath(root + QStringLiteral("old")));
+        env.prompter.fileAnswers << root + QStringLiteral("old.csv");
+        dialog->m_ui->filePathEdit->button()->click();
+        QCOMPARE(dialog->m_ui->pictureFolderEdit->text(), root + QStringLiteral("old"));
+        if (sameNameFolder)
+            QVERIFY(QDir().mkpath(root + QStringLiteral("data/店铺")));
+
+        QLineEdit *edit = dialog->m_ui->filePathEdit->edit();
+        edit->selectAll();
+        const QString typed = root + QStringLiteral("data/店铺.csv");
+        if (paste) {
+            QApplication::clipboard()->setText(typed);
+            edit->paste();
+        } else {
+            // The Chinese part comes from an input method, as when typed.
+            QTest::keyClicks(edit, root + QStringLiteral("data/"));
+            QInputMethodEvent input;
+            input.setCommitString(QStringLiteral("店铺.csv"));
+            QApplication::sendEvent(edit, &input);
+        }
+        QCOMPARE(dialog->m_ui->filePathEdit->text(), typed);
         QCOMPARE(dialog->m_ui->pictureFolderEdit->text(), root + pictureBox);
     }
 

@@ -181,6 +181,11 @@ void ImportDialog::connectControls()
     connect(m_ui->findFilesButton, &QPushButton::clicked, this, &ImportDialog::findImportFiles);
     connect(m_ui->clearJobsButton, &QPushButton::clicked, this, &ImportDialog::clearJobList);
     connect(m_ui->filePathEdit, &PathEdit::buttonClicked, this, &ImportDialog::chooseImportFile);
+    // A typed or pasted path proposes its picture folder as a chosen one does.
+    connect(m_ui->filePathEdit->edit(), &QLineEdit::textEdited, this, [this](const QString &path) {
+        if (!path.trimmed().isEmpty())
+            m_ui->pictureFolderEdit->setText(ProposedPictureFolder(path.trimmed()));
+    });
     for (PathEdit *box : {m_ui->pictureFolderEdit, m_ui->folderPathEdit, m_ui->givenPictureFolderEdit})
         connect(box, &PathEdit::buttonClicked, this, [this, box] { chooseFolder(box); });
     connect(m_ui->importPicturesCheck, &QCheckBox::toggled, this, &ImportDialog::updateFilePictureControls);
