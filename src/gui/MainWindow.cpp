@@ -288,6 +288,7 @@ void MainWindow::createActions()
     m_exitProgramAction = makeAction(this, "exitProgramAction", tr("退出(&X)"));
     m_helpAction = makeAction(this, "helpAction", tr("使用帮助(&H)"), QKeySequence::HelpContents);
     m_aboutAction = makeAction(this, "aboutAction", tr("关于(&A)..."));
+    createOrganiseActions();
 
     // Icons of the desktop's theme where it has them, sharp at any scale;
     // the style's own pictures otherwise.
@@ -340,6 +341,7 @@ void MainWindow::connectActions()
             [this] { openHelpPage(QStringLiteral("/help/") + ProductTitle() + QStringLiteral("_Help.asp")); });
     connect(m_aboutAction, &QAction::triggered, this,
             [this] { openHelpPage(QStringLiteral("/help/") + ProductTitle() + QStringLiteral("_about.asp")); });
+    connectOrganiseActions();
 }
 
 void MainWindow::createMenusAndToolbars()
@@ -512,7 +514,7 @@ void MainWindow::createCentralArea()
     auto *gridLayout = new QVBoxLayout(gridArea);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(2);
-    gridLayout->addWidget(filter);
+    gridLayout->addLayout(createQuickFilterRow(filter, gridArea));
     gridLayout->addWidget(stack, 1);
 
     m_ui->preview = new DescriptionPreview(this);
@@ -527,7 +529,7 @@ void MainWindow::createCentralArea()
     main->addWidget(left);
     main->addWidget(right);
     main->setStretchFactor(1, 1);
-    main->setSizes({146, 838});
+    main->setSizes({220, 764});
     setCentralWidget(main);
 }
 
@@ -765,6 +767,7 @@ void MainWindow::saveLayout(QSettings &settings) const
     settings.setValue(kStateKey, saveState());
     settings.setValue(kMainSplitterKey, m_ui->mainSplitter->saveState());
     settings.setValue(kRightSplitterKey, m_ui->rightSplitter->saveState());
+    saveOrganiseLayout(settings);
     for (const ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QStringList columns = grid->model().columns();
         const QHeaderView *header = grid->tableView()->horizontalHeader();
@@ -783,6 +786,7 @@ void MainWindow::restoreLayout(const QSettings &settings)
     restoreState(settings.value(kStateKey).toByteArray());
     m_ui->mainSplitter->restoreState(settings.value(kMainSplitterKey).toByteArray());
     m_ui->rightSplitter->restoreState(settings.value(kRightSplitterKey).toByteArray());
+    restoreOrganiseLayout(settings);
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QVariantMap widths = settings.value(columnWidthsKey(grid)).toMap();
         const QStringList columns = grid->model().columns();

@@ -7,6 +7,7 @@
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
+#include "gui/SearchResultsWindow.h"
 #include "gui/export/ExistingFileDialog.h"
 #include "gui/export/ExportDialog.h"
 
@@ -101,6 +102,13 @@ bool StartScreenshotTour(MainWindow &window)
         }
         snap(window, folder, QStringLiteral("main-grouped.png"));
         window.m_ui->generalGrid->groupByColumn(-1);
+        window.m_findDuplicatesAction->trigger();
+        if (window.m_duplicatesWindow) {
+            if (QTreeWidget *results = window.m_duplicatesWindow->resultsTree(); results->topLevelItemCount() > 0)
+                results->setCurrentItem(results->topLevelItem(0)->child(0));
+            snap(*window.m_duplicatesWindow, folder, QStringLiteral("duplicates.png"));
+            window.m_duplicatesWindow->close();
+        }
         snapExportWindow(window, folder);
         snapExistingFileQuestion(window, folder);
         QCoreApplication::quit();
