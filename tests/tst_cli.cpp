@@ -315,6 +315,63 @@ private slots:
         QCOMPARE(text, drawn);
     }
 
+    // listings and duplicates read the store the imports filled: a search
+    // reaches every category, a category may take its sub-categories along.
+    void listingsAndDuplicates()
+    {
+        QTemporaryDir dir;
+        const QStringList data = {QStringLiteral("--data-dir"), dir.path() + QStringLiteral("/data")};
+        const QString solo = dir.path() + QStringLiteral("/solo.csv");
+        const QString source = dir.path() + QStringLiteral("/src");
+        fixture::writeCsv(solo, taobao4File({QStringLiteral("Scarf")}));
+        fixture::writeCsv(source + QStringLiteral("/A.csv"), taobao4File({QStringLiteral("a")}));
+        fixture::writeCsv(source + QStringLiteral("/B/C.csv"), taobao4File({QStringLiteral("c1"), QStringLiteral("c2")}));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(run(data + QStringList{QStringLiteral("import"), solo, QStringLiteral("--kind"), QStringLiteral("taobao")}), 0);
+        QCOMPARE(run(data + QStringList{QStringLiteral("import-dir"), source, QStringLiteral("--kind"), QStringLiteral("taobao")}), 0);
+        QString out, err;
+        QCOMPARE(run(data + QStringList{QStringLiteral("categories")}, &out), 0);
+        QHash<QString, QStringList> category; // name: id, parent id
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            category.insert(line.section(QLatin1Char('\t'), 3, 3), line.split(QLatin1Char('\t')).mid(0, 2));
+        const QString c = category.value(QStringLiteral("C")).value(0);
+        QVERIFY2(!c.isEmpty(), qPrintable(out));
+
+        // The title found in a sub-category, letter case ignored: id, category, title, price, quantity, code.
+        QCOMPARE(run(data + QStringList{QStringLiteral("listings"), QStringLiteral("--search"), QStringLiteral("C2")}, &out, &err), 0);
+        QVERIFY2(out.endsWith(QLatin1Char('\n')) && out.count(QLatin1Char('\n')) == 1, qPrintable(out + err));
+        const QStringList fields = out.chopped(1).split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 6);
+        QCOMPARE(fields.at(1), c);
+        QCOMPARE(fields.at(2), QStringLiteral("c2"));
+        QCOMPARE(fields.at(3), QStringLiteral("9.9"));
+
+        // A category alone, or with the categories below it.
+        const QString top = category.value(QStringLiteral("C")).value(1);
+        QCOMPARE(run(data + QStringList{QStringLiteral("listings"), QStringLiteral("--category"), top}, &out), 0);
+        const int own = int(out.count(QLatin1Char('\n')));
+        QCOMPARE(run(data + QStringList{QStringLiteral("listings"), QStringLiteral("--category"), top,
+                                        QStringLiteral("--with-subcategories")}, &out), 0);
+        QCOMPARE(int(out.count(QLatin1Char('\n'))), own + 2);
+        QCOMPARE(run(data + QStringList{QStringLiteral("listings"), QStringLiteral("--checked")}, &out), 0);
+        QCOMPARE(out, QString());
+
+        // The two imports of solo.csv share a title: one group of two lines.
+        QCOMPARE(run(data + QStringList{QStringLiteral("duplicates"), QStringLiteral("--by"), QStringLiteral("title")}, &out), 0);
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        for (const QString &line : lines) {
+            QVERIFY(line.startsWith(QStringLiteral("1\t")));
+            QCOMPARE(line.section(QLatin1Char('\t'), 3, 3), QStringLiteral("Scarf"));
+        }
+
+        // Wrong options are usage errors; a missing category is a failure.
+        QCOMPARE(run(data + QStringList{QStringLiteral("listings"), QStringLiteral("--category"), QStringLiteral("x")}), 2);
+        QCOMPARE(run(data + QStringList{QStringLiteral("duplicates"), QStringLiteral("--by"), QStringLiteral("size")}), 2);
+        QCOMPARE(run(data + QStringList{QStringLiteral("listings"), QStringLiteral("--category"), QStringLiteral("999")}, &out, &err), 1);
+        QVERIFY(err.contains(QStringLiteral("999")));
+    }
+
     void executableRuns()
     {
         const QString exe = qEnvironmentVariable("FERRYMARK_CLI");

@@ -79,6 +79,36 @@ private slots:
     }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
+    // With sub-categories a category's grids show and count the listings of
+    // every category below it, and of no other.
+    void subcategoriesIncluded_data()
+    {
+        QTest::addColumn<bool>("include");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("own listings") << false << qint64(2);
+        QTest::newRow("with sub-categories") << true << qint64(6);
+    }
+    void subcategoriesIncluded()
+    {
+        QFETCH(bool, include);
+        QFETCH(qint64, expected);
+        for (const auto &[id, parent] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 2}, std::pair{4, 0}})
+            m_db->exec(QStringLiteral("INSERT INTO Category(cID,cName,pID,tID,isVisible) VALUES(?,'c',?,1,-1)"),
+                       {id, parent});
+        addGeneral(2, 1);
+        addGeneral(3, 2);
+        addGeneral(1, 3);
+        addGeneral(4, 4);
+        m_models->setIncludeSubcategories(include);
+        open(0, AllListingGrids);
+        qint64 count = -1;
+        QString error;
+        QVERIFY(m_models->general().countRows(count, error));
+        QCOMPARE(count, expected);
+        m_models->general().fetchAll();
+        QCOMPARE(qint64(m_models->general().rowCount()), expected);
+    }
+
     // Qt 6.4's model tester fetches more rows from inside its own reset and
     // insert handlers, so it checks the models once their rows are in.
     void modelsPassTheModelTester()

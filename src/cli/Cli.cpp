@@ -21,6 +21,17 @@ const CliCommand kCommands[] = {
                        "List the visible categories in tree order: id, parent id, view code, name, import path "
                        "(TAB-separated;\n        backslash, TAB, CR and LF in names and paths written as \\\\, \\t, \\r, \\n)."),
      runCategoriesCommand},
+    {"listings", "[--category ID [--with-subcategories]] [--search TEXT] [--checked]",
+     QT_TRANSLATE_NOOP("Cli",
+                       "List listings: id, category id, title, price, quantity, merchant code (TAB-separated,\n"
+                       "        texts escaped as in categories); every visible category without --category, only\n"
+                       "        ticked ones with --checked, TEXT found in the title or merchant code (letter case ignored)."),
+     runListingsCommand},
+    {"duplicates", "[--by code|title]",
+     QT_TRANSLATE_NOOP("Cli",
+                       "List listings of the visible categories that share a merchant code (or a title), one per\n"
+                       "        line: the group's number, then the fields of listings; groups in the order of the value."),
+     runDuplicatesCommand},
     {"export",
      "FILE --format tb4|tb5|paipai|general [--category ID] [--checked] [--no-pictures]\n"
      "        [--picture-folder same|images] [--desc-files] [--if-exists overwrite|merge|cancel]",

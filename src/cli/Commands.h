@@ -7,6 +7,8 @@
 // The commands of ferrymark-cli, one function each.
 int runInitCommand(CliContext &context);
 int runCategoriesCommand(CliContext &context);
+int runListingsCommand(CliContext &context);
+int runDuplicatesCommand(CliContext &context);
 int runExportCommand(CliContext &context);
 int runExportDirCommand(CliContext &context);
 int runImportCommand(CliContext &context);

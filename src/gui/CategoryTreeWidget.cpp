@@ -6,7 +6,12 @@
 #include "gui/AppStyle.h"
 #include "gui/CategoryNameDialog.h"
 
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHash>
+#include <QMimeData>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -59,7 +64,15 @@ void deleteDescendants(QTreeWidgetItem *node)
 CategoryTreeItem::CategoryTreeItem(const Category &category)
     : record(category)
 {
-    setText(0, FormatCategoryCaption(record.name, record.importPath));
+    showRecord();
+}
+
+void CategoryTreeItem::showRecord()
+{
+    // The node shows the plain name; where the category was imported from
+    // shows on hovering.
+    setText(0, record.name);
+    setToolTip(0, record.importPath.isEmpty() ? QString() : QDir::toNativeSeparators(record.importPath));
 }
 
 Category *CategoryOf(QTreeWidgetItem *item)
@@ -78,6 +91,10 @@ CategoryTreeWidget::CategoryTreeWidget(const Database &db, Prompter &prompter, Q
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::currentItemChanged, this, &CategoryTreeWidget::announceSelection);
+    // Listing rows dragged from a grid are dropped on a node.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
 }
 
 // ---- loading and selection
@@ -254,7 +271,7 @@ void CategoryTreeWidget::renameCategory()
         node->record.name = name;
         if (!UpdateCategory(m_db, node->record.id, name, node->record.importPath, ViewGeneral, errorText))
             return false;
-        node->setText(0, FormatCategoryCaption(node->record.name, node->record.importPath));
+        node->showRecord();
         return true;
     });
 }
@@ -316,4 +333,54 @@ bool CategoryTreeWidget::clearCategoryListings()
     return runCommand(QString(), [&](QString &errorText) {
         return ClearCategoryListings(m_db, {node->record.id}, errorText);
     });
+}
+
+// ---- listing rows dropped on a node
+
+QString CategoryTreeWidget::listingRowsMimeType()
+{
+    return QStringLiteral("application/x-ferrymark-listing-rows");
+}
+
+CategoryTreeItem *CategoryTreeWidget::dropTarget(const QDropEvent *event) const
+{
+    if (!event->mimeData()->hasFormat(listingRowsMimeType()))
+        return nullptr;
+    return dynamic_cast<CategoryTreeItem *>(itemAt(event->position().toPoint()));
+}
+
+void CategoryTreeWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(listingRowsMimeType()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CategoryTreeWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    CategoryTreeItem *node = dropTarget(event);
+    if (!node) {
+        event->ignore();
+        return;
+    }
+    // Ctrl copies, a plain drag moves.
+    event->setDropAction(event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+    event->accept(visualItemRect(node));
+}
+
+void CategoryTreeWidget::dropEvent(QDropEvent *event)
+{
+    CategoryTreeItem *node = dropTarget(event);
+    if (!node) {
+        event->ignore();
+        return;
+    }
+    const Qt::DropAction action = event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
+    event->setDropAction(action);
+    event->accept();
+    // The move runs after the drag has ended: its questions and the grid's
+    // reload must not happen inside the grid's drag.
+    const int id = node->record.id;
+    QTimer::singleShot(0, this, [this, id, action] { emit listingsDropped(id, action); });
 }

@@ -16,6 +16,8 @@ class CategoryTreeItem : public QTreeWidgetItem
 {
 public:
     explicit CategoryTreeItem(const Category &record);
+    // Shows the record: its name, with the import path as tooltip.
+    void showRecord();
     Category record;
 };
 
@@ -34,6 +36,8 @@ Category *CategoryOf(QTreeWidgetItem *item);
 class CategoryTreeWidget : public QTreeWidget
 {
     Q_OBJECT
+    friend class TestMainWindow;
+
 public:
     CategoryTreeWidget(const Database &db, Prompter &prompter, QWidget *parent = nullptr);
 
@@ -83,12 +87,27 @@ public:
     // sub-categories). True when they were deleted.
     bool clearCategoryListings();
 
+    // The mime type of listing rows dragged from a grid; the drop asks the
+    // grid which rows are selected.
+    static QString listingRowsMimeType();
+
 signals:
     // A category was selected while the tree is ready.
     void categorySelected(int categoryId);
+    // Listing rows were dropped on a category: Qt::MoveAction to move them
+    // there, Qt::CopyAction (Ctrl held) to copy them. Emitted once the drag
+    // has ended.
+    void listingsDropped(int categoryId, Qt::DropAction action);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void announceSelection();
+    // The node listing rows are dropped on (nullptr: none, or not rows).
+    CategoryTreeItem *dropTarget(const QDropEvent *event) const;
     QString caption() const;
     bool runDialog(QDialog &dialog);
     // Adds a stored category under parent (top level without one).

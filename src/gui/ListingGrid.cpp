@@ -226,6 +226,14 @@ void ListingGrid::setSelectionColor(const QColor &background, const QColor &text
     setSelectionPalette(m_tree, background, text);
 }
 
+void ListingGrid::setRowsDraggable(const QString &mimeType)
+{
+    m_model.setRowDragMimeType(mimeType);
+    m_table->setDragEnabled(true);
+    m_table->setDragDropMode(QAbstractItemView::DragOnly);
+    m_table->setDefaultDropAction(Qt::MoveAction);
+}
+
 void ListingGrid::setEnterMovesToNextCell(bool on)
 {
     static_cast<ListingTableView *>(m_table)->setEnterMovesToNextCell(on);

@@ -36,6 +36,9 @@ public:
 
     // Colour of the selected rows (an invalid colour keeps the style's).
     void setSelectionColor(const QColor &background, const QColor &text);
+    // Selected rows may be dragged out of the table (onto the category tree):
+    // the drag carries that mime type.
+    void setRowsDraggable(const QString &mimeType);
     // Enter moves to the next cell, wrapping to the next row (Tab always does).
     void setEnterMovesToNextCell(bool on);
     // Picture columns show thumbnails of size x size pixels from the cache;

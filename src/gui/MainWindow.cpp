@@ -300,6 +300,7 @@ void MainWindow::createActions()
     m_exitProgramAction = makeAction(this, "exitProgramAction", tr("退出(&X)"));
     m_helpAction = makeAction(this, "helpAction", tr("使用帮助(&H)"), QKeySequence::HelpContents);
     m_aboutAction = makeAction(this, "aboutAction", tr("关于(&A)..."));
+    createOrganiseActions();
 
     // Icons of the desktop's theme where it has them, sharp at any scale;
     // the style's own pictures otherwise.
@@ -357,6 +358,7 @@ void MainWindow::connectActions()
             [this] { openHelpPage(QStringLiteral("/help/") + ProductTitle() + QStringLiteral("_Help.asp")); });
     connect(m_aboutAction, &QAction::triggered, this,
             [this] { openHelpPage(QStringLiteral("/help/") + ProductTitle() + QStringLiteral("_about.asp")); });
+    connectOrganiseActions();
 }
 
 void MainWindow::createMenusAndToolbars()
@@ -543,7 +545,7 @@ void MainWindow::createCentralArea()
     auto *gridLayout = new QVBoxLayout(gridArea);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(2);
-    gridLayout->addWidget(filter);
+    gridLayout->addLayout(createQuickFilterRow(filter, gridArea));
     gridLayout->addWidget(stack, 1);
 
     m_ui->preview = new DescriptionPreview(this);
@@ -561,7 +563,7 @@ void MainWindow::createCentralArea()
     main->addWidget(left);
     main->addWidget(right);
     main->setStretchFactor(1, 1);
-    main->setSizes({146, 838});
+    main->setSizes({220, 764});
     setCentralWidget(main);
 }
 
@@ -800,6 +802,7 @@ void MainWindow::saveLayout(QSettings &settings) const
     settings.setValue(kMainSplitterKey, m_ui->mainSplitter->saveState());
     settings.setValue(kRightSplitterKey, m_ui->rightSplitter->saveState());
     settings.setValue(QStringLiteral("MainWindow/thumbnails"), m_showThumbnailsAction->isChecked());
+    saveOrganiseLayout(settings);
     for (const ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QStringList columns = grid->model().columns();
         const QHeaderView *header = grid->tableView()->horizontalHeader();
@@ -819,6 +822,7 @@ void MainWindow::restoreLayout(const QSettings &settings)
     m_ui->mainSplitter->restoreState(settings.value(kMainSplitterKey).toByteArray());
     m_ui->rightSplitter->restoreState(settings.value(kRightSplitterKey).toByteArray());
     m_showThumbnailsAction->setChecked(settings.value(QStringLiteral("MainWindow/thumbnails"), true).toBool());
+    restoreOrganiseLayout(settings);
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         const QVariantMap widths = settings.value(columnWidthsKey(grid)).toMap();
         const QStringList columns = grid->model().columns();

@@ -17,7 +17,10 @@ class ListingModels;
 class Prompter;
 class QAction;
 class QDialog;
+class QLayout;
+class QLineEdit;
 class QSettings;
+class SearchResultsWindow;
 class QUndoStack;
 class ListingSnapshot;
 struct ListingFieldEdit;
@@ -135,6 +138,29 @@ private:
     // Shows a help page ("/help/Ferrymark_Help.asp") in the help window.
     void openHelpPage(const QString &pagePath);
 
+    // Organising and finding listings (MainWindowOrganise.cpp).
+    void createOrganiseActions();
+    // The quick filter with its "所有分类" and "包含子分类" buttons.
+    QLayout *createQuickFilterRow(QLineEdit *filter, QWidget *parent);
+    void connectOrganiseActions();
+    void saveOrganiseLayout(QSettings &settings) const;
+    void restoreOrganiseLayout(const QSettings &settings);
+    // The category's grids show its sub-categories' listings too (or not).
+    void setIncludeSubcategories(bool on);
+    // After a question naming their count: the listings ticked in the
+    // visible view's table among the rows it shows.
+    void deleteCheckedRows();
+    // Asks for a category, then moves (or copies) the selected rows there.
+    void chooseCategoryForSelectedRows(bool copy);
+    // Moves or copies the selected rows to a category, as one undo step.
+    void sendSelectedRowsTo(int categoryId, bool copy);
+    // The quick filter's text searched in every category, in a results window.
+    void searchAllCategories();
+    // The window of listings that share a 商家编码 or a title.
+    void findDuplicates();
+    // Selects the category and focuses the listing's row.
+    void goToListing(int categoryId, int listingId);
+
     void openCategoryListings(int categoryId);
     // The preview follows the focused row of the visible view (grid: the
     // view that reported a change; others are ignored) and clears without one.
@@ -190,6 +216,16 @@ private:
     QAction *m_uncheckAllAction = nullptr;
     QAction *m_refreshAction = nullptr;
     QAction *m_bulkEditAction = nullptr;
+    // Organising and finding.
+    QAction *m_deleteRowsAction = nullptr;
+    QAction *m_deleteCheckedAction = nullptr;
+    QAction *m_moveToCategoryAction = nullptr;
+    QAction *m_copyToCategoryAction = nullptr;
+    QAction *m_includeSubcategoriesAction = nullptr;
+    QAction *m_searchAllCategoriesAction = nullptr;
+    QAction *m_findDuplicatesAction = nullptr;
+    SearchResultsWindow *m_searchWindow = nullptr;
+    SearchResultsWindow *m_duplicatesWindow = nullptr;
     // Views.
     QAction *m_browseGeneralAction = nullptr;
     QAction *m_browseTaobaoAction = nullptr;

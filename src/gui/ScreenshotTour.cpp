@@ -8,6 +8,7 @@
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
+#include "gui/SearchResultsWindow.h"
 #include "gui/export/ExistingFileDialog.h"
 #include "gui/export/ExportDialog.h"
 
@@ -149,6 +150,13 @@ bool StartScreenshotTour(MainWindow &window)
         snap(window, folder, QStringLiteral("main-grouped.png"));
         window.m_ui->generalGrid->groupByColumn(-1);
         snapBulkEditDialog(window, window.m_ui->generalGrid->tableView(), window.m_bulkEditAction, folder);
+        window.m_findDuplicatesAction->trigger();
+        if (window.m_duplicatesWindow) {
+            if (QTreeWidget *results = window.m_duplicatesWindow->resultsTree(); results->topLevelItemCount() > 0)
+                results->setCurrentItem(results->topLevelItem(0)->child(0));
+            snap(*window.m_duplicatesWindow, folder, QStringLiteral("duplicates.png"));
+            window.m_duplicatesWindow->close();
+        }
         snapExportWindow(window, folder);
         snapExistingFileQuestion(window, folder);
         QCoreApplication::quit();

@@ -13,6 +13,7 @@
 #include "gui/BulkEditDialog.h"
 #include "gui/CategoryCombo.h"
 #include "gui/CategoryNameDialog.h"
+#include "gui/CategoryPickerDialog.h"
 #include "gui/CategoryTreeWidget.h"
 #include "gui/CellEditors.h"
 #include "gui/DescriptionPreview.h"
@@ -22,6 +23,7 @@
 #include "gui/ListingGrid.h"
 #include "gui/MainWindow.h"
 #include "gui/MainWindowUi.h"
+#include "gui/SearchResultsWindow.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/import/ImportDialog.h"
 
@@ -33,6 +35,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -612,6 +616,272 @@ private slots:
         QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 1);
     }
 
+    // ---- organising listings
+
+    // Delete in the grid asks the question of the delete command; in the
+    // quick filter it deletes a character.
+    void deleteKeyActsInTheGridOnly()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.listing(1, QStringLiteral("a"));
+        }
+        Window w;
+        w.mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.mainWindow.get()));
+        QLineEdit *filter = w.mainWindow->m_ui->quickFilterEdit;
+        filter->setFocus();
+        filter->setText(QStringLiteral("ab"));
+        filter->setCursorPosition(0);
+        QTest::keyClick(filter, Qt::Key_Delete);
+        QCOMPARE(filter->text(), QStringLiteral("b"));
+        QVERIFY(w.prompter.entries.isEmpty());
+        QTableView *view = w.mainWindow->m_ui->generalGrid->tableView();
+        view->setFocus();
+        selectRows(w.mainWindow->m_ui->generalGrid, {0});
+        w.prompter.answers << Prompter::Answer::No;
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("您确定要删除选中的数据吗？")});
+    }
+
+    // "删除勾选" takes the listings ticked in the visible view, after a
+    // question naming their count, as one undo step.
+    void deleteCheckedNamesTheCountAndUndoes()
+    {
+        QList<int> ids;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Other"));
+            for (int i = 0; i < 3; ++i)
+                ids << seed.listing(1, QStringLiteral("item%1").arg(i), i != 1, true);
+            seed.listing(2, QStringLiteral("elsewhere"), true, true);
+        }
+        Window w;
+        const QStringList before = dump(w.db, QStringLiteral("BabyData"));
+        w.prompter.answers << Prompter::Answer::No;
+        w.mainWindow->deleteCheckedRows();
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")),
+                 QStringList{QStringLiteral("您确定要删除勾选的 2 条宝贝吗？")});
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData")), 4);
+
+        w.prompter.answers << Prompter::Answer::Yes;
+        w.mainWindow->deleteCheckedRows();
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")})
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table), 2);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText(), QStringLiteral("1"));
+        w.mainWindow->m_undoAction->trigger();
+        QCOMPARE(dump(w.db, QStringLiteral("BabyData")), before);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText(), QStringLiteral("3"));
+
+        // Nothing ticked: a note, no question.
+        w.prompter.reset();
+        w.mainWindow->m_ui->categoryTree->selectCategory(2);
+        w.mainWindow->uncheckAllRows();
+        w.mainWindow->deleteCheckedRows();
+        QCOMPARE(w.prompter.texts(), QStringList{QStringLiteral("没有勾选的宝贝。")});
+    }
+
+    // Selected rows go to another category through the grid's menu (a
+    // category chooser) or by a drop on the tree (Ctrl copies); every linked
+    // row goes along, and one undo takes it back.
+    void moveAndCopyToAnotherCategory_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("menu move") << false << false;
+        QTest::newRow("menu copy") << true << false;
+        QTest::newRow("drop moves") << false << true;
+        QTest::newRow("ctrl-drop copies") << true << true;
+    }
+    void moveAndCopyToAnotherCategory()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, drop);
+        int moved = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Target"));
+            moved = seed.listing(1, QStringLiteral("a"), false, true);
+            seed.listing(1, QStringLiteral("b"), false, true);
+        }
+        Window w;
+        selectRows(w.mainWindow->m_ui->generalGrid, {0});
+        QStringList titles;
+        if (drop) {
+            w.mainWindow->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.mainWindow.get()));
+            CategoryTreeWidget *tree = w.mainWindow->categoryTree();
+            QMimeData mime;
+            mime.setData(CategoryTreeWidget::listingRowsMimeType(), QByteArray::number(moved));
+            const QPoint at = tree->visualItemRect(nodeOf(tree, 2)).center();
+            QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                             copy ? Qt::ControlModifier : Qt::NoModifier);
+            // Outside a real drag the application hands a drop to no widget:
+            // the tree's handler takes it directly.
+            tree->dropEvent(&event);
+            QVERIFY(event.isAccepted());
+            QCOMPARE(event.dropAction(), copy ? Qt::CopyAction : Qt::MoveAction);
+            QTRY_COMPARE(w.mainWindow->m_undoStack->count(), 1);
+        } else {
+            w.mainWindow->setDialogRunner([&titles](QDialog &dialog) {
+                auto &picker = static_cast<CategoryPickerDialog &>(dialog);
+                titles << picker.windowTitle();
+                picker.setChosenCategory(2);
+                return int(QDialog::Accepted);
+            });
+            (copy ? w.mainWindow->m_copyToCategoryAction : w.mainWindow->m_moveToCategoryAction)->trigger();
+            QCOMPARE(titles, QStringList{copy ? QStringLiteral("复制到分类") : QStringLiteral("移动到分类")});
+        }
+        const QString tables[] = {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                  QStringLiteral("YAData")};
+        for (const QString &table : tables) {
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=1")), copy ? 2 : 1);
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=2")), 1);
+        }
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT bID FROM BaseData WHERE cID=2")).toInt() == moved, !copy);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText(), copy ? QStringLiteral("2") : QStringLiteral("1"));
+
+        w.mainWindow->m_undoAction->trigger();
+        for (const QString &table : tables)
+            QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE cID=2")), 0);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=1")), 2);
+        w.mainWindow->m_redoAction->trigger();
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM YAData WHERE cID=2")), 1);
+    }
+
+    // "包含子分类" shows and counts the listings of the whole sub-tree, and
+    // is remembered with the window's layout.
+    void subcategoriesShownTooAndRemembered()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Top"));
+            seed.category(2, QStringLiteral("Child"), 1);
+            seed.category(3, QStringLiteral("Grandchild"), 2);
+            seed.category(4, QStringLiteral("Other"));
+            seed.listing(1, QStringLiteral("a"));
+            seed.listing(2, QStringLiteral("b"));
+            seed.listing(3, QStringLiteral("c"));
+            seed.listing(4, QStringLiteral("d"));
+        }
+        QSettings layout(m_home + QStringLiteral("/layout.ini"), QSettings::IniFormat);
+        {
+            Window w;
+            ListingGrid *grid = w.mainWindow->m_ui->generalGrid;
+            QCOMPARE(grid->footerCountText(), QStringLiteral("1"));
+            w.mainWindow->m_includeSubcategoriesAction->trigger();
+            QCOMPARE(grid->footerCountText(), QStringLiteral("3"));
+            QCOMPARE(grid->model().rowCount(), 3);
+            w.mainWindow->saveLayout(layout);
+        }
+        Window w;
+        w.mainWindow->restoreLayout(layout);
+        QVERIFY(w.mainWindow->m_includeSubcategoriesAction->isChecked());
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText(), QStringLiteral("3"));
+        w.mainWindow->m_includeSubcategoriesAction->trigger();
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText(), QStringLiteral("1"));
+    }
+
+    // The tree shows plain names, the import path as a tooltip; the tree
+    // pane starts wide enough to read them.
+    void treeShowsNamesWithThePathAsTooltip()
+    {
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"), 0, QStringLiteral("/in/shop.csv"));
+            seed.category(2, QStringLiteral("Sub"), 1);
+        }
+        Window w;
+        QTreeWidget *tree = w.mainWindow->categoryTree();
+        QCOMPARE(nodeOf(tree, 1)->text(0), QStringLiteral("Shop"));
+        QCOMPARE(nodeOf(tree, 1)->toolTip(0), QDir::toNativeSeparators(QStringLiteral("/in/shop.csv")));
+        QCOMPARE(nodeOf(tree, 2)->text(0), QStringLiteral("Sub"));
+        QCOMPARE(nodeOf(tree, 2)->toolTip(0), QString());
+        w.mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.mainWindow.get()));
+        QVERIFY(w.mainWindow->m_ui->mainSplitter->sizes().first() >= 200);
+    }
+
+    // ---- finding listings
+
+    // The quick filter over all categories lists matches with their
+    // category; activating one goes to its category and row.
+    void searchInAllCategoriesGoesToTheListing()
+    {
+        int wanted = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Sub"), 1);
+            seed.listing(1, QStringLiteral("Red shirt"));
+            seed.listing(2, QStringLiteral("Blue hat"));
+            wanted = seed.listing(2, QStringLiteral("Blue shirt"));
+        }
+        Window w;
+        w.mainWindow->m_ui->quickFilterEdit->setText(QStringLiteral("BLUE S"));
+        w.mainWindow->m_searchAllCategoriesAction->trigger();
+        SearchResultsWindow *results = w.mainWindow->m_searchWindow;
+        QVERIFY(results && results->isVisible());
+        QTreeWidget *list = results->resultsTree();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QTreeWidgetItem *hit = list->topLevelItem(0);
+        QCOMPARE(hit->text(0), QStringLiteral("Shop / Sub"));
+        QCOMPARE(hit->text(1), QStringLiteral("Blue shirt"));
+        QCOMPARE(hit->text(4), QStringLiteral("SKU-Blue shirt"));
+        emit list->itemActivated(hit, 1);
+        QCOMPARE(w.mainWindow->categoryTree()->selectedCategoryId(), 2);
+        QVariant focused;
+        QString error;
+        QVERIFY(w.mainWindow->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID"), focused, error));
+        QCOMPARE(focused.toInt(), wanted);
+    }
+
+    // "查找重复" groups listings sharing a 商家编码, or a title.
+    void duplicatesAreGroupedByCodeOrTitle()
+    {
+        int second = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Other"));
+            seed.listing(1, QStringLiteral("Cap"));
+            second = seed.listing(2, QStringLiteral("Cap"));
+            seed.listing(2, QStringLiteral("Scarf"));
+            seed.db.exec(QStringLiteral("UPDATE BaseData SET 商家编码='X-1' WHERE 商品名称='Scarf'"));
+            seed.listing(1, QStringLiteral("Glove"));
+            seed.db.exec(QStringLiteral("UPDATE BaseData SET 商家编码='x-1' WHERE 商品名称='Glove'"));
+        }
+        Window w;
+        w.mainWindow->m_findDuplicatesAction->trigger();
+        SearchResultsWindow *found = w.mainWindow->m_duplicatesWindow;
+        QVERIFY(found && found->isVisible());
+        auto groups = [found] {
+            QStringList list;
+            QTreeWidget *tree = found->resultsTree();
+            for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+                QStringList titles;
+                for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
+                    titles << tree->topLevelItem(g)->child(i)->text(1);
+                list << titles.join(QLatin1Char(','));
+            }
+            return list;
+        };
+        QCOMPARE(groups(), QStringList({QStringLiteral("Cap,Cap"), QStringLiteral("Scarf,Glove")}));
+        found->setDuplicateKey(DuplicateKey::Title);
+        QString error;
+        QVERIFY(found->findDuplicates(error));
+        QCOMPARE(groups(), QStringList{QStringLiteral("Cap,Cap")});
+        emit found->resultsTree()->itemActivated(found->resultsTree()->topLevelItem(0)->child(1), 0);
+        QCOMPARE(w.mainWindow->categoryTree()->selectedCategoryId(), 2);
+        QVariant focused;
+        QVERIFY(w.mainWindow->m_ui->generalGrid->model().fieldValue(QStringLiteral("bID"), focused, error));
+        QCOMPARE(focused.toInt(), second);
+    }
+
     // A listing command the store refuses shows the store's text.
     void failedListingCommandShowsTheStoreText_data()
     {
@@ -1153,7 +1423,9 @@ private slots:
         QCOMPARE(names, QStringList{QStringLiteral("Old")});
         QCOMPARE(paths, QStringList{QStringLiteral("/data/shop.csv")});
         QCOMPARE(captions, QStringList{QStringLiteral("修改数据分类")});
-        QCOMPARE(w.mainWindow->categoryTree()->topLevelItem(0)->text(0), QStringLiteral("O'Neil | /data/shop.csv"));
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItem(0)->text(0), QStringLiteral("O'Neil"));
+        QCOMPARE(w.mainWindow->categoryTree()->topLevelItem(0)->toolTip(0),
+                 QDir::toNativeSeparators(QStringLiteral("/data/shop.csv")));
         QCOMPARE(w.db.scalar(QStringLiteral("SELECT cName FROM Category WHERE cID=1")).toString(), QStringLiteral("O'Neil"));
         QCOMPARE(w.db.scalar(QStringLiteral("SELECT cImPath FROM Category WHERE cID=1")).toString(),
                  QStringLiteral("/data/shop.csv"));
@@ -1171,7 +1443,8 @@ private slots:
         w.mainWindow->categoryTree()->copyCategory();
         QCOMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 2);
         QTreeWidgetItem *copy = w.mainWindow->categoryTree()->topLevelItem(1);
-        QCOMPARE(copy->text(0), QStringLiteral("Shop | /in/shop.csv"));
+        QCOMPARE(copy->text(0), QStringLiteral("Shop"));
+        QCOMPARE(copy->toolTip(0), QDir::toNativeSeparators(QStringLiteral("/in/shop.csv")));
         QCOMPARE(copy->childCount(), 0);
         const int id = CategoryOf(copy)->id;
         QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=?"), {id}), 0);

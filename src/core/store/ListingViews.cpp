@@ -1,7 +1,9 @@
 #include "core/store/ListingViews.h"
 
+#include "core/store/Category.h"
 #include "core/store/Database.h"
 #include "core/store/ListingEdits.h"
+#include "core/store/IdList.h"
 #include "core/store/SqlGridModel.h"
 
 namespace {
@@ -139,7 +141,7 @@ QString ListingTitleColumn(ViewCode viewCode)
 }
 
 ListingModels::ListingModels(const Database &db, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_db(db)
 {
     for (int i = 0; i < 3; ++i) {
         const GridSpec &grid = kGrids[i];
@@ -162,14 +164,28 @@ bool ListingModels::open(int categoryId, const QVariant &locateValue, ListingGri
                          QString &errorText)
 {
     errorText.clear();
+    QString where = QStringLiteral("[cID] = ?");
+    QVariantList params{categoryId};
+    if (m_includeSubcategories) {
+        QList<int> subtree;
+        QString list;
+        if (!GetSubtreeIds(m_db, categoryId, subtree, errorText))
+            return false;
+        // The list is made of the store's own ids; a category without a row
+        // shows nothing, as with the single id.
+        if (!subtree.isEmpty() && CheckedIdList(subtree, list, errorText)) {
+            where = QStringLiteral("[cID] in (") + list + QLatin1Char(')');
+            params.clear();
+        }
+        errorText.clear();
+    }
     for (int i = 0; i < 3; ++i) {
         const GridSpec &grid = kGrids[i];
         if (!selected(selector, grid.viewCode))
             continue;
         SqlGridModel &model = *m_models[i];
         int row = -1;
-        if (!model.open(QStringLiteral("[cID] = ?"), {categoryId}, QString::fromUtf16(grid.order),
-                        errorText)
+        if (!model.open(where, params, QString::fromUtf16(grid.order), errorText)
             || !model.locate(QString::fromUtf16(grid.openKey), locateValue, row, errorText))
             return false;
     }

@@ -59,10 +59,16 @@ public:
     // and moves each to the row whose key equals locateValue. False with
     // errorText at the first grid that fails.
     bool refresh(const QVariant &locateValue, ListingGridSelector selector, QString &errorText);
+    // Whether open() shows a category's sub-categories' listings too
+    // (every category below it); takes effect with the next open.
+    void setIncludeSubcategories(bool on) { m_includeSubcategories = on; }
+    bool includesSubcategories() const { return m_includeSubcategories; }
     // Filters all three grids to rows whose title or 商家编码 contains text
     // (empty: every row); takes effect with the next open or refresh.
     void setQuickFilter(const QString &text);
 
 private:
+    const Database &m_db;
+    bool m_includeSubcategories = false;
     std::unique_ptr<SqlGridModel> m_models[3];
 };

@@ -3,6 +3,7 @@
 #include "core/store/Database.h"
 #include "core/store/TableDefs.h"
 
+#include <QMimeData>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -514,7 +515,37 @@ Qt::ItemFlags SqlGridModel::flags(const QModelIndex &item) const
         f |= Qt::ItemIsUserCheckable;
     else if (m_editable.contains(item.column()))
         f |= Qt::ItemIsEditable;
+    if (!m_rowDragMimeType.isEmpty())
+        f |= Qt::ItemIsDragEnabled;
     return f;
+}
+
+QStringList SqlGridModel::mimeTypes() const
+{
+    return m_rowDragMimeType.isEmpty() ? QStringList() : QStringList{m_rowDragMimeType};
+}
+
+QMimeData *SqlGridModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (m_rowDragMimeType.isEmpty())
+        return nullptr;
+    QSet<int> rows;
+    QStringList keys;
+    const int key = columnIndex(m_keyColumn);
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && !rows.contains(index.row())) {
+            rows.insert(index.row());
+            keys << QSqlQueryModel::data(this->index(index.row(), key)).toString();
+        }
+    }
+    auto *mime = new QMimeData;
+    mime->setData(m_rowDragMimeType, keys.join(QLatin1Char('\n')).toUtf8());
+    return mime;
+}
+
+Qt::DropActions SqlGridModel::supportedDragActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
 }
 
 QVariant SqlGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -53,6 +53,13 @@ public:
     void setEditableColumns(const QStringList &columns);
     bool isEditableColumn(int column) const { return m_editable.contains(column); }
 
+    // Rows may be dragged out of a view: the drag carries this mime type,
+    // with the keys of the dragged rows one per line (empty: no dragging).
+    void setRowDragMimeType(const QString &mimeType) { m_rowDragMimeType = mimeType; }
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
     // Every function below that reaches the store clears errorText on entry
     // and returns false with the engine's message when it fails.
 
@@ -172,6 +179,7 @@ private:
     QString m_order;
     QStringList m_filterColumns;
     QString m_filterText;
+    QString m_rowDragMimeType;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_opened = false;

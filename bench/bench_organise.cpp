@@ -1,0 +1,161 @@
+// Times organising and finding listings on a big catalogue: searching every
+// category, finding duplicates (without and with an index on the searched
+// column), the ticked rows of categories, and moving and copying listings
+// with their linked Taobao and Paipai rows. A plain full scan of the general
+// table (count of a LIKE over it) runs in the same run as the yardstick.
+//
+//   bench_organise [ROWS] [CATEGORIES]     (defaults 100000 and 50)
+
+#include "core/store/Category.h"
+#include "core/store/Database.h"
+#include "core/store/ListingMoves.h"
+#include "core/store/ListingSearch.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
+#include "core/util/DescriptionStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QTextStream out(stdout);
+
+QString peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return QString::number(line.mid(6).trimmed().split(' ').first().toDouble() / 1024, 'f', 1);
+    }
+    return QStringLiteral("?");
+}
+
+void timed(const QString &label, const std::function<QString()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString result = step();
+    out << QStringLiteral("%1  %2 ms  %3  peak %4 MB\n")
+               .arg(label, -48)
+               .arg(double(timer.nsecsElapsed()) / 1e6, 9, 'f', 1)
+               .arg(result, -24)
+               .arg(peakMemory());
+    out.flush();
+}
+
+void check(bool ok, const QString &error)
+{
+    if (!ok) {
+        out << QStringLiteral("FAILED: ") << error.left(300) << '\n';
+        out.flush();
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows = args.size() > 1 ? args.at(1).toInt() : 100000;
+    const int categories = args.size() > 2 ? args.at(2).toInt() : 50;
+
+    QTemporaryDir dir;
+    DataFolder::setOverride(dir.path());
+    Database db;
+    StoreFailure failure;
+    check(OpenStore(db, failure), failure.text());
+    QString error;
+    QList<int> ids;
+    for (int i = 0; i < categories; ++i) {
+        int id = 0;
+        check(InsertCategory(db, QStringLiteral("分类%1").arg(i), QString(), 0, ViewGeneral, true, id, error), error);
+        ids << id;
+    }
+    // General rows with a Taobao and a Paipai row each; one 商家编码 in ten
+    // and one title in twenty is shared with another listing; one in eight ticked.
+    QString description;
+    check(SaveDescriptionFile(QStringLiteral("<p>描述</p>").repeated(200), description, error), error);
+    timed(QStringLiteral("generate listings"), [&] {
+        db.exec(QStringLiteral("BEGIN"));
+        db.exec(QStringLiteral("insert into BaseData(商品名称,商品价格,商品数量,商家编码,商品描述,选择,cID) "
+                               "with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                               "select '宝贝 '||(case when i%20=0 then i-1 else i end),i*0.5+9.9,i%50,"
+                               "'SKU-'||(case when i%10=0 then i-1 else i end),?,"
+                               "case when i%8=0 then -1 else 0 end,?+i%? from n"),
+                {rows, description, ids.first(), categories});
+        db.exec(QStringLiteral("insert into BabyData(宝贝名称,宝贝价格,宝贝描述,商家编码,bID,cID,选择) "
+                               "select 商品名称,商品价格,商品描述,商家编码,bID,cID,选择 from BaseData"));
+        db.exec(QStringLiteral("insert into PPData(商品名称,价格,商品详情,商家编码,bID,cID,选择) "
+                               "select 商品名称,商品价格,商品描述,商家编码,bID,cID,选择 from BaseData"));
+        db.exec(QStringLiteral("COMMIT"));
+        return QStringLiteral("%1 listings").arg(rows);
+    });
+
+    timed(QStringLiteral("yardstick: count(*) of a LIKE over BaseData"), [&] {
+        return db.scalar(QStringLiteral("select count(*) from BaseData where 商品名称 like '%9999%'")).toString()
+            + QStringLiteral(" rows");
+    });
+    auto search = [&](const QString &text) {
+        ListingFilter filter;
+        filter.text = text;
+        QList<ListingHit> hits;
+        check(FindListings(db, filter, hits, error), error);
+        return QStringLiteral("%1 hits").arg(hits.size());
+    };
+    timed(QStringLiteral("FindListings all categories, text"), [&] { return search(QStringLiteral("9999")); });
+    timed(QStringLiteral("FindListings all categories, every listing"), [&] { return search(QString()); });
+    auto duplicates = [&](DuplicateKey key) {
+        QList<DuplicateGroup> groups;
+        check(FindDuplicateGroups(db, key, groups, error), error);
+        return QStringLiteral("%1 groups").arg(groups.size());
+    };
+    timed(QStringLiteral("FindDuplicateGroups 商家编码"), [&] { return duplicates(DuplicateKey::Code); });
+    timed(QStringLiteral("FindDuplicateGroups title"), [&] { return duplicates(DuplicateKey::Title); });
+    timed(QStringLiteral("  (create indexes on 商家编码 and title)"), [&] {
+        db.exec(QStringLiteral("create index bench_code on BaseData(\"商家编码\")"));
+        db.exec(QStringLiteral("create index bench_title on BaseData(\"商品名称\")"));
+        return QString();
+    });
+    timed(QStringLiteral("FindDuplicateGroups 商家编码, indexed"), [&] { return duplicates(DuplicateKey::Code); });
+    timed(QStringLiteral("FindDuplicateGroups title, indexed"), [&] { return duplicates(DuplicateKey::Title); });
+    db.exec(QStringLiteral("drop index bench_code"));
+    db.exec(QStringLiteral("drop index bench_title"));
+
+    QList<int> checked;
+    timed(QStringLiteral("CheckedListingIds, every category"), [&] {
+        check(CheckedListingIds(db, KindTaobao4, ids, checked, error), error);
+        return QStringLiteral("%1 ticked").arg(checked.size());
+    });
+    QList<int> some; // 1000 listings spread over the store
+    for (int i = 1; i <= rows && some.size() < 1000; i += qMax(1, rows / 1000))
+        some << i;
+    timed(QStringLiteral("MoveListings, 1000 listings"), [&] {
+        check(MoveListings(db, some, ids.last(), error), error);
+        return QStringLiteral("%1 listings").arg(some.size());
+    });
+    timed(QStringLiteral("MoveListings, every ticked listing"), [&] {
+        check(MoveListings(db, checked, ids.first(), error), error);
+        return QStringLiteral("%1 listings").arg(checked.size());
+    });
+    QList<int> copies;
+    timed(QStringLiteral("CopyListings, 1000 listings with description files"), [&] {
+        check(CopyListings(db, some, ids.first(), copies, error), error);
+        return QStringLiteral("%1 copies").arg(copies.size());
+    });
+    timed(QStringLiteral("RemoveListings, the 1000 copies"), [&] {
+        check(RemoveListings(db, copies, error), error);
+        return QString();
+    });
+    return 0;
+}
