@@ -4,10 +4,12 @@
 // memory the process holds (the grid models fetch lazily, so it must not grow
 // with the size of the category).
 //
-//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS]
+//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS] [--store DIR]
 //
 // ROWS defaults to 100000; --long-title gives the first listing a title of
 // CHARS characters (a huge cell the grid must not read whole to show it).
+// --store DIR keeps the data folder in DIR: filled when it holds no store
+// yet, used as it is otherwise (the checks of a run stay in it).
 
 #include "core/store/Category.h"
 #include "core/store/Database.h"
@@ -109,7 +111,7 @@ void fill(int rows, int longTitle)
         insert.addBindValue(i % 100);
         insert.addBindValue(19.9 + i % 50);
         insert.addBindValue(QStringLiteral("p%1.jpg").arg(i));
-        insert.addBindValue(QStringLiteral("/data/desc/{%1}.htm").arg(i));
+        insert.addBindValue(QStringLiteral("desc/{%1}.htm").arg(i));
         insert.addBindValue(provinces[i % 5]);
         insert.addBindValue(QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')));
         insert.addBindValue(i < rows ? 1 : 2);
@@ -191,11 +193,18 @@ int main(int argc, char **argv)
         longTitle = args.at(option + 1).toInt();
         args.remove(option, 2);
     }
+    QString storeDir;
+    const int storeOption = args.indexOf(QStringLiteral("--store"));
+    if (storeOption >= 0 && storeOption + 1 < args.size()) {
+        storeDir = args.at(storeOption + 1);
+        args.remove(storeOption, 2);
+    }
     const int rows = !args.isEmpty() ? args.first().toInt() : 100000;
     QTemporaryDir dir;
-    DataFolder::setOverride(dir.path());
+    DataFolder::setOverride(storeDir.isEmpty() ? dir.path() : storeDir);
     out << QStringLiteral("%1 listings in one category (plus 50 in another)\n").arg(rows);
-    timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows, longTitle); });
+    if (storeDir.isEmpty() || !QFile::exists(storeDir + QStringLiteral("/DB2.MDB")))
+        timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows, longTitle); });
     if (longTitle > 0)
         out << QStringLiteral("the first listing's title: %1 characters\n").arg(longTitle);
     out << QStringLiteral("memory before the window: ") << memory() << '\n';
