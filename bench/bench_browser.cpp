@@ -27,12 +27,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QSqlError>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <functional>
@@ -61,14 +64,29 @@ public:
 
 QString memory();
 
+// Processor seconds the process spent, user and system: what the step
+// costs whatever else the machine runs meanwhile.
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double timed(const QString &label, const std::function<void()> &step)
 {
     QElapsedTimer timer;
     timer.start();
+    const double processorBefore = processorSeconds();
     step();
     QApplication::processEvents();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    out << QStringLiteral("%1  %2 s   %3\n").arg(label, -44).arg(seconds, 8, 'f', 3).arg(memory());
+    out << QStringLiteral("%1  %2 s  (cpu %3 s)   %4\n")
+               .arg(label, -44)
+               .arg(seconds, 8, 'f', 3)
+               .arg(processorSeconds() - processorBefore, 0, 'f', 3)
+               .arg(memory());
     out.flush();
     return seconds;
 }
@@ -175,9 +193,16 @@ void BrowserBench::run()
     });
     out << QStringLiteral("  checked: %1\n")
                .arg(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
+    // What a click on the header does: the sort indicator changes once.
+    int resets = 0;
+    QObject::connect(&grid->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
-        grid->tableView()->sortByColumn(grid->model().columnIndex(QStringLiteral("商品价格")), Qt::DescendingOrder);
+        grid->tableView()->horizontalHeader()->setSortIndicator(grid->model().columnIndex(QStringLiteral("商品价格")),
+                                                                 Qt::DescendingOrder);
     });
+    out << QStringLiteral("  rows read again: %1 time(s); first price %2\n")
+               .arg(resets)
+               .arg(grid->model().index(0, grid->model().columnIndex(QStringLiteral("商品价格"))).data().toString());
     out << QStringLiteral("memory at the end: ") << memory() << '\n';
     out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
     window.reset();

@@ -51,10 +51,11 @@ median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+
 table_of() {
     case $1 in tb4|tb5) echo BabyData ;; paipai) echo PPData ;; general) echo BaseData ;; esac
 }
-# The picture columns whose names the floor copies (two per row).
-pictures_of() {
-    case $1 in tb4|tb5) echo "图片1||'.jpg',图片2||'.jpg'" ;; paipai) echo "图片||'.jpg',图片2||'.jpg'" ;;
-        general) echo "图片1||'.jpg',图片2||'.jpg'" ;; esac
+# The statement giving the picture files the floor copies: two per row.
+pictures_of() { # FORMAT TABLE CATEGORY
+    local first=图片1
+    [ "$1" = paipai ] && first=图片
+    echo "select $first||'.jpg' from $2 where cID=$3 union all select 图片2||'.jpg' from $2 where cID=$3"
 }
 desc_of() {
     case $1 in tb4|tb5) echo 宝贝描述 ;; paipai) echo 商品详情 ;; general) echo 商品描述 ;; esac
@@ -80,14 +81,14 @@ while read -r cid rows; do
             /usr/bin/time -f '%e %M' -o "$work/t" bash -c '
                 sqlite3 -csv -separator "$(printf "\t")" "$1" "select * from $2 where cID=$3" \
                     | iconv -f UTF-8 -t UTF-16LE > "$4"
+                # Description paths are stored relative to the data folder.
                 sqlite3 "$1" "select $5 from $2 where cID=$3" | tr "\n" "\0" \
-                    | xargs -0 cat > /dev/null
+                    | (cd "$(dirname "$1")" && xargs -0 cat > /dev/null)
                 if [ "$6" = pictures ]; then
                     mkdir -p "$7"
-                    sqlite3 -separator "$(printf "\n")" "$1" "select $8 from $2 where cID=$3" \
-                        | (cd "$9" && tr "\n" "\0" | xargs -0 cp -t "$7")
+                    sqlite3 "$1" "$8" | (cd "$(dirname "$1")/images" && tr "\n" "\0" | xargs -0 cp -t "$7")
                 fi' _ "$db" "$table" "$cid" "$work/floor.csv" "$desc" "$pictures" "$work/floor" \
-                "$(pictures_of "$fmt")" "$work/data/images"
+                "$(pictures_of "$fmt" "$table" "$cid")"
             rm -rf "$work/floor"
             read -r f _ < "$work/t"
             /usr/bin/time -f '%e %M' -o "$work/t" \
