@@ -4,10 +4,12 @@
 // memory the process holds (the grid models fetch lazily, so it must not grow
 // with the size of the category).
 //
-//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS]
+//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS] [--store DIR]
 //
 // ROWS defaults to 100000; --long-title gives the first listing a title of
 // CHARS characters (a huge cell the grid must not read whole to show it).
+// --store DIR keeps the data folder in DIR: filled when it holds no store
+// yet, used as it is otherwise (the checks of a run stay in it).
 
 #include "core/store/Category.h"
 #include "core/store/Database.h"
@@ -30,6 +32,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QFile>
+#include <QHeaderView>
 #include <QSqlError>
 #include <QLineEdit>
 #include <QTableView>
@@ -38,6 +41,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+
+#include <sys/resource.h>
 #include <cstdio>
 #include <functional>
 
@@ -65,14 +70,29 @@ public:
 
 QString memory();
 
+// Processor seconds the process spent, user and system: what the step
+// costs whatever else the machine runs meanwhile.
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double timed(const QString &label, const std::function<void()> &step)
 {
     QElapsedTimer timer;
     timer.start();
+    const double processorBefore = processorSeconds();
     step();
     QApplication::processEvents();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    out << QStringLiteral("%1  %2 s   %3\n").arg(label, -44).arg(seconds, 8, 'f', 3).arg(memory());
+    out << QStringLiteral("%1  %2 s  (cpu %3 s)   %4\n")
+               .arg(label, -44)
+               .arg(seconds, 8, 'f', 3)
+               .arg(processorSeconds() - processorBefore, 0, 'f', 3)
+               .arg(memory());
     out.flush();
     return seconds;
 }
@@ -115,7 +135,7 @@ void fill(int rows, int longTitle)
         insert.addBindValue(i % 100);
         insert.addBindValue(19.9 + i % 50);
         insert.addBindValue(QStringLiteral("p%1.jpg").arg(i));
-        insert.addBindValue(QStringLiteral("/data/desc/{%1}.htm").arg(i));
+        insert.addBindValue(QStringLiteral("desc/{%1}.htm").arg(i));
         insert.addBindValue(provinces[i % 5]);
         insert.addBindValue(QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')));
         insert.addBindValue(i < rows ? 1 : 2);
@@ -277,9 +297,16 @@ void BrowserBench::run()
     });
     out << QStringLiteral("  checked: %1\n")
                .arg(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
+    // What a click on the header does: the sort indicator changes once.
+    int resets = 0;
+    QObject::connect(&grid->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
-        grid->tableView()->sortByColumn(grid->model().columnIndex(QStringLiteral("商品价格")), Qt::DescendingOrder);
+        grid->tableView()->horizontalHeader()->setSortIndicator(grid->model().columnIndex(QStringLiteral("商品价格")),
+                                                                 Qt::DescendingOrder);
     });
+    out << QStringLiteral("  rows read again: %1 time(s); first price %2\n")
+               .arg(resets)
+               .arg(grid->model().index(0, grid->model().columnIndex(QStringLiteral("商品价格"))).data().toString());
     scrollWithThumbnails(*window, db, 200);
     out << QStringLiteral("memory at the end: ") << memory() << '\n';
     out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
@@ -296,11 +323,18 @@ int main(int argc, char **argv)
         longTitle = args.at(option + 1).toInt();
         args.remove(option, 2);
     }
+    QString storeDir;
+    const int storeOption = args.indexOf(QStringLiteral("--store"));
+    if (storeOption >= 0 && storeOption + 1 < args.size()) {
+        storeDir = args.at(storeOption + 1);
+        args.remove(storeOption, 2);
+    }
     const int rows = !args.isEmpty() ? args.first().toInt() : 100000;
     QTemporaryDir dir;
-    DataFolder::setOverride(dir.path());
+    DataFolder::setOverride(storeDir.isEmpty() ? dir.path() : storeDir);
     out << QStringLiteral("%1 listings in one category (plus 50 in another)\n").arg(rows);
-    timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows, longTitle); });
+    if (storeDir.isEmpty() || !QFile::exists(storeDir + QStringLiteral("/DB2.MDB")))
+        timed(QStringLiteral("fill the store (not the window)"), [&] { fill(rows, longTitle); });
     if (longTitle > 0)
         out << QStringLiteral("the first listing's title: %1 characters\n").arg(longTitle);
     out << QStringLiteral("memory before the window: ") << memory() << '\n';

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -115,6 +116,17 @@ int main(int argc, char **argv)
 
     timed(QStringLiteral("ConvertToGeneral 4.x, all categories"), rows,
           [&] { check(ConvertToGeneral(db, KindTaobao4, all, error), error); });
+    // The file's size once the journal is written back into it.
+    const auto storeSize = [&](const QString &when) {
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const double megabytes = double(QFileInfo(db.databasePath()).size()) / 1e6;
+        out << QStringLiteral("store file %1: %2 MB, %3 MB per 100,000 listings\n")
+                   .arg(when)
+                   .arg(megabytes, 0, 'f', 1)
+                   .arg(megabytes * 100000 / rows, 0, 'f', 1);
+        out.flush();
+    };
+    storeSize(QStringLiteral("with 4.x and general rows"));
     timed(QStringLiteral("ConvertToGeneral 4.x again (rebuild)"), rows,
           [&] { check(ConvertToGeneral(db, KindTaobao4, all, error), error); });
     timed(QStringLiteral("ConvertFromGeneral Paipai, per category"), rows, [&] {
@@ -130,6 +142,7 @@ int main(int argc, char **argv)
     timed(QStringLiteral("ConvertTaobao5To4, all categories"), rows,
           [&] { check(ConvertTaobao5To4(db, all, error), error); });
 
+    storeSize(QStringLiteral("with rows in every table"));
     QList<int> tenth;
     for (int i = 1; i <= rows; i += 10)
         tenth << i;
@@ -149,6 +162,7 @@ int main(int argc, char **argv)
               check(DeleteCategories(db, every, error), error);
           });
 
+    storeSize(QStringLiteral("after deleting every category"));
     out << QStringLiteral("rows left: BaseData %1, BabyData %2, PPData %3\n")
                .arg(count(db, QStringLiteral("BaseData")))
                .arg(count(db, QStringLiteral("BabyData")))

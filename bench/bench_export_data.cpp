@@ -4,9 +4,11 @@
 // description store, two pictures per row in 新图片 (and in the picture
 // store), and the general rows built from them.
 //
-//   bench_export_data DATA_DIR ROWS [ROWS ...]
+//   bench_export_data [--pictures N] DATA_DIR ROWS [ROWS ...]
 //
-// Prints one line per category: its id, TAB, its number of rows.
+// The picture store gets the two pictures of the first N rows (default
+// 2,000), 20 KB each. Prints one line per category: its id, TAB, its number
+// of rows.
 
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
@@ -61,9 +63,15 @@ void writeFile(const QString &path, const QByteArray &bytes)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int pictureRows = 2000;
+    const int option = args.indexOf(QStringLiteral("--pictures"));
+    if (option >= 0 && option + 1 < args.size()) {
+        pictureRows = args.at(option + 1).toInt();
+        args.remove(option, 2);
+    }
     if (args.size() < 3)
-        fail(QStringLiteral("usage: bench_export_data DATA_DIR ROWS [ROWS ...]"));
+        fail(QStringLiteral("usage: bench_export_data [--pictures N] DATA_DIR ROWS [ROWS ...]"));
     DataFolder::setOverride(args.at(1));
     Database db;
     StoreFailure failure;
@@ -115,8 +123,8 @@ int main(int argc, char **argv)
             fail(error);
         out << category << '\t' << rows << '\n';
     }
-    // A handful of picture files, for runs with pictures on.
-    for (int i = 1; i <= qMin(serial, 2000); ++i) {
+    // Picture files for runs with pictures on.
+    for (int i = 1; i <= qMin(serial, pictureRows); ++i) {
         writeFile(pictureStore + QStringLiteral("/pic%1a.jpg").arg(i), QByteArray(20000, 'j'));
         writeFile(pictureStore + QStringLiteral("/pic%1b.jpg").arg(i), QByteArray(20000, 'j'));
     }

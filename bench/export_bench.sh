@@ -2,9 +2,13 @@
 # Times ferrymark-cli export of a 20,000-row and a 100,000-row category into
 # each format, alternating in the same run with the floor: sqlite3 writing the
 # same rows as TAB-separated text piped through iconv to UTF-16LE, plus
-# reading the same description files (cat to /dev/null). Pictures are off.
+# reading the same description files (cat to /dev/null). Pictures are off,
+# unless PICTURES is "pictures": then every row has its two picture files
+# (20 KB each) in the picture store, the export copies them beside the file,
+# and the floor adds `cp` of the same picture files into a folder beside its
+# file.
 #
-#   bench/export_bench.sh [BUILD_DIR] [PAIRS] [FORMATS] [SIZES]
+#   bench/export_bench.sh [BUILD_DIR] [PAIRS] [FORMATS] [SIZES] [PICTURES]
 #
 # BUILD_DIR is a build with -DFERRYMARK_BENCH=ON (default build-bench), PAIRS
 # the number of alternating runs per format and size (default 5), FORMATS a
@@ -20,6 +24,15 @@ build=${1:-build-bench}
 pairs=${2:-5}
 formats=${3:-tb4 tb5 paipai general}
 sizes=${4:-20000 100000}
+pictures=${5:-no-pictures}
+picture_option=--no-pictures
+generator_option=()
+if [ "$pictures" = pictures ]; then
+    picture_option=
+    total=0
+    for size in $sizes; do total=$((total + size)); done
+    generator_option=(--pictures "$total")
+fi
 cli="$build/src/ferrymark-cli"
 gen="$build/bench/bench_export_data"
 for tool in "$cli" "$gen" /usr/bin/time sqlite3 iconv; do
@@ -30,13 +43,19 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ferrymark-export-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo "generating the store in $work ..." >&2
 # shellcheck disable=SC2086 # one argument per size
-"$gen" "$work/data" $sizes > "$work/categories"
+"$gen" "${generator_option[@]}" "$work/data" $sizes > "$work/categories"
 db="$work/data/DB2.MDB"
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 table_of() {
     case $1 in tb4|tb5) echo BabyData ;; paipai) echo PPData ;; general) echo BaseData ;; esac
+}
+# The statement giving the picture files the floor copies: two per row.
+pictures_of() { # FORMAT TABLE CATEGORY
+    local first=图片1
+    [ "$1" = paipai ] && first=图片
+    echo "select $first||'.jpg' from $2 where cID=$3 union all select 图片2||'.jpg' from $2 where cID=$3"
 }
 desc_of() {
     case $1 in tb4|tb5) echo 宝贝描述 ;; paipai) echo 商品详情 ;; general) echo 商品描述 ;; esac
@@ -49,7 +68,7 @@ while read -r cid rows; do
         # One run first: fills the Paipai table from the general rows once,
         # and brings the files into the page cache for both sides alike.
         "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
-            --no-pictures --if-exists overwrite >/dev/null
+            $picture_option --if-exists overwrite >/dev/null
         table=$(table_of "$fmt")
         desc=$(desc_of "$fmt")
         : > "$work/e" ; : > "$work/f" ; : > "$work/r" ; : > "$work/m" ; : > "$work/a"
@@ -57,17 +76,24 @@ while read -r cid rows; do
             rm -rf "$work/out"
             /usr/bin/time -f '%e %M' -o "$work/t" \
                 "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
-                --no-pictures --if-exists overwrite >/dev/null
+                $picture_option --if-exists overwrite >/dev/null
             read -r e m < "$work/t"
             /usr/bin/time -f '%e %M' -o "$work/t" bash -c '
                 sqlite3 -csv -separator "$(printf "\t")" "$1" "select * from $2 where cID=$3" \
                     | iconv -f UTF-8 -t UTF-16LE > "$4"
+                # Description paths are stored relative to the data folder.
                 sqlite3 "$1" "select $5 from $2 where cID=$3" | tr "\n" "\0" \
-                    | xargs -0 cat > /dev/null' _ "$db" "$table" "$cid" "$work/floor.csv" "$desc"
+                    | (cd "$(dirname "$1")" && xargs -0 cat > /dev/null)
+                if [ "$6" = pictures ]; then
+                    mkdir -p "$7"
+                    sqlite3 "$1" "$8" | (cd "$(dirname "$1")/images" && tr "\n" "\0" | xargs -0 cp -t "$7")
+                fi' _ "$db" "$table" "$cid" "$work/floor.csv" "$desc" "$pictures" "$work/floor" \
+                "$(pictures_of "$fmt" "$table" "$cid")"
+            rm -rf "$work/floor"
             read -r f _ < "$work/t"
             /usr/bin/time -f '%e %M' -o "$work/t" \
                 "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
-                --no-pictures --if-exists overwrite >/dev/null
+                $picture_option --if-exists overwrite >/dev/null
             read -r again am < "$work/t"
             echo "$again" >> "$work/a"; echo "$am" >> "$work/m"
             echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"

@@ -304,6 +304,88 @@ private slots:
         QCOMPARE(cut.data(Qt::EditRole).toString(), QStringLiteral("now short"));
     }
 
+    // Header sorting reads the rows by their sorted keys: the order holds
+    // across fetches, follows the filter and the store on refresh, and -1
+    // gives the statement's own order back.
+    void headerSortOrdersEveryFetchedRow_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder);
+        QTest::newRow("descending") << int(Qt::DescendingOrder);
+    }
+    void headerSortOrdersEveryFetchedRow()
+    {
+        QFETCH(int, order);
+        addGeneral(700); // prices 10..16, each many times
+        addGeneral(3, 2);
+        SqlGridModel &model = m_models->general();
+        open(0, GeneralGrid);
+        const int price = model.columnIndex(QStringLiteral("商品价格"));
+        model.sort(price, Qt::SortOrder(order));
+        QVERIFY(model.rowCount() < 700);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 700);
+        const auto rowsInOrder = [&] {
+            for (int r = 1; r < model.rowCount(); ++r) {
+                const double before = field(model, QStringLiteral("商品价格"), r - 1).toDouble();
+                const double now = field(model, QStringLiteral("商品价格"), r).toDouble();
+                if (order == Qt::AscendingOrder ? before > now : before < now)
+                    return false;
+                // Equal prices keep the statement's own order (bID).
+                if (before == now
+                    && field(model, QStringLiteral("bID"), r - 1).toInt() > field(model, QStringLiteral("bID"), r).toInt())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(rowsInOrder());
+        QCOMPARE(model.cursorRow(), 0);
+
+        // A refresh reads the store again: a deleted row goes, a changed
+        // price moves its row.
+        m_db->exec(QStringLiteral("DELETE FROM BaseData WHERE bID=1"));
+        m_db->exec(QStringLiteral("UPDATE BaseData SET 商品价格=99 WHERE bID=2"));
+        refresh(0, GeneralGrid);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 699);
+        QVERIFY(rowsInOrder());
+        QCOMPARE(field(model, QStringLiteral("bID"), order == Qt::AscendingOrder ? 698 : 0).toInt(), 2);
+
+        m_models->setQuickFilter(QStringLiteral("item 69"));
+        refresh(0, GeneralGrid);
+        QCOMPARE(model.rowCount(), 11); // item 69, 690..699
+        QVERIFY(rowsInOrder());
+        qint64 count = 0;
+        QString error;
+        QVERIFY(model.countRows(count, error));
+        QCOMPARE(count, 11);
+
+        model.sort(-1);
+        QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 70);
+    }
+
+    // Grouped rows show text cells cut like the grid; the edit role, the
+    // commands' values and edits of other cells keep the whole text.
+    void groupedRowsShowCutTextsAndEditWhole()
+    {
+        const QString whole = QString(SqlGridModel::kShownTextLength + 500, QLatin1Char('x'));
+        m_db->exec(QStringLiteral("INSERT INTO BaseData(bID,商品名称,省,cID) VALUES(1,?,'浙江',1)"), {whole});
+        SqlGridModel &rows = m_models->general();
+        open(0, GeneralGrid);
+        GroupedGridModel groups(*m_db, rows);
+        group(groups, rows.columnIndex(QStringLiteral("省")));
+        groups.fetchMore(groups.index(0, 0));
+        const QModelIndex title = groups.index(0, rows.columnIndex(QStringLiteral("商品名称")), groups.index(0, 0));
+        QCOMPARE(title.data().toString().size(), SqlGridModel::kShownTextLength);
+        QCOMPARE(title.data(Qt::EditRole).toString(), whole);
+        QCOMPARE(groups.rowValue(title, QStringLiteral("商品名称")).toString(), whole);
+
+        QVERIFY(groups.setData(groups.index(0, 0, groups.index(0, 0)), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE bID=1")).toString(), whole);
+        QCOMPARE(title.data().toString().size(), SqlGridModel::kShownTextLength);
+        QCOMPARE(title.data(Qt::EditRole).toString(), whole);
+    }
+
     void groupsCountInTheStoreAndFetchChildrenOnDemand()
     {
         addGeneral(600);

@@ -191,6 +191,59 @@ private slots:
         QCOMPARE(flags(store, QStringLiteral("BabyNewData")), QStringLiteral("0,-1,-1"));
     }
 
+    // The rows of a grid's statement stand for their listing ids.
+    void selectionOfRowsActsOnFourTables_data()
+    {
+        QTest::addColumn<QString>("fromWhere");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("rowsFound");
+        QTest::addColumn<QString>("expected"); // 选择 of listings 12, 13, 30
+        QTest::newRow("check a category's Taobao rows")
+            << " FROM [BabyData] WHERE ([cID] = ?)" << QVariantList{1} << int(SelectCheck) << true << "-1,-1,-1";
+        QTest::newRow("invert the filtered Paipai rows")
+            << " FROM [PPData] WHERE ([cID] = ?) AND ([bID] = ?)" << QVariantList{1, 13} << int(SelectInvert)
+            << true << "0,0,-1";
+        QTest::newRow("uncheck another category")
+            << " FROM [BaseData] WHERE ([cID] = ?)" << QVariantList{2} << int(SelectUncheck) << true << "0,-1,0";
+        QTest::newRow("no rows") << " FROM [BaseData] WHERE ([cID] = ?)" << QVariantList{5} << int(SelectCheck)
+                                 << false << "0,-1,-1";
+    }
+    void selectionOfRowsActsOnFourTables()
+    {
+        QFETCH(QString, fromWhere);
+        QFETCH(QVariantList, values);
+        QFETCH(int, mode);
+        QFETCH(bool, rowsFound);
+        QFETCH(QString, expected);
+        StoreFixture store;
+        addLinkedRows(store);
+        QString error = QStringLiteral("stale");
+        bool found = !rowsFound;
+        QVERIFY2(SetSelectionOfRows(store.db(), fromWhere, values, SelectionMode(mode), found, error),
+                 qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(found, rowsFound);
+        for (const QString &table : ListingTables())
+            QCOMPARE(flags(store, table), expected);
+        QCOMPARE(flags(store, QStringLiteral("BabyNewData")), QStringLiteral("0,-1,-1"));
+    }
+
+    void selectionOfRowsWithoutListingIdChangesNothing()
+    {
+        StoreFixture store;
+        addLinkedRows(store);
+        store.insert(QStringLiteral("BabyData"), {{QStringLiteral("cID"), 1}}); // no bID
+        QString error;
+        bool found = false;
+        QVERIFY(!SetSelectionOfRows(store.db(), QStringLiteral(" FROM [BabyData] WHERE ([cID] = ?)"), {1},
+                                    SelectCheck, found, error));
+        QVERIFY(!error.isEmpty());
+        for (const QString &table : ListingTables())
+            QCOMPARE(store.column(QStringLiteral("SELECT 选择 FROM ") + table + QStringLiteral(" WHERE bID=12")),
+                     QStringLiteral("0"));
+    }
+
     void clearSelectionKeepsOtherCategories()
     {
         StoreFixture store;

@@ -1,3 +1,4 @@
+#include "core/store/Category.h"
 #include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
@@ -5,6 +6,7 @@
 #include "core/util/StartupErrors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -181,6 +183,28 @@ private slots:
         QCOMPARE(q.value(0).toDouble(), 10.0);
         QVERIFY(q.value(1).toString() != QStringLiteral("text"));
         QVERIFY(q.value(2).isNull());
+    }
+
+    // Deleting a category that holds many rows gives their space back.
+    void deletedCategoryShrinksTheFile()
+    {
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        const auto fileSize = [&] {
+            db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            return QFileInfo(db.databasePath()).size();
+        };
+        db.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 20000; ++i)
+            db.exec(QStringLiteral("INSERT INTO BaseData(商品名称,商品描述,cID) VALUES(?,?,1)"),
+                    {QStringLiteral("listing %1").arg(i), QString(200, QChar(0x8863))});
+        db.exec(QStringLiteral("COMMIT"));
+        const qint64 full = fileSize();
+        QVERIFY(full > 10'000'000);
+        QString error;
+        QVERIFY2(DeleteCategories(db, {1}, error), qPrintable(error));
+        QVERIFY(fileSize() < full / 10);
     }
 
     void connectionStrings_data()

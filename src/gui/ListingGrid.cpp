@@ -510,6 +510,22 @@ bool ListingGrid::collectSelectedValues(const QString &column, QStringList &valu
     return true;
 }
 
+bool ListingGrid::selectedRowsStatement(QString &fromWhere, QVariantList &values)
+{
+    fromWhere.clear();
+    values.clear();
+    if (isGrouped() || !m_allSelected || !m_model.isOpenQuery())
+        return false;
+    fromWhere = m_model.fromWhereClause();
+    values = m_model.whereValues();
+    m_syncing = true;
+    m_model.setCursorRow(0);
+    m_table->selectionModel()->setCurrentIndex(m_model.index(0, qMax(0, m_table->currentIndex().column())),
+                                               QItemSelectionModel::NoUpdate);
+    m_syncing = false;
+    return true;
+}
+
 QString ListingGrid::missingColumnText(const QString &column) const
 {
     return QStringLiteral("%1: Field '%2' not found").arg(m_model.table(), column);

@@ -63,6 +63,11 @@ public:
     // A selected group stands for all its rows. False with the store's text
     // when reading fails or the view's table has no such column.
     bool collectSelectedValues(const QString &column, QStringList &values, QString &errorText);
+    // When every row of the ungrouped view is selected: the view's rows as
+    // its statement's "FROM ... WHERE ..." and bound values, so that a
+    // command acts on them in one statement; the focused row is then the
+    // first. False (and nothing changes) otherwise.
+    bool selectedRowsStatement(QString &fromWhere, QVariantList &values);
     // The value of a column in the focused row (invalid without one). False
     // when the view's table has no such column.
     bool focusedValue(const QString &column, QVariant &value, QString &errorText) const;

@@ -987,6 +987,16 @@ void MainWindow::selectAllRows()
 void MainWindow::setCheckOfSelectedRows(SelectionMode mode)
 {
     runListingOperation([&](QString &errorText) {
+        // Every row of the view: one statement per table over the view's rows.
+        QString fromWhere;
+        QVariantList values;
+        ListingGrid *view = activeGrid();
+        if (view && view->model().columnIndex(QStringLiteral("bID")) >= 0
+            && view->selectedRowsStatement(fromWhere, values)) {
+            bool rowsFound = false;
+            return m_ui->categoryTree->selectedItem()
+                && SetSelectionOfRows(m_db, fromWhere, values, mode, rowsFound, errorText) && rowsFound;
+        }
         QList<int> ids;
         if (!selectedListingIds(ids, errorText) || ids.isEmpty() || !m_ui->categoryTree->selectedItem())
             return false;

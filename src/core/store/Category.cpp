@@ -3,6 +3,7 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
+#include "core/store/StoreCompaction.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -133,11 +134,16 @@ bool ClearCategoryListings(const Database &db, const QList<int> &categoryIds, QS
     QString list;
     if (!CheckedIdList(categoryIds, list, errorText))
         return false;
-    return RunStoreCall(errorText, [&] {
-        for (const QString &table : ListingTables())
-            db.exec(QStringLiteral("Delete From ") + table + QStringLiteral(" Where cID in (") + list
-                    + QLatin1Char(')'));
-    });
+    if (!RunStoreCall(errorText, [&] {
+            for (const QString &table : ListingTables())
+                db.exec(QStringLiteral("Delete From ") + table + QStringLiteral(" Where cID in (") + list
+                        + QLatin1Char(')'));
+        }))
+        return false;
+    // The file gives the rows' space back; a store that cannot is still right.
+    QString compactionError;
+    ReleaseFreePages(db, compactionError);
+    return true;
 }
 
 bool DeleteCategories(const Database &db, const QList<int> &categoryIds, QString &errorText)

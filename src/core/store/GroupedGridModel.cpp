@@ -85,7 +85,28 @@ QVariant GroupedGridModel::rowValue(const QModelIndex &item, const QString &colu
     const Group &group = m_groups.at(int(item.internalId() - 1));
     if (c < 0 || item.row() >= group.rows.size())
         return QVariant();
-    return group.rows.at(item.row()).value(c);
+    return wholeValue(group.rows.at(item.row()), c);
+}
+
+QVariant GroupedGridModel::wholeValue(const QSqlRecord &row, int column) const
+{
+    const QVariant shown = row.value(column);
+    if (!m_rows.mayBeCut(column, shown))
+        return shown;
+    QVariant value;
+    QString errorText;
+    if (!m_rows.readWholeCell(row.value(m_rows.columnIndex(m_rows.keyColumn())), column, value, errorText))
+        return QVariant();
+    // A row that went away keeps what was shown.
+    return value.isValid() ? value : shown;
+}
+
+void GroupedGridModel::cutForShowing(QSqlRecord &row) const
+{
+    for (int c = 0; c < row.count(); ++c) {
+        if (m_rows.mayBeCut(c, row.value(c)))
+            row.setValue(c, row.value(c).toString().left(SqlGridModel::kShownTextLength));
+    }
 }
 
 bool GroupedGridModel::groupColumnValues(int group, const QString &column, QVariantList &values,
@@ -174,7 +195,7 @@ void GroupedGridModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     Group &group = m_groups[parent.row()];
-    QString sql = QStringLiteral("SELECT ") + m_rows.quotedColumnList() + m_rows.fromWhereClause()
+    QString sql = QStringLiteral("SELECT ") + m_rows.shownColumnList() + m_rows.fromWhereClause()
         + groupCondition();
     const QString order = m_rows.orderClause();
     if (!order.isEmpty())
@@ -226,7 +247,8 @@ QVariant GroupedGridModel::data(const QModelIndex &item, int role) const
     case Qt::DisplayRole:
         return isCheck ? QVariant() : value;
     case Qt::EditRole:
-        return value;
+        // Editors get the whole text of a cut cell.
+        return wholeValue(group.rows.at(item.row()), item.column());
     default:
         return QVariant();
     }
@@ -250,8 +272,10 @@ bool GroupedGridModel::setData(const QModelIndex &item, const QVariant &value, i
         emit editFailed(errorText);
         return false;
     }
-    if (!record.isEmpty())
+    if (!record.isEmpty()) {
+        cutForShowing(record);
         group.rows[item.row()] = record;
+    }
     emit dataChanged(index(item.row(), 0, item.parent()), index(item.row(), columnCount() - 1, item.parent()));
     return true;
 }

@@ -13,6 +13,8 @@ class SqlGridModel;
 // fetched lazily when the group is expanded. Follows the grid model: same
 // table, filter and sort; reloads when the grid model is reset. The check
 // column and the editable columns post changes at once, like the grid model.
+// Text cells are read cut like the grid model's; the edit role and rowValue
+// give them whole.
 class GroupedGridModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -61,6 +63,10 @@ private:
         QVector<QSqlRecord> rows;
     };
     QString groupCondition() const;
+    // Rows are held with text cells cut as the grid model shows them; these
+    // give a cell whole (read by key) and cut a re-read row.
+    QVariant wholeValue(const QSqlRecord &row, int column) const;
+    void cutForShowing(QSqlRecord &row) const;
     // Reads the groups; throws StoreError.
     void loadGroups();
 

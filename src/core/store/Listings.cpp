@@ -193,6 +193,27 @@ bool SetSelection(const Database &db, const QList<int> &listingIds, SelectionMod
     return runPerListingTable(db, QStringLiteral("Update "), set + list + QLatin1Char(')'), errorText);
 }
 
+bool SetSelectionOfRows(const Database &db, const QString &fromWhere, const QVariantList &values,
+                        SelectionMode mode, bool &rowsFound, QString &errorText)
+{
+    rowsFound = false;
+    const QString ids = QStringLiteral("SELECT bID") + fromWhere;
+    return RunStoreCall(errorText, [&] {
+        rowsFound = db.scalar(QStringLiteral("SELECT 1") + fromWhere + QStringLiteral(" LIMIT 1"), values).isValid();
+        if (!rowsFound)
+            return;
+        if (db.scalar(QStringLiteral("SELECT 1") + fromWhere + QStringLiteral(" AND bID IS NULL LIMIT 1"), values)
+                .isValid())
+            throw StoreError(QStringLiteral("Invalid id list: a row without a listing id"));
+        // Inverting stores 1 for an unchecked row; the bit column keeps it as -1.
+        const QString set = mode == SelectCheck ? QStringLiteral(" SET 选择=-1 WHERE 选择<>-1 AND bID IN (")
+            : mode == SelectInvert ? QStringLiteral(" SET 选择=CASE WHEN 选择<>0 THEN 0 ELSE 1 END WHERE bID IN (")
+                                   : QStringLiteral(" SET 选择=0 WHERE 选择<>0 AND bID IN (");
+        for (const QString &table : ListingTables())
+            db.exec(QStringLiteral("UPDATE ") + table + set + ids + QLatin1Char(')'), values);
+    });
+}
+
 bool DeleteListings(const Database &db, const QList<int> &listingIds, QString &errorText)
 {
     QString list;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include "core/util/DataKind.h"
 
@@ -60,6 +61,14 @@ bool ClearSelection(const Database &db, int categoryId, QString &errorText);
 // Checks, inverts or unchecks the listings with those ids (BaseData.bID
 // values) in all four listing tables.
 bool SetSelection(const Database &db, const QList<int> &listingIds, SelectionMode mode, QString &errorText);
+// The same for the listings of every row a grid shows: fromWhere is its
+// statement's "FROM <table> WHERE ..." and values the values it binds; the
+// listing ids are the bID column of those rows. One statement per table,
+// whatever the number of rows. rowsFound is false (and nothing changes)
+// when the statement has no rows; a row without a listing id refuses the
+// whole command, as an id list holding an empty id does.
+bool SetSelectionOfRows(const Database &db, const QString &fromWhere, const QVariantList &values,
+                        SelectionMode mode, bool &rowsFound, QString &errorText);
 // Deletes the listings with those ids from all four listing tables.
 bool DeleteListings(const Database &db, const QList<int> &listingIds, QString &errorText);
 

@@ -117,7 +117,10 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure)
             } else {
                 QSqlQuery q(newFile);
                 // Writing the header makes the new file a database at once.
-                if (!q.exec(QStringLiteral("PRAGMA application_id=1179797835")))
+                // Incremental auto-vacuum lets the file shrink after deletes;
+                // it must be chosen before the first table.
+                if (!q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"))
+                    || !q.exec(QStringLiteral("PRAGMA application_id=1179797835")))
                     detail = EngineMessage(q.lastError(), false);
                 q.finish();
                 newFile.close();

@@ -42,6 +42,10 @@ QString likePattern(const QString &text)
 SqlGridModel::SqlGridModel(const Database &db, QObject *parent)
     : QSqlQueryModel(parent), m_db(db)
 {
+    static int models = 0;
+    ++models;
+    for (int i = 0; i < 2; ++i)
+        m_orderTables[i] = QStringLiteral("temp.grid_order_%1_%2").arg(models).arg(i);
     connect(&db, &Database::aboutToClose, this, &SqlGridModel::close);
 }
 
@@ -129,6 +133,28 @@ QString SqlGridModel::shownColumnList() const
     return quoted.join(QLatin1Char(','));
 }
 
+bool SqlGridModel::mayBeCut(int column, const QVariant &shown) const
+{
+    return column >= 0 && column < m_columns.size() && shown.typeId() == QMetaType::QString
+        && shown.toString().size() >= kShownTextLength && m_textColumns.contains(m_columns.at(column));
+}
+
+bool SqlGridModel::readWholeCell(const QVariant &key, int column, QVariant &value, QString &errorText) const
+{
+    value = QVariant();
+    errorText.clear();
+    if (column < 0 || column >= m_columns.size() || m_unbound.contains(m_columns.at(column)))
+        return true;
+    return RunStoreCall(errorText, [&] {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + quoteName(m_columns.at(column)) + QStringLiteral(" FROM ")
+                                    + quoteName(m_table) + QStringLiteral(" WHERE ") + quoteName(m_keyColumn)
+                                    + QStringLiteral(" = ?"),
+                                {key});
+        if (q.next())
+            value = q.value(0);
+    });
+}
+
 QVariant SqlGridModel::wholeValue(int row, int column, const QVariant &shown) const
 {
     const int keyColumn = columnIndex(m_keyColumn);
@@ -139,16 +165,10 @@ QVariant SqlGridModel::wholeValue(int row, int column, const QVariant &shown) co
                                                        : QSqlQueryModel::data(index(row, keyColumn), Qt::EditRole);
     QVariant value;
     QString errorText;
-    if (!RunStoreCall(errorText, [&] {
-            QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + quoteName(m_columns.at(column))
-                                        + QStringLiteral(" FROM ") + quoteName(m_table) + QStringLiteral(" WHERE ")
-                                        + quoteName(m_keyColumn) + QStringLiteral(" = ?"),
-                                    {key});
-            // A row that went away keeps what was shown.
-            value = q.next() ? q.value(0) : shown;
-        }))
+    if (!readWholeCell(key, column, value, errorText))
         return QVariant();
-    return value;
+    // A row that went away keeps what was shown.
+    return value.isValid() ? value : shown;
 }
 
 QString SqlGridModel::whereText() const
@@ -215,15 +235,23 @@ void SqlGridModel::runSelect()
 {
     if (!m_db.isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
-    QString sql = QStringLiteral("SELECT ") + shownColumnList() + fromWhereClause();
-    const QString order = orderClause();
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order;
+    const bool sorted = m_sortColumn >= 0 && m_sortColumn < m_columns.size() && columnIndex(m_keyColumn) >= 0;
+    QString sql;
+    if (sorted) {
+        sql = sortedSelect();
+    } else {
+        sql = QStringLiteral("SELECT ") + shownColumnList() + fromWhereClause();
+        const QString order = orderClause();
+        if (!order.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + order;
+    }
     QSqlQuery q(m_db.connection());
     if (!q.prepare(sql))
         throw StoreError(q.lastError().text());
-    for (const QVariant &value : whereValues())
-        q.addBindValue(value);
+    if (!sorted) {
+        for (const QVariant &value : whereValues())
+            q.addBindValue(value);
+    }
     if (!q.exec())
         throw StoreError(q.lastError().text());
     m_opened = true;
@@ -232,6 +260,27 @@ void SqlGridModel::runSelect()
     if (lastError().isValid())
         throw StoreError(lastError().text());
     setCursorRow(rowCount() > 0 ? 0 : -1);
+}
+
+QString SqlGridModel::sortedSelect()
+{
+    // The table the shown rows are read from stays as it is until the new
+    // statement replaces them.
+    if (m_opened)
+        m_orderTableInUse = 1 - m_orderTableInUse;
+    const QString &keys = m_orderTables[m_orderTableInUse];
+    m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + keys
+              + QStringLiteral("(position INTEGER PRIMARY KEY, listing_key INTEGER)"));
+    m_db.exec(QStringLiteral("DELETE FROM ") + keys);
+    // Positions are given in insertion order, which is the sorted order.
+    m_db.exec(QStringLiteral("INSERT INTO ") + keys + QStringLiteral("(listing_key) SELECT ")
+                  + quoteName(m_table) + QLatin1Char('.') + quoteName(m_keyColumn) + fromWhereClause()
+                  + QStringLiteral(" ORDER BY ") + orderClause(),
+              whereValues());
+    return QStringLiteral("SELECT ") + shownColumnList() + QStringLiteral(" FROM ") + keys
+        + QStringLiteral(" AS sorted_keys CROSS JOIN ") + quoteName(m_table) + QStringLiteral(" ON ")
+        + quoteName(m_table) + QLatin1Char('.') + quoteName(m_keyColumn)
+        + QStringLiteral(" = sorted_keys.listing_key ORDER BY sorted_keys.position");
 }
 
 void SqlGridModel::close()
@@ -266,6 +315,11 @@ bool SqlGridModel::countRows(qint64 &count, QString &errorText) const
     errorText.clear();
     if (!m_opened)
         return true;
+    // Every row is fetched already: the model holds the count.
+    if (!canFetchMore()) {
+        count = rowCount();
+        return true;
+    }
     return RunStoreCall(errorText, [&] {
         count = m_db.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
     });
@@ -481,8 +535,7 @@ QVariant SqlGridModel::data(const QModelIndex &item, int role) const
     const QVariant shown =
         posted != m_posted.constEnd() ? posted->value(item.column()) : QSqlQueryModel::data(item, role);
     // A text as long as the cut may have been cut: editors get the whole one.
-    if (role == Qt::EditRole && shown.typeId() == QMetaType::QString
-        && shown.toString().size() >= kShownTextLength && m_textColumns.contains(m_columns.at(item.column())))
+    if (role == Qt::EditRole && mayBeCut(item.column(), shown))
         return wholeValue(item.row(), item.column(), shown);
     return shown;
 }

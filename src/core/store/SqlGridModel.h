@@ -26,6 +26,11 @@ class Database;
 // that may have been cut reads the whole value from the table, so editors and
 // commands never see, nor write back, a cut text.
 //
+// Sorting by a header never sorts whole rows: the keys of the rows, in the
+// sorted order, go into a temporary table of the connection, and the rows
+// are read by key in its order as the view scrolls (sorting a million wide
+// rows would take seconds and memory; the keys alone sort in a fraction).
+//
 // Like a dataset cursor, the model keeps a current row (cursorRow) that the
 // commands read and the grid follows.
 class SqlGridModel : public QSqlQueryModel
@@ -86,6 +91,14 @@ public:
     QVariantList whereValues() const;
     QString orderClause() const;
     QString quotedColumnList() const;
+    // The same list with text columns cut to kShownTextLength characters.
+    QString shownColumnList() const;
+    // Whether a shown value of a column may be a cut text (a text of the cut
+    // length or longer in a text column).
+    bool mayBeCut(int column, const QVariant &shown) const;
+    // The whole value of a cell, by the row's key; invalid when no row has
+    // the key.
+    bool readWholeCell(const QVariant &key, int column, QVariant &value, QString &errorText) const;
 
     // The number of rows of the statement, counted by the store (0 while
     // closed).
@@ -158,8 +171,9 @@ private:
     void runSelect();
     QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
-    // The query's column list with text columns cut for showing.
-    QString shownColumnList() const;
+    // The statement that reads the rows in the header's sort order from a
+    // freshly filled temporary key table; throws StoreError.
+    QString sortedSelect();
     // The whole value of a cell whose shown text may be cut; invalid when it
     // cannot be read.
     QVariant wholeValue(int row, int column, const QVariant &shown) const;
@@ -189,6 +203,10 @@ private:
     void rereadRow(int row, const QVariant &key);
 
     CellWriter m_cellWriter;
+    // Temporary key tables of the header sort: two, used in turn, so that
+    // the one the shown rows are read from is never emptied under them.
+    QString m_orderTables[2];
+    int m_orderTableInUse = 0;
     // Rows re-read after an edit, shown instead of the query's cached copy.
     QHash<int, QSqlRecord> m_posted;
 };
