@@ -5,10 +5,12 @@
 //
 //   bench_conversion [ROWS] [CATEGORIES]     (defaults 100000 and 20)
 
+#include "core/store/BulkEdit.h"
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
+#include "core/store/ListingEdits.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
@@ -143,6 +145,28 @@ int main(int argc, char **argv)
           [&] { check(ConvertTaobao5To4(db, all, error), error); });
 
     storeSize(QStringLiteral("with rows in every table"));
+    // Bulk changes and single-cell edits reach BaseData, BabyData and PPData.
+    BulkChange change;
+    check(ParsePriceChange(QStringLiteral("*110%,round=.9"), change.price, error), error);
+    change.titlePrefix = QStringLiteral("【包邮】");
+    BulkEditTarget everything;
+    everything.categoryIds = all;
+    timed(QStringLiteral("PreviewBulkEdit, first 20 listings"), 20, [&] {
+        QList<BulkPreviewRow> preview;
+        check(PreviewBulkEdit(db, everything, change, 20, preview, error), error);
+    });
+    timed(QStringLiteral("ApplyBulkEdit price and title, all"), count(db, QStringLiteral("BaseData")), [&] {
+        int changed = 0;
+        check(ApplyBulkEdit(db, everything, change, changed, error), error);
+    });
+    timed(QStringLiteral("ApplyListingEdits, 1000 Taobao titles one by one"), 1000, [&] {
+        for (int key = 1; key <= 1000; ++key)
+            check(ApplyListingEdits(db, {{QStringLiteral("BabyData"), key, QStringLiteral("宝贝名称"),
+                                          QStringLiteral("新标题%1").arg(key)}},
+                                    error),
+                  error);
+    });
+
     QList<int> tenth;
     for (int i = 1; i <= rows; i += 10)
         tenth << i;

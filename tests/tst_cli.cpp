@@ -135,7 +135,7 @@ private slots:
                                           QStringLiteral("--price"), QStringLiteral("*110%,round=.9")},
                      &out, &err),
                  0);
-        QVERIFY2(out.contains(QStringLiteral("2")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral(" 2 ")), qPrintable(out));
         QCOMPARE(run(common + QStringList{QStringLiteral("bulk-edit"), QStringLiteral("--category"), QStringLiteral("999"),
                                           QStringLiteral("--quantity"), QStringLiteral("1")},
                      &out, &err),

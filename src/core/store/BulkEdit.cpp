@@ -9,12 +9,12 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -72,54 +72,48 @@ bool sameRow(const BulkRow &a, const BulkRow &b)
 // Calls batch with the target's rows, kBatchSize at a time, in bID order,
 // until it returns false. Throws StoreError.
 void forEachBatch(const Database &db, const BulkEditTarget &target,
-                  const std::function<bool(const QList<BulkRow> &)> &batch)
+                  const std::function<bool(const QList<BulkRow> &)> &batch, int limit = -1)
 {
     const QString select = QStringLiteral("select ") + QString::fromUtf8(kColumns) + QStringLiteral(" from BaseData where ");
-    QList<BulkRow> rows;
+    QList<int> ids;
     if (target.byListingIds) {
-        QList<int> ids = target.listingIds;
+        ids = target.listingIds;
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (qsizetype first = 0; first < ids.size(); first += kBatchSize) {
-            rows.clear();
+    } else if (!target.categoryIds.isEmpty()) {
+        // The listings' ids first (a few bytes each), then their rows a batch
+        // at a time by key: one sort, however many batches.
+        const QString categories = QStringLiteral("cID in (") + JoinIds(target.categoryIds) + QLatin1Char(')');
+        QString where = categories;
+        if (target.checkedOnly) {
+            QString table;
+            for (const QString &t : ListingTables()) {
+                if (t.compare(target.checkedTable, Qt::CaseInsensitive) == 0)
+                    table = t;
+            }
+            if (table.isEmpty())
+                throw StoreError(QStringLiteral("No such listing table: ") + target.checkedTable);
+            where += table == QStringLiteral("BaseData")
+                ? QStringLiteral(" and 选择<>0")
+                : QStringLiteral(" and bID in (select bID from ") + table + QStringLiteral(" where ") + categories
+                    + QStringLiteral(" and 选择<>0)");
+        }
+        QSqlQuery q = db.exec(QStringLiteral("select bID from BaseData where ") + where + QStringLiteral(" order by bID")
+                              + (limit >= 0 ? QStringLiteral(" limit ") + QString::number(limit) : QString()));
+        while (q.next())
+            ids << q.value(0).toInt();
+    }
+    QList<BulkRow> rows;
+    for (qsizetype first = 0; first < ids.size(); first += kBatchSize) {
+        rows.clear();
+        {
             QSqlQuery q = db.exec(select + QStringLiteral("bID in (") + JoinIds(ids.mid(first, kBatchSize))
                                   + QStringLiteral(") order by bID"));
             while (q.next())
                 rows << rowOf(q);
-            if (!rows.isEmpty() && !batch(rows))
-                return;
         }
-        return;
-    }
-    if (target.categoryIds.isEmpty())
-        return;
-    const QString categories = QStringLiteral("cID in (") + JoinIds(target.categoryIds) + QLatin1Char(')');
-    QString where = categories;
-    if (target.checkedOnly) {
-        QString table;
-        for (const QString &t : ListingTables()) {
-            if (t.compare(target.checkedTable, Qt::CaseInsensitive) == 0)
-                table = t;
-        }
-        if (table.isEmpty())
-            throw StoreError(QStringLiteral("No such listing table: ") + target.checkedTable);
-        where += table == QStringLiteral("BaseData")
-            ? QStringLiteral(" and 选择<>0")
-            : QStringLiteral(" and bID in (select bID from ") + table + QStringLiteral(" where ") + categories
-                + QStringLiteral(" and 选择<>0)");
-    }
-    const QString page = select + where + QStringLiteral(" and bID>? order by bID limit ") + QString::number(kBatchSize);
-    qint64 last = std::numeric_limits<qint64>::min();
-    for (;;) {
-        rows.clear();
-        {
-            QSqlQuery q = db.exec(page, {last});
-            while (q.next())
-                rows << rowOf(q);
-        }
-        if (rows.isEmpty() || !batch(rows) || rows.size() < kBatchSize)
+        if (!rows.isEmpty() && !batch(rows))
             return;
-        last = rows.constLast().listingId;
     }
 }
 
@@ -264,7 +258,7 @@ bool PreviewBulkEdit(const Database &db, const BulkEditTarget &target, const Bul
                 rows.append({row, ApplyBulkChange(change, row)});
             }
             return rows.size() < limit;
-        });
+        }, limit);
     });
 }
 
@@ -294,8 +288,11 @@ bool ApplyBulkEdit(const Database &db, const BulkEditTarget &target, const BulkC
         QStringList sets;
         for (const QString &c : columns)
             sets << c + QStringLiteral("=?");
-        const QString update =
-            QStringLiteral("update BaseData set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where bID=?");
+        // Prepared once: the statement runs once per changed listing.
+        QSqlQuery update(db.connection());
+        if (!update.prepare(QStringLiteral("update BaseData set ") + sets.join(QLatin1Char(','))
+                            + QStringLiteral(" where bID=?")))
+            throw StoreError(EngineMessage(update.lastError()));
         forEachBatch(db, target, [&](const QList<BulkRow> &batch) {
             QList<int> changedIds;
             for (const BulkRow &row : batch) {
@@ -314,7 +311,10 @@ bool ApplyBulkEdit(const Database &db, const BulkEditTarget &target, const BulkC
                         params << after.code;
                 }
                 params << row.listingId;
-                db.exec(update, params);
+                for (int i = 0; i < params.size(); ++i)
+                    update.bindValue(i, params.at(i));
+                if (!update.exec())
+                    throw StoreError(EngineMessage(update.lastError()));
                 changedIds << row.listingId;
             }
             if (!changedIds.isEmpty())

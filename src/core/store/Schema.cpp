@@ -94,6 +94,15 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
         failure = {createTablesFailedText(), e.text()};
         return false;
     }
+    // A listing's rows are found by bID in every layout table (checking,
+    // deleting, edits that reach the other layouts). Older stores get the
+    // index here; a store that cannot be written to works without it.
+    for (const char *table : {"BabyData", "PPData", "YAData"}) {
+        try {
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_bID\" ON \"%1\"(\"bID\")").arg(QLatin1String(table)));
+        } catch (const StoreError &) {
+        }
+    }
     return true;
 }
 
