@@ -88,7 +88,8 @@ public:
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw StoreError(QCoreApplication::translate("ListingMoves", "无法复制描述文件：%1").arg(source));
         m_created << target;
-        if (out.write(in.readAll()) < 0 || !out.flush())
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !out.flush())
             throw StoreError(QCoreApplication::translate("ListingMoves", "无法复制描述文件：%1").arg(source));
         const QString stored = StoredDescriptionPath(target);
         m_copies.insert(key, stored);
