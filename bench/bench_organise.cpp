@@ -102,7 +102,7 @@ int main(int argc, char **argv)
         return QStringLiteral("%1 listings").arg(rows);
     });
 
-    timed(QStringLiteral("yardstick: count(*) of a LIKE over BaseData"), [&] {
+    timed(QStringLiteral("yardstick: count(*) of a LIKE over BaseData"), [&]() -> QString {
         return db.scalar(QStringLiteral("select count(*) from BaseData where 商品名称 like '%9999%'")).toString()
             + QStringLiteral(" rows");
     });
@@ -152,6 +152,20 @@ int main(int argc, char **argv)
     timed(QStringLiteral("CopyListings, 1000 listings with description files"), [&] {
         check(CopyListings(db, some, ids.first(), copies, error), error);
         return QStringLiteral("%1 copies").arg(copies.size());
+    });
+    timed(QStringLiteral("yardstick: 1000 description files by QFile::copy"), [&] {
+        const QString source = ResolveDescriptionPath(description);
+        for (int i = 0; i < 1000; ++i)
+            QFile::copy(source, MakeUniqueDescPath(QStringLiteral("bench%1.htm").arg(i)));
+        return QString();
+    });
+    db.exec(QStringLiteral("update BaseData set 商品描述='<p>text</p>'"));
+    db.exec(QStringLiteral("update BabyData set 宝贝描述='<p>text</p>'"));
+    db.exec(QStringLiteral("update PPData set 商品详情='<p>text</p>'"));
+    QList<int> textCopies;
+    timed(QStringLiteral("CopyListings, 1000 listings, descriptions as text"), [&] {
+        check(CopyListings(db, some, ids.first(), textCopies, error), error);
+        return QStringLiteral("%1 copies").arg(textCopies.size());
     });
     timed(QStringLiteral("RemoveListings, the 1000 copies"), [&] {
         check(RemoveListings(db, copies, error), error);

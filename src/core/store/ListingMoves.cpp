@@ -82,9 +82,15 @@ public:
             return *found;
         const QString target =
             MakeUniqueDescPath(QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + QStringLiteral(".htm"));
-        if (!QFile::copy(source, target))
+        // Read and written directly: a copy through a temporary file and a
+        // rename costs several times as much, and the file is new anyway.
+        QFile in(source), out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw StoreError(QCoreApplication::translate("ListingMoves", "无法复制描述文件：%1").arg(source));
         m_created << target;
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !out.flush())
+            throw StoreError(QCoreApplication::translate("ListingMoves", "无法复制描述文件：%1").arg(source));
         const QString stored = StoredDescriptionPath(target);
         m_copies.insert(key, stored);
         return stored;

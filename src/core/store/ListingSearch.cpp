@@ -6,11 +6,16 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString kHitColumns =
     QStringLiteral("select b.bID, b.cID, b.\"商品名称\", b.\"商品价格\", b.\"商品数量\", b.\"商家编码\" from BaseData b");
-const QString kVisibleCategories = QStringLiteral("(select cID from Category where isVisible<>0)");
+// Listings of the visible categories. The unary plus keeps the engine from
+// walking the cID index for a condition that takes nearly every row: one
+// pass over the table is many times faster than a look-up per row.
+const QString kInVisibleCategories = QStringLiteral(" +b.cID in (select cID from Category where isVisible<>0)");
 
 // A LIKE pattern that finds the text anywhere, its wildcards taken literally.
 QString containsPattern(const QString &text)
@@ -80,7 +85,7 @@ bool FindListings(const Database &db, const ListingFilter &filter, QList<Listing
     hits.clear();
     QString where;
     if (filter.categoryIds.isEmpty()) {
-        where = QStringLiteral(" where b.cID in ") + kVisibleCategories;
+        where = QStringLiteral(" where") + kInVisibleCategories;
     } else {
         QString list;
         if (!CheckedIdList(filter.categoryIds, list, errorText))
@@ -96,9 +101,12 @@ bool FindListings(const Database &db, const ListingFilter &filter, QList<Listing
     }
     QList<ListingHit> found;
     const bool ok = RunStoreCall(errorText, [&] {
-        QSqlQuery q = db.exec(kHitColumns + where + QStringLiteral(" order by b.cID, b.bID"), params);
+        // In key order from the store (no sort there); by category here.
+        QSqlQuery q = db.exec(kHitColumns + where + QStringLiteral(" order by b.bID"), params);
         while (q.next())
             found << hitOf(q);
+        std::stable_sort(found.begin(), found.end(),
+                         [](const ListingHit &a, const ListingHit &b) { return a.categoryId < b.categoryId; });
     });
     if (ok)
         hits = std::move(found);
@@ -112,9 +120,9 @@ bool FindDuplicateGroups(const Database &db, DuplicateKey key, QList<DuplicateGr
     const int valueColumn = key == DuplicateKey::Code ? 5 : 2;
     // The shared values are found by grouping once; their rows are then read
     // in value order, so each group is one run of rows.
-    const QString sql = kHitColumns + QStringLiteral(" where b.cID in ") + kVisibleCategories + QStringLiteral(" and b.")
-        + column + QStringLiteral(" in (select ") + column + QStringLiteral(" from BaseData where cID in ")
-        + kVisibleCategories + QStringLiteral(" and trim(") + column + QStringLiteral(")<>'' group by ") + column
+    const QString sql = kHitColumns + QStringLiteral(" where") + kInVisibleCategories + QStringLiteral(" and b.")
+        + column + QStringLiteral(" in (select ") + column + QStringLiteral(" from BaseData b where")
+        + kInVisibleCategories + QStringLiteral(" and trim(") + column + QStringLiteral(")<>'' group by ") + column
         + QStringLiteral(" having count(*)>1) order by b.") + column + QStringLiteral(", b.bID");
     QList<DuplicateGroup> found;
     const bool ok = RunStoreCall(errorText, [&] {
