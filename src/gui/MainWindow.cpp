@@ -661,6 +661,8 @@ void MainWindow::openImportDialog(DataKind dataKind, const QString &droppedPath)
     // After an import the tree shows the imported category with its listings.
     ImportDialog dialog(m_db, m_prompter, dataKind, ImportWindowCaption(dataKind), this);
     connect(&dialog, &ImportDialog::categoryImported, this, [this](int categoryId) {
+        // Pictures the store lacked before may have come with the import.
+        m_ui->thumbnails->clear();
         QString errorText;
         if (!m_ui->categoryTree->reload(errorText))
             showError(errorText);
@@ -1031,6 +1033,8 @@ void MainWindow::pushListingChange(const QString &text, ListingSnapshot before, 
 
 void MainWindow::refreshListings()
 {
+    // Pictures put into the store meanwhile show too.
+    m_ui->thumbnails->clear();
     if (m_ui->categoryTree->selectedItem())
         refreshGridsOrReport();
 }

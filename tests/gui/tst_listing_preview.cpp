@@ -284,6 +284,17 @@ private slots:
         QVERIFY(!holdsColour(plain, table->visualRect(grid->model().index(0, second)), kMissingCross));
         w.trigger("showThumbnailsAction");
         QVERIFY(table->rowHeight(0) >= 44 + PictureCellDelegate::RowMargin);
+
+        // A picture put into the store later shows after 刷新数据.
+        writePicture(m_home + QStringLiteral("/images/nothere.jpg"), QSize(60, 60), "JPG");
+        w.trigger("refreshAction");
+        table->viewport()->repaint();
+        QVERIFY(w.thumbnails()->waitUntilIdle(5000));
+        table->viewport()->repaint();
+        const QImage refreshed = table->viewport()->grab().toImage();
+        const QRect arrived = table->visualRect(grid->model().index(0, second));
+        QVERIFY(holdsColour(refreshed, arrived, kPictureColour));
+        QVERIFY(!holdsColour(refreshed, arrived, kMissingCross));
     }
 
     // ---- the preview
