@@ -902,6 +902,26 @@ void MainWindow::showFocusedDescription(ListingGrid *grid)
     if (!grid || grid != activeGrid())
         return;
     DescriptionPreview *preview = m_ui->preview;
+    if (preview->hasUnsavedEdit()) {
+        // Another listing (or none) is about to be shown: its edit is not lost unasked.
+        QVariant nextId;
+        QString noKey;
+        if (!grid->hasFocusedRow() || !grid->focusedValue(QStringLiteral("bID"), nextId, noKey)
+            || nextId.toInt() != preview->listingId()) {
+            if (m_prompter.question(Prompter::Icon::Question, windowTitle(), tr("宝贝描述已修改，是否保存？"))
+                == Prompter::Answer::Yes) {
+                // Saved once the grid has finished moving (saving may read the grids again).
+                QTimer::singleShot(0, this, [this, id = preview->listingId(), cell = preview->descriptionCell(),
+                                             html = preview->editedSource()] {
+                    if (saveDescription(id, cell, html)) {
+                        refreshGridsOrReport();
+                        showFocusedDescription(activeGrid());
+                    }
+                });
+            }
+            preview->sourceEditor()->document()->setModified(false);
+        }
+    }
     if (!grid->hasFocusedRow()) {
         preview->clearListing();
         return;
@@ -934,6 +954,15 @@ void MainWindow::saveShownDescription(const QString &html)
     DescriptionPreview *preview = m_ui->preview;
     if (!preview->hasListing())
         return;
+    if (!saveDescription(preview->listingId(), preview->descriptionCell(), html))
+        return;
+    preview->sourceEditor()->document()->setModified(false);
+    refreshGridsOrReport();
+    showFocusedDescription(activeGrid());
+}
+
+bool MainWindow::saveDescription(int listingId, const QString &cell, const QString &html)
+{
     auto restored = [this](bool ok, const QString &errorText) {
         if (!ok)
             showError(errorText);
@@ -942,15 +971,13 @@ void MainWindow::saveShownDescription(const QString &html)
     };
     QString errorText;
     std::unique_ptr<DescriptionEditCommand> command =
-        DescriptionEditCommand::apply(m_db, preview->listingId(), preview->descriptionCell(), html, restored, errorText);
+        DescriptionEditCommand::apply(m_db, listingId, cell, html, restored, errorText);
     if (!command) {
         showError(errorText);
-        return;
+        return false;
     }
     m_undoStack->push(command.release());
-    preview->sourceEditor()->document()->setModified(false);
-    refreshGridsOrReport();
-    showFocusedDescription(activeGrid());
+    return true;
 }
 
 void MainWindow::applyQuickFilter()

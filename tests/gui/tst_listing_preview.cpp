@@ -389,6 +389,47 @@ private slots:
 
     // ---- editing the description
 
+    // An unsaved edit is not dropped unasked when another row is focused:
+    // Yes saves it to the listing it was made for, No drops it. Reading the
+    // grids again keeps it without asking.
+    void unsavedEditIsOfferedBeforeAnotherRowShows_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Yes saves") << true;
+        QTest::newRow("No drops") << false;
+    }
+    void unsavedEditIsOfferedBeforeAnotherRowShows()
+    {
+        QFETCH(bool, save);
+        const QString file = m_home + QStringLiteral("/desc/{A}.htm");
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            writeBytes(file, QByteArray("<p>a</p>\r\n"));
+            seed.listing(1, QStringLiteral("a"), QStringLiteral("desc/{A}.htm"));
+            seed.listing(1, QStringLiteral("b"));
+        }
+        Window w;
+        DescriptionPreview *preview = w.preview();
+        preview->tabs()->setCurrentIndex(1);
+        preview->sourceEditor()->selectAll();
+        preview->sourceEditor()->insertPlainText(QStringLiteral("<p>a edited</p>"));
+        w.trigger("refreshAction");
+        QVERIFY(w.prompter.entries.isEmpty());
+        QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>a edited</p>"));
+
+        w.prompter.answers << (save ? Prompter::Answer::Yes : Prompter::Answer::No);
+        ListingGrid *grid = w.grid("generalGrid");
+        grid->tableView()->setCurrentIndex(grid->model().index(1, 1));
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("宝贝描述已修改，是否保存？")});
+        QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>general b</p>"));
+        QCoreApplication::processEvents(); // the save waits for the grid to settle
+        QCOMPARE(w.mainWindow->undoStack().count(), save ? 1 : 0);
+        QCOMPARE(readBytes(file), save ? QByteArray("<p>a edited</p>\r\n") : QByteArray("<p>a</p>\r\n"));
+        QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>general b</p>"));
+        QCOMPARE(w.prompter.entries.size(), 1);
+    }
+
     // The source tab edits the listing's description: a file of the store is
     // rewritten in place (every format names it); a description kept in the
     // cells moves into a new file that all the listing's rows name. Either
