@@ -902,51 +902,51 @@ void MainWindow::showFocusedDescription(ListingGrid *grid)
     if (!grid || grid != activeGrid())
         return;
     DescriptionPreview *preview = m_ui->preview;
-    if (preview->hasUnsavedEdit()) {
-        // Another listing (or none) is about to be shown: its edit is not lost unasked.
-        QVariant nextId;
-        QString noKey;
-        if (!grid->hasFocusedRow() || !grid->focusedValue(QStringLiteral("bID"), nextId, noKey)
-            || nextId.toInt() != preview->listingId()) {
-            if (m_prompter.question(Prompter::Icon::Question, windowTitle(), tr("宝贝描述已修改，是否保存？"))
-                == Prompter::Answer::Yes) {
-                // Saved once the grid has finished moving (saving may read the grids again).
-                QTimer::singleShot(0, this, [this, id = preview->listingId(), cell = preview->descriptionCell(),
-                                             html = preview->editedSource()] {
-                    if (saveDescription(id, cell, html)) {
-                        refreshGridsOrReport();
-                        showFocusedDescription(activeGrid());
-                    }
-                });
-            }
-            preview->sourceEditor()->document()->setModified(false);
-        }
-    }
-    if (!grid->hasFocusedRow()) {
-        preview->clearListing();
-        return;
-    }
-    const QString column = grid->viewCode() == ViewGeneral ? QStringLiteral("商品描述")
-        : grid->viewCode() == ViewTaobao                   ? QStringLiteral("宝贝描述")
-                                                           : QStringLiteral("商品详情");
-    // A view without a description column leaves the preview as it is.
-    QVariant value;
-    QString noSuchColumn;
-    if (!grid->focusedValue(column, value, noSuchColumn))
-        return;
+    const bool hasRow = grid->hasFocusedRow();
+    QString cell;
     QStringList pictures;
-    for (const QString &name : grid->model().shownColumns()) {
-        QVariant cell;
-        if (IsPictureColumn(name) && grid->focusedValue(name, cell, noSuchColumn)) {
-            for (const QString &picture : PictureNamesOfCell(cell.toString())) {
-                if (!pictures.contains(picture))
-                    pictures << picture;
+    QVariant listingId;
+    if (hasRow) {
+        const QString column = grid->viewCode() == ViewGeneral ? QStringLiteral("商品描述")
+            : grid->viewCode() == ViewTaobao                   ? QStringLiteral("宝贝描述")
+                                                               : QStringLiteral("商品详情");
+        // A view without a description column leaves the preview as it is.
+        QVariant value;
+        QString noSuchColumn;
+        if (!grid->focusedValue(column, value, noSuchColumn))
+            return;
+        cell = value.isNull() ? QString() : value.toString();
+        for (const QString &name : grid->model().shownColumns()) {
+            QVariant pictureCell;
+            if (IsPictureColumn(name) && grid->focusedValue(name, pictureCell, noSuchColumn)) {
+                for (const QString &picture : PictureNamesOfCell(pictureCell.toString())) {
+                    if (!pictures.contains(picture))
+                        pictures << picture;
+                }
             }
         }
+        grid->focusedValue(QStringLiteral("bID"), listingId, noSuchColumn);
     }
-    QVariant listingId;
-    grid->focusedValue(QStringLiteral("bID"), listingId, noSuchColumn);
-    preview->showListing(pictures, value.isNull() ? QString() : value.toString(), listingId.toInt());
+    if (preview->hasUnsavedEdit()
+        && (!hasRow || listingId.toInt() != preview->listingId() || cell != preview->descriptionCell())) {
+        // Another listing (or none) is about to be shown: its edit is not lost unasked.
+        if (m_prompter.question(Prompter::Icon::Question, windowTitle(), tr("宝贝描述已修改，是否保存？"))
+            == Prompter::Answer::Yes) {
+            // Saved once the grid has finished moving (saving reads the grids again).
+            QTimer::singleShot(0, this, [this, id = preview->listingId(), shownCell = preview->descriptionCell(),
+                                         html = preview->editedSource()] {
+                if (saveDescription(id, shownCell, html)) {
+                    refreshGridsOrReport();
+                    showFocusedDescription(activeGrid());
+                }
+            });
+        }
+        preview->sourceEditor()->document()->setModified(false);
+    }
+    if (hasRow)
+        preview->showListing(pictures, cell, listingId.toInt());
+    else
+        preview->clearListing();
 }
 
 void MainWindow::saveShownDescription(const QString &html)
