@@ -594,6 +594,11 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    DescriptionPreview *preview = m_ui->preview;
+    if (preview->hasUnsavedEdit()
+        && m_prompter.question(Prompter::Icon::Question, windowTitle(), tr("宝贝描述已修改，是否保存？"))
+            == Prompter::Answer::Yes)
+        saveDescription(preview->listingId(), preview->descriptionCell(), preview->editedSource());
     m_db.close();
     event->accept();
     QMainWindow::closeEvent(event);

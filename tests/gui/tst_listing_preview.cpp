@@ -428,6 +428,13 @@ private slots:
         QCOMPARE(readBytes(file), save ? QByteArray("<p>a edited</p>\r\n") : QByteArray("<p>a</p>\r\n"));
         QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>general b</p>"));
         QCOMPARE(w.prompter.entries.size(), 1);
+
+        // Closing the window asks the same.
+        preview->sourceEditor()->insertPlainText(QStringLiteral("<p>b edited</p>"));
+        w.prompter.answers << (save ? Prompter::Answer::Yes : Prompter::Answer::No);
+        QVERIFY(w.mainWindow->close());
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")).size(), 2);
+        QCOMPARE(w.mainWindow->undoStack().count(), save ? 2 : 0);
     }
 
     // The source tab edits the listing's description: a file of the store is
