@@ -98,7 +98,7 @@ DescriptionPreview::DescriptionPreview(QWidget *parent)
     layout->addWidget(m_tabs, 1);
 
     auto save = [this] {
-        if (m_hasListing && m_editor->document()->isModified())
+        if (hasUnsavedEdit())
             emit saveRequested(m_editor->toPlainText());
     };
     connect(m_saveButton, &QPushButton::clicked, this, save);
@@ -147,6 +147,16 @@ void DescriptionPreview::clearListing()
     m_editor->setReadOnly(true);
     m_editor->document()->setModified(false);
     updateSaveButton();
+}
+
+bool DescriptionPreview::hasUnsavedEdit() const
+{
+    return m_hasListing && m_editor->document()->isModified();
+}
+
+QString DescriptionPreview::editedSource() const
+{
+    return m_editor->toPlainText();
 }
 
 bool DescriptionPreview::loadSource(QString &errorText)

@@ -32,6 +32,9 @@ public:
     // Shows nothing (no focused listing).
     void clearListing();
     bool hasListing() const { return m_hasListing; }
+    // The source tab holds an edit of the shown listing not saved yet.
+    bool hasUnsavedEdit() const;
+    QString editedSource() const;
     int listingId() const { return m_listingId; }
     QString descriptionCell() const { return m_cell; }
     QStringList pictureNames() const { return m_pictureNames; }

@@ -611,6 +611,11 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    DescriptionPreview *preview = m_ui->preview;
+    if (preview->hasUnsavedEdit()
+        && m_prompter.question(Prompter::Icon::Question, windowTitle(), tr("宝贝描述已修改，是否保存？"))
+            == Prompter::Answer::Yes)
+        saveDescription(preview->listingId(), preview->descriptionCell(), preview->editedSource());
     m_db.close();
     event->accept();
     QMainWindow::closeEvent(event);
@@ -678,6 +683,8 @@ void MainWindow::openImportDialog(DataKind dataKind, const QString &droppedPath)
     // After an import the tree shows the imported category with its listings.
     ImportDialog dialog(m_db, m_prompter, dataKind, ImportWindowCaption(dataKind), this);
     connect(&dialog, &ImportDialog::categoryImported, this, [this](int categoryId) {
+        // Pictures the store lacked before may have come with the import.
+        m_ui->thumbnails->clear();
         QString errorText;
         if (!m_ui->categoryTree->reload(errorText))
             showError(errorText);
@@ -919,31 +926,51 @@ void MainWindow::showFocusedDescription(ListingGrid *grid)
     if (!grid || grid != activeGrid())
         return;
     DescriptionPreview *preview = m_ui->preview;
-    if (!grid->hasFocusedRow()) {
-        preview->clearListing();
-        return;
-    }
-    const QString column = grid->viewCode() == ViewGeneral ? QStringLiteral("商品描述")
-        : grid->viewCode() == ViewTaobao                   ? QStringLiteral("宝贝描述")
-                                                           : QStringLiteral("商品详情");
-    // A view without a description column leaves the preview as it is.
-    QVariant value;
-    QString noSuchColumn;
-    if (!grid->focusedValue(column, value, noSuchColumn))
-        return;
+    const bool hasRow = grid->hasFocusedRow();
+    QString cell;
     QStringList pictures;
-    for (const QString &name : grid->model().shownColumns()) {
-        QVariant cell;
-        if (IsPictureColumn(name) && grid->focusedValue(name, cell, noSuchColumn)) {
-            for (const QString &picture : PictureNamesOfCell(cell.toString())) {
-                if (!pictures.contains(picture))
-                    pictures << picture;
+    QVariant listingId;
+    if (hasRow) {
+        const QString column = grid->viewCode() == ViewGeneral ? QStringLiteral("商品描述")
+            : grid->viewCode() == ViewTaobao                   ? QStringLiteral("宝贝描述")
+                                                               : QStringLiteral("商品详情");
+        // A view without a description column leaves the preview as it is.
+        QVariant value;
+        QString noSuchColumn;
+        if (!grid->focusedValue(column, value, noSuchColumn))
+            return;
+        cell = value.isNull() ? QString() : value.toString();
+        for (const QString &name : grid->model().shownColumns()) {
+            QVariant pictureCell;
+            if (IsPictureColumn(name) && grid->focusedValue(name, pictureCell, noSuchColumn)) {
+                for (const QString &picture : PictureNamesOfCell(pictureCell.toString())) {
+                    if (!pictures.contains(picture))
+                        pictures << picture;
+                }
             }
         }
+        grid->focusedValue(QStringLiteral("bID"), listingId, noSuchColumn);
     }
-    QVariant listingId;
-    grid->focusedValue(QStringLiteral("bID"), listingId, noSuchColumn);
-    preview->showListing(pictures, value.isNull() ? QString() : value.toString(), listingId.toInt());
+    if (preview->hasUnsavedEdit()
+        && (!hasRow || listingId.toInt() != preview->listingId() || cell != preview->descriptionCell())) {
+        // Another listing (or none) is about to be shown: its edit is not lost unasked.
+        if (m_prompter.question(Prompter::Icon::Question, windowTitle(), tr("宝贝描述已修改，是否保存？"))
+            == Prompter::Answer::Yes) {
+            // Saved once the grid has finished moving (saving reads the grids again).
+            QTimer::singleShot(0, this, [this, id = preview->listingId(), shownCell = preview->descriptionCell(),
+                                         html = preview->editedSource()] {
+                if (saveDescription(id, shownCell, html)) {
+                    refreshGridsOrReport();
+                    showFocusedDescription(activeGrid());
+                }
+            });
+        }
+        preview->sourceEditor()->document()->setModified(false);
+    }
+    if (hasRow)
+        preview->showListing(pictures, cell, listingId.toInt());
+    else
+        preview->clearListing();
 }
 
 void MainWindow::saveShownDescription(const QString &html)
@@ -951,6 +978,15 @@ void MainWindow::saveShownDescription(const QString &html)
     DescriptionPreview *preview = m_ui->preview;
     if (!preview->hasListing())
         return;
+    if (!saveDescription(preview->listingId(), preview->descriptionCell(), html))
+        return;
+    preview->sourceEditor()->document()->setModified(false);
+    refreshGridsOrReport();
+    showFocusedDescription(activeGrid());
+}
+
+bool MainWindow::saveDescription(int listingId, const QString &cell, const QString &html)
+{
     auto restored = [this](bool ok, const QString &errorText) {
         if (!ok)
             showError(errorText);
@@ -959,15 +995,13 @@ void MainWindow::saveShownDescription(const QString &html)
     };
     QString errorText;
     std::unique_ptr<DescriptionEditCommand> command =
-        DescriptionEditCommand::apply(m_db, preview->listingId(), preview->descriptionCell(), html, restored, errorText);
+        DescriptionEditCommand::apply(m_db, listingId, cell, html, restored, errorText);
     if (!command) {
         showError(errorText);
-        return;
+        return false;
     }
     m_undoStack->push(command.release());
-    preview->sourceEditor()->document()->setModified(false);
-    refreshGridsOrReport();
-    showFocusedDescription(activeGrid());
+    return true;
 }
 
 void MainWindow::applyQuickFilter()
@@ -1130,6 +1164,8 @@ void MainWindow::openBulkEditDialog()
 
 void MainWindow::refreshListings()
 {
+    // Pictures put into the store meanwhile show too.
+    m_ui->thumbnails->clear();
     if (m_ui->categoryTree->selectedItem())
         refreshGridsOrReport();
 }

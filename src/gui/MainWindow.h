@@ -167,6 +167,9 @@ private:
     void showFocusedDescription(ListingGrid *grid);
     // Saves the preview's edited description of the listing it shows.
     void saveShownDescription(const QString &html);
+    // Saves a listing's description (listing id, its description cell) as
+    // one undo step; false after showing the failure.
+    bool saveDescription(int listingId, const QString &cell, const QString &html);
     ListingGrid *activeGrid() const;
     // The key of the visible view's focused row, by the column the selected
     // category's view code names; false when the view lacks that column.

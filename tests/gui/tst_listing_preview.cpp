@@ -284,6 +284,17 @@ private slots:
         QVERIFY(!holdsColour(plain, table->visualRect(grid->model().index(0, second)), kMissingCross));
         w.trigger("showThumbnailsAction");
         QVERIFY(table->rowHeight(0) >= 44 + PictureCellDelegate::RowMargin);
+
+        // A picture put into the store later shows after 刷新数据.
+        writePicture(m_home + QStringLiteral("/images/nothere.jpg"), QSize(60, 60), "JPG");
+        w.trigger("refreshAction");
+        table->viewport()->repaint();
+        QVERIFY(w.thumbnails()->waitUntilIdle(5000));
+        table->viewport()->repaint();
+        const QImage refreshed = table->viewport()->grab().toImage();
+        const QRect arrived = table->visualRect(grid->model().index(0, second));
+        QVERIFY(holdsColour(refreshed, arrived, kPictureColour));
+        QVERIFY(!holdsColour(refreshed, arrived, kMissingCross));
     }
 
     // ---- the preview
@@ -377,6 +388,54 @@ private slots:
     }
 
     // ---- editing the description
+
+    // An unsaved edit is not dropped unasked when another row is focused:
+    // Yes saves it to the listing it was made for, No drops it. Reading the
+    // grids again keeps it without asking.
+    void unsavedEditIsOfferedBeforeAnotherRowShows_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Yes saves") << true;
+        QTest::newRow("No drops") << false;
+    }
+    void unsavedEditIsOfferedBeforeAnotherRowShows()
+    {
+        QFETCH(bool, save);
+        const QString file = m_home + QStringLiteral("/desc/{A}.htm");
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            writeBytes(file, QByteArray("<p>a</p>\r\n"));
+            seed.listing(1, QStringLiteral("a"), QStringLiteral("desc/{A}.htm"));
+            seed.listing(1, QStringLiteral("b"));
+        }
+        Window w;
+        DescriptionPreview *preview = w.preview();
+        preview->tabs()->setCurrentIndex(1);
+        preview->sourceEditor()->selectAll();
+        preview->sourceEditor()->insertPlainText(QStringLiteral("<p>a edited</p>"));
+        w.trigger("refreshAction");
+        QVERIFY(w.prompter.entries.isEmpty());
+        QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>a edited</p>"));
+
+        w.prompter.answers << (save ? Prompter::Answer::Yes : Prompter::Answer::No);
+        ListingGrid *grid = w.grid("generalGrid");
+        grid->tableView()->setCurrentIndex(grid->model().index(1, 1));
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")), QStringList{QStringLiteral("宝贝描述已修改，是否保存？")});
+        QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>general b</p>"));
+        QCoreApplication::processEvents(); // the save waits for the grid to settle
+        QCOMPARE(w.mainWindow->undoStack().count(), save ? 1 : 0);
+        QCOMPARE(readBytes(file), save ? QByteArray("<p>a edited</p>\r\n") : QByteArray("<p>a</p>\r\n"));
+        QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>general b</p>"));
+        QCOMPARE(w.prompter.entries.size(), 1);
+
+        // Closing the window asks the same.
+        preview->sourceEditor()->insertPlainText(QStringLiteral("<p>b edited</p>"));
+        w.prompter.answers << (save ? Prompter::Answer::Yes : Prompter::Answer::No);
+        QVERIFY(w.mainWindow->close());
+        QCOMPARE(w.prompter.texts(QStringLiteral("question")).size(), 2);
+        QCOMPARE(w.mainWindow->undoStack().count(), save ? 2 : 0);
+    }
 
     // The source tab edits the listing's description: a file of the store is
     // rewritten in place (every format names it); a description kept in the
