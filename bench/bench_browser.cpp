@@ -4,12 +4,13 @@
 // memory the process holds (the grid models fetch lazily, so it must not grow
 // with the size of the category).
 //
-//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS] [--store DIR]
+//   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS] [--store DIR] [--shot FILE]
 //
 // ROWS defaults to 100000; --long-title gives the first listing a title of
 // CHARS characters (a huge cell the grid must not read whole to show it).
 // --store DIR keeps the data folder in DIR: filled when it holds no store
-// yet, used as it is otherwise (the checks of a run stay in it).
+// yet, used as it is otherwise (the checks of a run stay in it). --shot FILE
+// saves a picture of the window at the end.
 
 #include "core/store/Category.h"
 #include "core/store/Database.h"
@@ -254,10 +255,10 @@ void scrollWithThumbnails(MainWindow &window, const Database &db, int pages)
 class BrowserBench
 {
 public:
-    static void run();
+    static void run(const QString &shotPath);
 };
 
-void BrowserBench::run()
+void BrowserBench::run(const QString &shotPath)
 {
     SilentPrompter prompter;
     Database db;
@@ -307,6 +308,12 @@ void BrowserBench::run()
     out << QStringLiteral("  rows read again: %1 time(s); first price %2\n")
                .arg(resets)
                .arg(grid->model().index(0, grid->model().columnIndex(QStringLiteral("商品价格"))).data().toString());
+    if (!shotPath.isEmpty()) {
+        // The window as the last step left it: sorted, every row checked.
+        grid->tableView()->scrollToTop();
+        QApplication::processEvents();
+        window->grab().save(shotPath);
+    }
     scrollWithThumbnails(*window, db, 200);
     out << QStringLiteral("memory at the end: ") << memory() << '\n';
     out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
@@ -322,6 +329,12 @@ int main(int argc, char **argv)
     if (option >= 0 && option + 1 < args.size()) {
         longTitle = args.at(option + 1).toInt();
         args.remove(option, 2);
+    }
+    QString shotPath;
+    const int shotOption = args.indexOf(QStringLiteral("--shot"));
+    if (shotOption >= 0 && shotOption + 1 < args.size()) {
+        shotPath = args.at(shotOption + 1);
+        args.remove(shotOption, 2);
     }
     QString storeDir;
     const int storeOption = args.indexOf(QStringLiteral("--store"));
@@ -339,6 +352,6 @@ int main(int argc, char **argv)
         out << QStringLiteral("the first listing's title: %1 characters\n").arg(longTitle);
     out << QStringLiteral("memory before the window: ") << memory() << '\n';
 
-    BrowserBench::run();
+    BrowserBench::run(shotPath);
     return 0;
 }

@@ -25,6 +25,84 @@
     </message>
 </context>
 <context>
+    <name>BulkEdit</name>
+    <message>
+        <source>价格规则“%1”无效。可写 =12.5、+5、-5 或 *110%，后面可加 ,round=.9 把价格提到以 .9 结尾</source>
+        <translation>The price rule “%1” is not valid. Write =12.5, +5, -5 or *110%, optionally followed by ,round=.9 to raise the price to one ending in .9</translation>
+    </message>
+</context>
+<context>
+    <name>BulkEditDialog</name>
+    <message>
+        <source>批量修改</source>
+        <translation>Bulk change</translation>
+    </message>
+    <message>
+        <source>修改哪些宝贝</source>
+        <translation>Which listings</translation>
+    </message>
+    <message>
+        <source>例如 =12.5、+5、-5、*110%，可加 ,round=.9</source>
+        <translation>e.g. =12.5, +5, -5, *110%, optionally ,round=.9</translation>
+    </message>
+    <message>
+        <source>数量设为:</source>
+        <translation>Set quantity to:</translation>
+    </message>
+    <message>
+        <source>价格:</source>
+        <translation>Price:</translation>
+    </message>
+    <message>
+        <source>标题前缀:</source>
+        <translation>Title prefix:</translation>
+    </message>
+    <message>
+        <source>标题后缀:</source>
+        <translation>Title suffix:</translation>
+    </message>
+    <message>
+        <source>替换为:</source>
+        <translation>Replace with:</translation>
+    </message>
+    <message>
+        <source>标题查找:</source>
+        <translation>Find in title:</translation>
+    </message>
+    <message>
+        <source>商家编码前缀:</source>
+        <translation>Merchant code prefix:</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>预览（前 %1 条）</source>
+        <translation>Preview (first %1)</translation>
+    </message>
+    <message>
+        <source>勾选的宝贝（%1 条）</source>
+        <translation>Ticked listings (%1)</translation>
+    </message>
+    <message>
+        <source>选中的行（%1 条）</source>
+        <translation>Selected rows (%1)</translation>
+    </message>
+    <message>
+        <source>没有要修改的内容</source>
+        <translation>Nothing to change</translation>
+    </message>
+    <message>
+        <source>没有要修改的宝贝</source>
+        <translation>No listings to change</translation>
+    </message>
+</context>
+<context>
     <name>Category</name>
     <message>
         <source>全部分类</source>
@@ -191,6 +269,28 @@ Commands:
         <translation>List the visible categories in tree order: id, parent id, view code, name, import path (TAB-separated;
         backslash, TAB, CR and LF in names and paths written as \\, \t, \r, \n).</translation>
     </message>
+    <message>
+        <source>List listings: id, category id, title, price, quantity, merchant code (TAB-separated,
+        texts escaped as in categories); every visible category without --category, only
+        ticked ones with --checked, TEXT found in the title or merchant code (letter case ignored).</source>
+        <translation>List listings: id, category id, title, price, quantity, merchant code (TAB-separated,
+        texts escaped as in categories); every visible category without --category, only
+        ticked ones with --checked, TEXT found in the title or merchant code (letter case ignored).</translation>
+    </message>
+    <message>
+        <source>List listings of the visible categories that share a merchant code (or a title), one per
+        line: the group&apos;s number, then the fields of listings; groups in the order of the value.</source>
+        <translation>List listings of the visible categories that share a merchant code (or a title), one per
+        line: the group's number, then the fields of listings; groups in the order of the value.</translation>
+    </message>
+    <message>
+        <source>Change the price, quantity, title or merchant code of a category&apos;s listings in every layout;
+        SPEC is =12.5, +5, -5 or *110%, optionally followed by ,round=.9 (raise the price to
+        the nearest one ending in .9). Prints the number of listings changed.</source>
+        <translation>Change the price, quantity, title or merchant code of a category's listings in every layout;
+        SPEC is =12.5, +5, -5 or *110%, optionally followed by ,round=.9 (raise the price to
+        the nearest one ending in .9). Prints the number of listings changed.</translation>
+    </message>
 </context>
 <context>
     <name>CliBackup</name>
@@ -209,6 +309,40 @@ Commands:
     <message>
         <source>exactly one DIR expected</source>
         <translation>exactly one DIR expected</translation>
+    </message>
+</context>
+<context>
+    <name>CliBulkEdit</name>
+    <message>
+        <source>--category takes a category id</source>
+        <translation>--category takes a category id</translation>
+    </message>
+    <message>
+        <source>--quantity takes a whole number of 0 or more</source>
+        <translation>--quantity takes a whole number of 0 or more</translation>
+    </message>
+    <message>
+        <source>--replace needs a text to find</source>
+        <translation>--replace needs a text to find</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>unexpected argument %1</translation>
+    </message>
+    <message>
+        <source>--category is required</source>
+        <translation>--category is required</translation>
+    </message>
+    <message>
+        <source>nothing to change: give --price, --quantity, --title-prefix, --title-suffix, --replace or --code-prefix</source>
+        <translation>nothing to change: give --price, --quantity, --title-prefix, --title-suffix, --replace or --code-prefix</translation>
+    </message>
+    <message numerus="yes">
+        <source>已修改 %n 条宝贝</source>
+        <translation>
+            <numerusform>%n listing changed</numerusform>
+            <numerusform>%n listings changed</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -323,6 +457,21 @@ Commands:
     <message>
         <source>，复制图片 %1 张，未找到图片 %2 张</source>
         <translation>, %1 picture(s) copied, %2 picture(s) not found</translation>
+    </message>
+</context>
+<context>
+    <name>CliListings</name>
+    <message>
+        <source>--category takes a category id</source>
+        <translation>--category takes a category id</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>unexpected argument %1</translation>
+    </message>
+    <message>
+        <source>--by takes code or title</source>
+        <translation>--by takes code or title</translation>
     </message>
 </context>
 <context>
@@ -581,10 +730,37 @@ Error: %3</translation>
     </message>
 </context>
 <context>
+    <name>DescriptionEditCommand</name>
+    <message>
+        <source>编辑宝贝描述</source>
+        <translation>Edit listing description</translation>
+    </message>
+    <message>
+        <source>该宝贝没有通用格式的数据，无法保存描述。</source>
+        <translation>This listing has no general-format row, so its description cannot be saved.</translation>
+    </message>
+</context>
+<context>
     <name>DescriptionPreview</name>
     <message>
         <source>宝贝描述</source>
         <translation>Description</translation>
+    </message>
+    <message>
+        <source>保存描述</source>
+        <translation>Save description</translation>
+    </message>
+    <message>
+        <source>保存描述 (Ctrl+Enter)</source>
+        <translation>Save description (Ctrl+Enter)</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>HTML源码</source>
+        <translation>HTML source</translation>
     </message>
 </context>
 <context>
@@ -1189,6 +1365,13 @@ Please try again; if the problem persists, contact us for help.</translation>
     </message>
 </context>
 <context>
+    <name>ListingEdits</name>
+    <message>
+        <source>“%1”列不能修改</source>
+        <translation>The column “%1” cannot be edited</translation>
+    </message>
+</context>
+<context>
     <name>ListingGrid</name>
     <message>
         <source>按该列分组</source>
@@ -1205,6 +1388,25 @@ Please try again; if the problem persists, contact us for help.</translation>
     <message>
         <source>合计:</source>
         <translation>Total:</translation>
+    </message>
+    <message>
+        <source>已粘贴 %1 个单元格</source>
+        <translation>Pasted %1 cells</translation>
+    </message>
+    <message>
+        <source>，跳过 %1 个不能修改的单元格</source>
+        <translation>, skipped %1 cells that cannot be edited</translation>
+    </message>
+</context>
+<context>
+    <name>ListingMoves</name>
+    <message>
+        <source>没有编号为 %1 的分类</source>
+        <translation>There is no category with the id %1</translation>
+    </message>
+    <message>
+        <source>无法复制描述文件：%1</source>
+        <translation>Cannot copy the description file: %1</translation>
     </message>
 </context>
 <context>
@@ -1473,6 +1675,86 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>删除 %1 条宝贝</source>
         <translation>Delete %1 listings</translation>
     </message>
+    <message>
+        <source>批量修改…</source>
+        <translation>Bulk change…</translation>
+    </message>
+    <message>
+        <source>显示缩略图(&amp;T)</source>
+        <translation>Show &amp;thumbnails</translation>
+    </message>
+    <message>
+        <source>宝贝描述已修改，是否保存？</source>
+        <translation>The listing description has been changed. Save it?</translation>
+    </message>
+    <message>
+        <source>修改“%1”</source>
+        <translation>Edit “%1”</translation>
+    </message>
+    <message>
+        <source>粘贴 %1 个单元格</source>
+        <translation>Paste %1 cells</translation>
+    </message>
+    <message>
+        <source>批量修改 %1 条宝贝</source>
+        <translation>Bulk change of %1 listings</translation>
+    </message>
+    <message>
+        <source>已修改 %1 条宝贝</source>
+        <translation>%1 listings changed</translation>
+    </message>
+    <message>
+        <source>删除选中的宝贝</source>
+        <translation>Delete the selected listings</translation>
+    </message>
+    <message>
+        <source>删除勾选</source>
+        <translation>Delete ticked</translation>
+    </message>
+    <message>
+        <source>移动到分类…</source>
+        <translation>Move to category…</translation>
+    </message>
+    <message>
+        <source>复制到分类…</source>
+        <translation>Copy to category…</translation>
+    </message>
+    <message>
+        <source>包含子分类</source>
+        <translation>Include sub-categories</translation>
+    </message>
+    <message>
+        <source>同时显示子分类中的宝贝</source>
+        <translation>Also show the listings of the sub-categories</translation>
+    </message>
+    <message>
+        <source>所有分类</source>
+        <translation>All categories</translation>
+    </message>
+    <message>
+        <source>在所有分类中查找（回车）</source>
+        <translation>Search all categories (Enter)</translation>
+    </message>
+    <message>
+        <source>查找重复</source>
+        <translation>Find duplicates</translation>
+    </message>
+    <message>
+        <source>没有勾选的宝贝。</source>
+        <translation>No listing is ticked.</translation>
+    </message>
+    <message>
+        <source>您确定要删除勾选的 %1 条宝贝吗？</source>
+        <translation>Do you really want to delete the %1 ticked listings?</translation>
+    </message>
+    <message>
+        <source>移动 %1 条宝贝到“%2”</source>
+        <translation>Move %1 listings to “%2”</translation>
+    </message>
+    <message>
+        <source>复制 %1 条宝贝到“%2”</source>
+        <translation>Copy %1 listings to “%2”</translation>
+    </message>
 </context>
 <context>
     <name>Schema</name>
@@ -1519,6 +1801,65 @@ Please try again; if the problem persists, contact us for help.</translation>
     <message>
         <source>请关闭使用它的程序后重试。</source>
         <translation>Close the program that uses it and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultsWindow</name>
+    <message>
+        <source>查找结果</source>
+        <translation>Search results</translation>
+    </message>
+    <message>
+        <source>查找重复</source>
+        <translation>Find duplicates</translation>
+    </message>
+    <message>
+        <source>商家编码相同</source>
+        <translation>Same merchant code</translation>
+    </message>
+    <message>
+        <source>宝贝名称相同</source>
+        <translation>Same title</translation>
+    </message>
+    <message>
+        <source>查找:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>分类</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>宝贝名称</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>价格</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>商家编码</source>
+        <translation>Merchant code</translation>
+    </message>
+    <message>
+        <source>查找结果：%1</source>
+        <translation>Search results: %1</translation>
+    </message>
+    <message>
+        <source>在所有分类中找到 %1 条宝贝，双击转到该宝贝。</source>
+        <translation>Found %1 listings in all categories; double-click one to go to it.</translation>
+    </message>
+    <message>
+        <source>%1（%2 条）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 组重复，共 %2 条宝贝，双击转到该宝贝。</source>
+        <translation>%1 groups of duplicates, %2 listings; double-click one to go to it.</translation>
     </message>
 </context>
 <context>

@@ -551,6 +551,49 @@ private slots:
                      after.at(row) != 0);
     }
 
+    // With every row of a filtered view selected, the commands reach the
+    // rows the filter shows and no other, in all four tables.
+    void checkCommandsOnEveryFilteredRow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<int>>("before"); // flags of item0, item1, other
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("check") << 0 << QList<int>{0, 0, 0} << QList<int>{-1, -1, 0};
+        QTest::newRow("invert") << 1 << QList<int>{-1, 0, 0} << QList<int>{0, -1, 0};
+        QTest::newRow("uncheck") << 2 << QList<int>{-1, -1, -1} << QList<int>{0, 0, -1};
+    }
+    void checkCommandsOnEveryFilteredRow()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QList<int> ids;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            const QString names[] = {QStringLiteral("item0"), QStringLiteral("item1"), QStringLiteral("other")};
+            for (int i = 0; i < 3; ++i)
+                ids << seed.listing(1, names[i], before.at(i) != 0, true);
+        }
+        Window w;
+        w.mainWindow->m_browseTaobaoAction->trigger();
+        w.mainWindow->m_ui->quickFilterEdit->setText(QStringLiteral("ITEM"));
+        w.mainWindow->applyQuickFilter();
+        ListingGrid *grid = w.mainWindow->m_ui->taobaoGrid;
+        QCOMPARE(grid->model().rowCount(), 2);
+        grid->tableView()->setCurrentIndex(grid->model().index(1, 1));
+        w.mainWindow->m_selectAllAction->trigger();
+        QVERIFY(grid->isAllSelected());
+        const QAction *actions[] = {w.mainWindow->m_checkAction, w.mainWindow->m_invertCheckAction, w.mainWindow->m_uncheckAction};
+        const_cast<QAction *>(actions[mode])->trigger();
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")})
+            QCOMPARE(flags(w.db, table, ids), after);
+        QVERIFY(w.prompter.entries.isEmpty());
+        // The focus went to the first row, which the refresh found again.
+        QCOMPARE(grid->model().cursorRow(), 0);
+    }
+
     void clearAllChecksOnlyTheSelectedCategory()
     {
         QList<int> mine;
