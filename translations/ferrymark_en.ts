@@ -281,13 +281,13 @@ Commands:
         <source>List listings of the visible categories that share a merchant code (or a title), one per
         line: the group&apos;s number, then the fields of listings; groups in the order of the value.</source>
         <translation>List listings of the visible categories that share a merchant code (or a title), one per
-        line: the group's number, then the fields of listings; groups in the order of the value.</translation>
+        line: the group&apos;s number, then the fields of listings; groups in the order of the value.</translation>
     </message>
     <message>
         <source>Change the price, quantity, title or merchant code of a category&apos;s listings in every layout;
         SPEC is =12.5, +5, -5 or *110%, optionally followed by ,round=.9 (raise the price to
         the nearest one ending in .9). Prints the number of listings changed.</source>
-        <translation>Change the price, quantity, title or merchant code of a category's listings in every layout;
+        <translation>Change the price, quantity, title or merchant code of a category&apos;s listings in every layout;
         SPEC is =12.5, +5, -5 or *110%, optionally followed by ,round=.9 (raise the price to
         the nearest one ending in .9). Prints the number of listings changed.</translation>
     </message>
@@ -337,12 +337,9 @@ Commands:
         <source>nothing to change: give --price, --quantity, --title-prefix, --title-suffix, --replace or --code-prefix</source>
         <translation>nothing to change: give --price, --quantity, --title-prefix, --title-suffix, --replace or --code-prefix</translation>
     </message>
-    <message numerus="yes">
-        <source>已修改 %n 条宝贝</source>
-        <translation>
-            <numerusform>%n listing changed</numerusform>
-            <numerusform>%n listings changed</numerusform>
-        </translation>
+    <message>
+        <source>已修改 %1 条宝贝</source>
+        <translation>%1 listings changed</translation>
     </message>
 </context>
 <context>

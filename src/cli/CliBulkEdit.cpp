@@ -79,6 +79,6 @@ int runBulkEditCommand(CliContext &context)
     int changed = 0;
     if (!ApplyBulkEdit(database, target, change, changed, errorText))
         return fail(context, errorText);
-    context.out << QCoreApplication::translate("CliBulkEdit", "已修改 %n 条宝贝", nullptr, changed) << '\n';
+    context.out << QCoreApplication::translate("CliBulkEdit", "已修改 %1 条宝贝").arg(changed) << '\n';
     return CliSuccess;
 }
