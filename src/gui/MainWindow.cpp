@@ -1052,16 +1052,21 @@ void MainWindow::deleteSelectedRows()
         == Prompter::Answer::No)
         return;
     QList<int> ids;
+    if (!selectedListingIdsToChange(ids))
+        return;
+    runUndoableListingChange(tr("删除 %1 条宝贝").arg(ids.size()), ids,
+                             [&](QString &errorText) { return DeleteListings(m_db, ids, errorText); });
+}
+
+bool MainWindow::selectedListingIdsToChange(QList<int> &ids)
+{
     QString errorText;
     if (!selectedListingIds(ids, errorText)) {
         if (!errorText.isEmpty())
             showError(errorText);
-        return;
+        return false;
     }
-    if (ids.isEmpty() || !m_ui->categoryTree->selectedItem())
-        return;
-    runUndoableListingChange(tr("删除 %1 条宝贝").arg(ids.size()), ids,
-                             [&](QString &errorText) { return DeleteListings(m_db, ids, errorText); });
+    return !ids.isEmpty() && m_ui->categoryTree->selectedItem();
 }
 
 bool MainWindow::runUndoableListingChange(const QString &text, const QList<int> &listingIds,

@@ -180,6 +180,9 @@ private:
     // The general keys (bID) of the selected rows; refused whole when a row
     // has none.
     bool selectedListingIds(QList<int> &ids, QString &errorText);
+    // The same while a category is selected, for a command that changes
+    // them; false when there is nothing to change (a refusal's text shown).
+    bool selectedListingIdsToChange(QList<int> &ids);
     QAction *actionOfKey(const QKeySequence &key) const;
     void showError(const QString &text);
     // Runs a store operation that reports failure by its text; a failure

@@ -181,13 +181,7 @@ void MainWindow::chooseCategoryForSelectedRows(bool copy)
 void MainWindow::sendSelectedRowsTo(int categoryId, bool copy)
 {
     QList<int> ids;
-    QString errorText;
-    if (!selectedListingIds(ids, errorText)) {
-        if (!errorText.isEmpty())
-            showError(errorText);
-        return;
-    }
-    if (ids.isEmpty() || !m_ui->categoryTree->selectedItem())
+    if (!selectedListingIdsToChange(ids))
         return;
     QString name;
     for (QTreeWidgetItemIterator it(m_ui->categoryTree); *it; ++it) {
@@ -202,6 +196,7 @@ void MainWindow::sendSelectedRowsTo(int categoryId, bool copy)
     // Undoing a copy removes the new listings: before it they did not exist.
     QList<int> newIds;
     ListingSnapshot after;
+    QString errorText;
     if (!CopyListings(m_db, ids, categoryId, newIds, errorText)) {
         showError(errorText);
         return;

@@ -18,24 +18,9 @@
 
 namespace {
 
-// Ids spliced into one "in (...)" list at a time.
-constexpr int kIdBatch = 5000;
-
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-// Calls body with each batch of ids as a checked list text.
-template <typename Body>
-void forEachIdBatch(const QList<int> &ids, Body body)
-{
-    for (qsizetype first = 0; first < ids.size(); first += kIdBatch) {
-        QString list, errorText;
-        if (!CheckedIdList(ids.mid(first, kIdBatch), list, errorText))
-            throw StoreError(errorText);
-        body(list);
-    }
 }
 
 // The column that holds a listing's description in each listing table.
@@ -111,7 +96,7 @@ bool CheckedListingIds(const Database &db, DataKind kind, const QList<int> &cate
     QList<int> found;
     const bool ok = RunStoreCall(errorText, [&] {
         const QString table = TableNameOfKind(kind == KindTaobao5 ? KindTaobao4 : kind);
-        forEachIdBatch(categoryIds, [&](const QString &list) {
+        ForEachIdBatch(categoryIds, [&](const QString &list) {
             QSqlQuery q = db.exec(QStringLiteral("select distinct bID from ") + table
                                   + QStringLiteral(" where cID in (") + list
                                   + QStringLiteral(") and 选择<>0 and bID is not null order by bID"));
@@ -141,7 +126,7 @@ bool MoveListings(const Database &db, const QList<int> &listingIds, int category
         StoreTransaction transaction(db);
         requireCategory(db, categoryId);
         for (const QString &table : ListingTables()) {
-            forEachIdBatch(listingIds, [&](const QString &list) {
+            ForEachIdBatch(listingIds, [&](const QString &list) {
                 db.exec(QStringLiteral("update ") + table + QStringLiteral(" set cID=? where bID in (") + list
                             + QLatin1Char(')'),
                         {categoryId});
@@ -196,7 +181,7 @@ bool CopyListings(const Database &db, const QList<int> &ids, int categoryId, QLi
                 + QStringList(columns.size() + (general ? 1 : 2), QStringLiteral("?")).join(QLatin1Char(','))
                 + QLatin1Char(')');
             QHash<int, QList<QVariantList>> rowsOf; // by the original bID
-            forEachIdBatch(listingIds, [&](const QString &ids) {
+            ForEachIdBatch(listingIds, [&](const QString &ids) {
                 QSqlQuery q = db.exec(QStringLiteral("select bID,") + list + QStringLiteral(" from ") + table
                                       + QStringLiteral(" where bID in (") + ids + QStringLiteral(") order by 1"));
                 while (q.next()) {

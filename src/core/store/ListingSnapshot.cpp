@@ -12,9 +12,6 @@
 
 namespace {
 
-// Ids spliced into one "in (...)" list at a time.
-constexpr int kIdBatch = 5000;
-
 // Column names as quoted identifiers: some start with a digit.
 QString quoted(const QString &name)
 {
@@ -37,18 +34,6 @@ QString keyColumnOf(const TableDef &def)
             return def.columns[i].columnName();
     }
     throw StoreError(QStringLiteral("table %1 has no key").arg(def.tableName()));
-}
-
-// Calls body with each batch of ids as a checked list text.
-template <typename Body>
-void forEachIdBatch(const QList<int> &ids, Body body)
-{
-    for (qsizetype first = 0; first < ids.size(); first += kIdBatch) {
-        QString list, errorText;
-        if (!CheckedIdList(ids.mid(first, kIdBatch), list, errorText))
-            throw StoreError(errorText);
-        body(list);
-    }
 }
 
 } // namespace
@@ -89,7 +74,7 @@ bool ListingSnapshot::takeColumns(const Database &db, const QList<int> &listingI
             }
             const QString select = QStringLiteral("select ") + quotedList(rows.columns).join(QLatin1Char(','))
                 + QStringLiteral(" from ") + table + QStringLiteral(" where bID in (");
-            forEachIdBatch(listingIds, [&](const QString &list) {
+            ForEachIdBatch(listingIds, [&](const QString &list) {
                 QSqlQuery q = db.exec(select + list + QLatin1Char(')'));
                 const int count = int(rows.columns.size());
                 while (q.next()) {
@@ -140,7 +125,7 @@ bool ListingSnapshot::restore(const Database &db, QString &errorText) const
             const int count = int(rows.columns.size());
             QString sql;
             if (m_wholeRows) {
-                forEachIdBatch(m_listingIds, [&](const QString &list) {
+                ForEachIdBatch(m_listingIds, [&](const QString &list) {
                     db.exec(QStringLiteral("delete from ") + rows.table + QStringLiteral(" where bID in (") + list
                             + QLatin1Char(')'));
                 });
