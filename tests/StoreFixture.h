@@ -2,11 +2,15 @@
 
 // A fresh store in a temporary data folder, and small helpers to put rows
 // into it and read them back: the one store fixture of the tests, which the
-// export fixture builds on.
+// export fixture builds on. In the postgresql runs (TestServer.h) the store
+// is a fresh database on the test server; the data folder stays the
+// temporary folder.
 
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
+#include "TestServer.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,17 +33,28 @@ public:
     explicit StoreFixture(DataFolderUse use = OpenOnly) : m_keep(use == KeepDataFolder)
     {
         QVERIFY(m_dir.isValid());
+        if (TestServer::wanted()) {
+            m_server = std::make_unique<TestServer::ScratchDatabase>();
+            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
+        }
         DataFolder::setOverride(path());
+        if (m_server)
+            StoreConnection::setOverride(m_server->url());
         StoreFailure failure;
         m_ok = OpenStore(m_db, failure);
-        if (!m_keep)
+        if (!m_keep) {
             DataFolder::clearOverride();
+            StoreConnection::clearOverride();
+        }
         QVERIFY2(m_ok, qPrintable(failure.text()));
     }
     ~StoreFixture()
     {
-        if (m_keep)
+        if (m_keep) {
             DataFolder::clearOverride();
+            StoreConnection::clearOverride();
+        }
+        m_db.close();
     }
     StoreFixture(const StoreFixture &) = delete;
     StoreFixture &operator=(const StoreFixture &) = delete;
@@ -61,11 +76,15 @@ public:
             marks << QStringLiteral("?");
             params << it.value();
         }
-        QSqlQuery q = m_db.exec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
-                                       + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
-                                       + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                   params);
-        return q.lastInsertId().toLongLong();
+        const TableDef *def = FindTableDef(table);
+        QString key;
+        for (int i = 0; def && i < def->columnCount; ++i) {
+            if (def->columns[i].type == ColumnType::AutoIncrement)
+                key = def->columns[i].columnName();
+        }
+        return m_db.insertRow(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                                  + QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                              params, key);
     }
     // The first row a query returns, by column name (empty map when none).
     QVariantMap row(const QString &sql, const QVariantList &params = {}) const
@@ -98,6 +117,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TestServer::ScratchDatabase> m_server; // dropped after the store closed
     Database m_db;
     bool m_keep = false;
     bool m_ok = false;
