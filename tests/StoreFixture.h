@@ -60,6 +60,14 @@ public:
     StoreFixture &operator=(const StoreFixture &) = delete;
 
     bool ok() const { return m_ok; }
+    // The CLI's options that aim a command at this store.
+    QStringList storeArguments() const
+    {
+        QStringList arguments = {QStringLiteral("--data-dir"), path()};
+        if (m_server)
+            arguments << QStringLiteral("--database") << m_server->url();
+        return arguments;
+    }
     const Database &db() const { return m_db; }
     // The data folder.
     QString path() const { return m_keep ? root() + QStringLiteral("/data") : root(); }
@@ -69,14 +77,15 @@ public:
     // Inserts one row and returns its key.
     qint64 insert(const QString &table, const QVariantMap &values) const
     {
+        const TableDef *def = FindTableDef(table);
         QStringList columns, marks;
         QVariantList params;
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
             columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
-            marks << QStringLiteral("?");
+            // Text that is no number goes into a numeric column as NULL.
+            marks << SqlDialect::valuePlaceholder(m_db.engine(), def ? def->column(it.key()) : nullptr);
             params << it.value();
         }
-        const TableDef *def = FindTableDef(table);
         QString key;
         for (int i = 0; def && i < def->columnCount; ++i) {
             if (def->columns[i].type == ColumnType::AutoIncrement)

@@ -92,14 +92,8 @@ private slots:
                                             QStringLiteral("BabyNewData"), QStringLiteral("PPData"),
                                             QStringLiteral("YAData"), QStringLiteral("ImFile"),
                                             QStringLiteral("ExFile")}));
-        for (const TableDef &table : StoreTables()) {
-            // PostgreSQL spells a name one way in every table (ImFile's "id" is "ID").
-            if (db.engine() == DatabaseEngine::PostgreSQL)
-                QCOMPARE(columnsOf(db, table.tableName()).join(QLatin1Char(',')).toLower(),
-                         table.columnNames().join(QLatin1Char(',')).toLower());
-            else
-                QCOMPARE(columnsOf(db, table.tableName()), table.columnNames());
-        }
+        for (const TableDef &table : StoreTables())
+            QCOMPARE(columnsOf(db, table.tableName()), table.columnNames());
         QCOMPARE(columnsOf(db, QStringLiteral("BabyData")).size(), 81);
         QCOMPARE(columnsOf(db, QStringLiteral("BabyNewData")).size(), 72);
         QCOMPARE(columnsOf(db, QStringLiteral("PPData")).at(45), QStringLiteral("7天免邮包退"));

@@ -181,6 +181,15 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
     return q;
 }
 
+void Database::execAsWritten(const QString &sql) const
+{
+    if (!isOpen())
+        throw StoreError(QStringLiteral("The database connection is closed."));
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        throw StoreError(EngineMessage(q.lastError()));
+}
+
 qint64 Database::insertRow(const QString &sql, const QVariantList &params, const QString &keyColumn) const
 {
     if (keyColumn.isEmpty())

@@ -62,6 +62,9 @@ public:
     // order, executes; throws StoreError with the engine's message when any
     // step fails. The returned query is positioned before the first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {}) const;
+    // Runs a statement exactly as written, without parameters: for the
+    // statements the dialect itself made for this engine (creating tables).
+    void execAsWritten(const QString &sql) const;
     // Convenience: the first column of the first row (invalid QVariant when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
     // Runs an INSERT of one row and returns the key the engine gave it.

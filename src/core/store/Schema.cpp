@@ -81,7 +81,7 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
     try {
         if (exists.contains(false)) {
             for (const QString &statement : SqlDialect::setupStatements(db.engine()))
-                db.exec(statement);
+                db.execAsWritten(statement);
         }
         for (int i = 0; i < names.size(); ++i) {
             if (exists.at(i))
@@ -90,7 +90,7 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
             if (!table)
                 throw StoreError(QStringLiteral("Unknown table: ") + names.at(i));
             for (const QString &statement : table->createStatements(db.engine()))
-                db.exec(statement);
+                db.execAsWritten(statement);
             if (table->tableName() == QStringLiteral("DataType")) {
                 for (const char16_t *seed : kDataTypeSeeds)
                     db.exec(QString::fromUtf16(seed));

@@ -5,25 +5,37 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace {
 
-// Every table and column name of the store by its lower-case form.
-const QHash<QString, QString> &storeNames()
+// Every table and column name of the store by its lower-case form, in the
+// spelling it was created with. A name that two tables spell differently
+// ("ID" of BabyData, "id" of PPData) is looked up per table instead.
+struct StoreNames
 {
-    static const QHash<QString, QString> names = [] {
-        // One spelling per name: the listing tables' "ID" serves the job
-        // lists' "id" too, since a statement does not say whose it is.
-        QHash<QString, QString> map;
+    QHash<QString, QString> spelling;
+    QHash<QString, const TableDef *> tables;
+    QSet<QString> spelledPerTable;
+};
+
+const StoreNames &storeNames()
+{
+    static const StoreNames names = [] {
+        StoreNames n;
         for (const TableDef &table : StoreTables()) {
-            if (!map.contains(table.tableName().toLower()))
-                map.insert(table.tableName().toLower(), table.tableName());
+            n.spelling.insert(table.tableName().toLower(), table.tableName());
+            n.tables.insert(table.tableName().toLower(), &table);
             for (const QString &column : table.columnNames()) {
-                if (!map.contains(column.toLower()))
-                    map.insert(column.toLower(), column);
+                const QString key = column.toLower();
+                const auto it = n.spelling.constFind(key);
+                if (it != n.spelling.constEnd() && it.value() != column)
+                    n.spelledPerTable.insert(key);
+                else
+                    n.spelling.insert(key, column);
             }
         }
-        return map;
+        return n;
     }();
     return names;
 }
@@ -33,15 +45,61 @@ bool isNameCharacter(QChar c)
     return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The quoted store name a word stands for, or an empty text.
-QString storeNameOf(const QString &word)
+// The spelling of a store name a word stands for, or an empty text. A name
+// spelled per table takes the spelling of the first table of the statement
+// that has it.
+QString storeNameOf(const QString &word, const QList<const TableDef *> &statementTables)
 {
-    return storeNames().value(word.toLower());
+    const StoreNames &names = storeNames();
+    const QString key = word.toLower();
+    if (names.spelledPerTable.contains(key)) {
+        for (const TableDef *table : statementTables) {
+            if (const ColumnDef *column = table->column(key))
+                return column->columnName();
+        }
+    }
+    return names.spelling.value(key);
+}
+
+// SQLite's rowid is the counter column of the statement's first table that
+// has one.
+QString counterOf(const QList<const TableDef *> &statementTables)
+{
+    for (const TableDef *table : statementTables) {
+        for (int i = 0; i < table->columnCount; ++i) {
+            if (table->columns[i].type == ColumnType::AutoIncrement)
+                return table->columns[i].columnName();
+        }
+    }
+    return QString();
+}
+
+// The store's tables a statement names, in order.
+QList<const TableDef *> tablesNamedIn(const QString &sql)
+{
+    QList<const TableDef *> tables;
+    const auto &known = storeNames().tables;
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        if (!isNameCharacter(sql.at(i))) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && isNameCharacter(sql.at(j)))
+            ++j;
+        if (const TableDef *table = known.value(sql.mid(i, j - i).toLower()); table && !tables.contains(table))
+            tables << table;
+        i = j;
+    }
+    return tables;
 }
 
 // Store names quoted as created; literals and every other word unchanged.
 QString quoteStoreNames(const QString &sql)
 {
+    const QList<const TableDef *> tables = tablesNamedIn(sql);
     QString out;
     out.reserve(sql.size() + sql.size() / 4);
     const int n = sql.size();
@@ -80,7 +138,7 @@ QString quoteStoreNames(const QString &sql)
                 name += sql.at(j);
                 ++j;
             }
-            const QString known = storeNameOf(name);
+            const QString known = storeNameOf(name, tables);
             out += SqlDialect::quoteIdentifier(known.isEmpty() ? name : known);
             i = qMin(j + 1, n);
         } else if (isNameCharacter(c)) {
@@ -88,7 +146,9 @@ QString quoteStoreNames(const QString &sql)
             while (j < n && isNameCharacter(sql.at(j)))
                 ++j;
             const QString word = sql.mid(i, j - i);
-            const QString known = storeNameOf(word);
+            QString known = storeNameOf(word, tables);
+            if (known.isEmpty() && word.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
+                known = counterOf(tables);
             out += known.isEmpty() ? word : SqlDialect::quoteIdentifier(known);
             i = j;
         } else {
@@ -121,7 +181,7 @@ QString sqliteColumn(const ColumnDef &c)
 
 // Amounts are binary floating point numbers as SQLite's NUMERIC keeps them:
 // 12.50 stored reads 12.5, 0.3 reads 0.3, in values and in texts built from
-// them. Every whole number is 64 bits wide, as on SQLite.
+// them. Keys and bits are 64 bits wide, as on SQLite.
 QString postgreSqlColumn(const ColumnDef &c)
 {
     const QString name = SqlDialect::quoteIdentifier(c.columnName());
@@ -129,7 +189,9 @@ QString postgreSqlColumn(const ColumnDef &c)
     case ColumnType::AutoIncrement:
         return name + QStringLiteral(" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
     case ColumnType::Integer:
-        return name + QStringLiteral(" bigint");
+        // SQLite keeps a fraction that reaches an INTEGER column (0.3 stays
+        // 0.3); numeric does too, and prints whole numbers without a point.
+        return name + QStringLiteral(" numeric");
     case ColumnType::Decimal:
         return name + QStringLiteral(" double precision");
     case ColumnType::Text:
@@ -222,11 +284,29 @@ QStringList postgreSqlTableStatements(const TableDef &table)
                           .arg(SqlDialect::quoteIdentifier(name + QStringLiteral("_cID")),
                                SqlDialect::quoteIdentifier(name));
     }
+    QString counter;
+    for (int i = 0; i < table.columnCount; ++i) {
+        if (table.columns[i].type == ColumnType::AutoIncrement)
+            counter = table.columns[i].columnName();
+    }
+    QString declarations;
+    if (!counter.isEmpty()) {
+        // A row inserted with a key of its own (a copy, a migration) moves
+        // the counter past it: every later row gets a larger key, as SQLite's
+        // AUTOINCREMENT does.
+        const QString sequence = SqlDialect::quoteIdentifier(name + QLatin1Char('_') + counter + QStringLiteral("_seq"));
+        const QString key = SqlDialect::quoteIdentifier(counter);
+        declarations = QStringLiteral("DECLARE last bigint; called boolean; ");
+        bitMending << QStringLiteral("SELECT last_value, is_called INTO last, called FROM %1; "
+                                     "IF NEW.%2 > last OR (NOT called AND NEW.%2 >= last) THEN "
+                                     "PERFORM setval('%3', NEW.%2); END IF;")
+                          .arg(sequence, key, QString(sequence).replace(QLatin1Char('\''), QStringLiteral("''")));
+    }
     if (!bitMending.isEmpty()) {
-        const QString function = SqlDialect::quoteIdentifier(name + QStringLiteral("_mend_bits"));
+        const QString function = SqlDialect::quoteIdentifier(name + QStringLiteral("_mend"));
         statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                                     "$fm$ BEGIN %2 RETURN NEW; END $fm$")
-                          .arg(function, bitMending.join(QLatin1Char(' ')));
+                                     "$fm$ %2BEGIN %3 RETURN NEW; END $fm$")
+                          .arg(function, declarations, bitMending.join(QLatin1Char(' ')));
         statements << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 "
                                      "FOR EACH ROW EXECUTE FUNCTION %3()")
                           .arg(SqlDialect::quoteIdentifier(name + QStringLiteral("_mend")),
@@ -287,7 +367,8 @@ QStringList setupStatements(DatabaseEngine engine)
         QStringLiteral("CREATE OR REPLACE FUNCTION iif(bigint, anycompatible, anycompatible) "
                        "RETURNS anycompatible LANGUAGE sql IMMUTABLE "
                        "AS 'SELECT CASE WHEN $1 <> 0 THEN $2 ELSE $3 END'"),
-        // A text on its way into a numeric column: its number, or NULL when
+        // A value on its way into a numeric column: a number stays, a text
+        // becomes its number, or NULL when
         // it is not one (as SQLite's affinity and the store's triggers do).
         // No question mark in statement texts: the driver reads it as a
         // placeholder.
@@ -295,6 +376,12 @@ QStringList setupStatements(DatabaseEngine engine)
                        "RETURNS double precision LANGUAGE sql IMMUTABLE AS "
                        "$fm$ SELECT CASE WHEN $1 ~ '^\\s*[-+]{0,1}([0-9]+\\.{0,1}[0-9]*|\\.[0-9]+)([eE][-+]{0,1}[0-9]+){0,1}\\s*$' "
                        "THEN $1::double precision END $fm$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION ferrymark_number(double precision) "
+                       "RETURNS double precision LANGUAGE sql IMMUTABLE AS 'SELECT $1'"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION ferrymark_number(numeric) "
+                       "RETURNS numeric LANGUAGE sql IMMUTABLE AS 'SELECT $1'"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION ferrymark_number(bigint) "
+                       "RETURNS bigint LANGUAGE sql IMMUTABLE AS 'SELECT $1'"),
     };
 }
 
@@ -317,6 +404,13 @@ QString storeLockStatement(DatabaseEngine engine, bool lock)
     // The key is the store's own number (the file kind "FMSK").
     return lock ? QStringLiteral("SELECT pg_advisory_lock(1179472715)")
                 : QStringLiteral("SELECT pg_advisory_unlock(1179472715)");
+}
+
+QString numberFrom(DatabaseEngine engine, const QString &expression)
+{
+    if (engine == DatabaseEngine::PostgreSQL)
+        return QStringLiteral("ferrymark_number(") + expression + QLatin1Char(')');
+    return expression;
 }
 
 QString insertReturningKey(DatabaseEngine engine, const QString &insertSql, const QString &keyColumn)

@@ -41,6 +41,11 @@ QStringList createTableStatements(DatabaseEngine engine, const TableDef &table);
 // numeric column, as the SQLite triggers do after the insert.
 QString valuePlaceholder(DatabaseEngine engine, const ColumnDef *column);
 
+// An expression whose value goes into a numeric column: on PostgreSQL a
+// text becomes its number or NULL, as SQLite's column affinity and the
+// store's triggers make it (INSERT ... SELECT from a text column).
+QString numberFrom(DatabaseEngine engine, const QString &expression);
+
 // Takes (lock) or gives back the store-wide lock of a run that needs the
 // whole store to itself. PostgreSQL only: an advisory lock of the session;
 // SQLite runs use the data folder's lock file instead.

@@ -219,7 +219,7 @@ void SqlGridModel::runSelect()
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     QSqlQuery q(m_db.connection());
-    if (!q.prepare(sql))
+    if (!q.prepare(m_db.statementText(sql)))
         throw StoreError(q.lastError().text());
     for (const QVariant &value : whereValues())
         q.addBindValue(value);
