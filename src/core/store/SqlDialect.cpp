@@ -406,6 +406,33 @@ QString storeLockStatement(DatabaseEngine engine, bool lock)
                 : QStringLiteral("SELECT pg_advisory_unlock(1179472715)");
 }
 
+QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                        const QStringList &keyColumns, const QString &values)
+{
+    const QString insert = QStringLiteral("INTO ") + table + QLatin1Char('(') + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES(") + values + QLatin1Char(')');
+    if (engine == DatabaseEngine::SQLite)
+        return QStringLiteral("INSERT OR REPLACE ") + insert;
+    QStringList updates;
+    for (const QString &column : columns) {
+        if (!keyColumns.contains(column))
+            updates << column + QStringLiteral("=EXCLUDED.") + column;
+    }
+    return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT(") + keyColumns.join(QStringLiteral(", "))
+        + (updates.isEmpty() ? QStringLiteral(") DO NOTHING") : QStringLiteral(") DO UPDATE SET ") + updates.join(QStringLiteral(", ")));
+}
+
+QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                       const QStringList &keyColumns, const QString &values)
+{
+    const QString insert = QStringLiteral("INTO ") + table + QLatin1Char('(') + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES(") + values + QLatin1Char(')');
+    if (engine == DatabaseEngine::SQLite)
+        return QStringLiteral("INSERT OR IGNORE ") + insert;
+    return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT(") + keyColumns.join(QStringLiteral(", "))
+        + QStringLiteral(") DO NOTHING");
+}
+
 QString numberFrom(DatabaseEngine engine, const QString &expression)
 {
     if (engine == DatabaseEngine::PostgreSQL)

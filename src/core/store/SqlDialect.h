@@ -46,6 +46,14 @@ QString valuePlaceholder(DatabaseEngine engine, const ColumnDef *column);
 // store's triggers make it (INSERT ... SELECT from a text column).
 QString numberFrom(DatabaseEngine engine, const QString &expression);
 
+// An INSERT of one row that replaces (replace) or leaves (ignore) a row of
+// the same key: "INSERT OR REPLACE/IGNORE" on SQLite, ON CONFLICT on
+// PostgreSQL. values: the text inside VALUES( ).
+QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                        const QStringList &keyColumns, const QString &values);
+QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                       const QStringList &keyColumns, const QString &values);
+
 // Takes (lock) or gives back the store-wide lock of a run that needs the
 // whole store to itself. PostgreSQL only: an advisory lock of the session;
 // SQLite runs use the data folder's lock file instead.
