@@ -164,7 +164,10 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
     if (!isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
+    // The PostgreSQL driver streams a forward-only result only while no
+    // other statement runs on the connection; the store reads rows while it
+    // runs other statements, so there a result arrives whole.
+    q.setForwardOnly(m_engine == DatabaseEngine::SQLite);
     const QString text = statementText(sql);
     if (params.isEmpty() && m_engine == DatabaseEngine::PostgreSQL) {
         // The server prepares only queries and row changes, never CREATE.

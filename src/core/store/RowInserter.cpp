@@ -39,6 +39,13 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
         errorText = EngineMessage(m_insert.lastError(), false);
         return false;
     }
+    // Rows inserted inside the caller's transaction are the caller's to commit.
+    const QString inside = SqlDialect::insideTransactionStatement(m_engine);
+    if (!inside.isEmpty()) {
+        QSqlQuery q(m_connection);
+        if (q.exec(inside) && q.next() && q.value(0).toBool())
+            return true;
+    }
     m_inTransaction = m_connection.transaction();
     return true;
 }

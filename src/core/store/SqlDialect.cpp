@@ -433,6 +433,14 @@ QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStrin
         + QStringLiteral(") DO NOTHING");
 }
 
+QString insideTransactionStatement(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    // Outside a transaction block each statement is its own transaction.
+    return QStringLiteral("SELECT now() <> statement_timestamp()");
+}
+
 QString numberFrom(DatabaseEngine engine, const QString &expression)
 {
     if (engine == DatabaseEngine::PostgreSQL)

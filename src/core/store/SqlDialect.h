@@ -54,6 +54,12 @@ QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStri
 QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStringList &columns,
                        const QStringList &keyColumns, const QString &values);
 
+// A query whose one value is true when the connection is inside a
+// transaction a caller began; empty on SQLite, where beginning a second one
+// fails by itself. (PostgreSQL only warns, and the inner COMMIT would end
+// the outer transaction.)
+QString insideTransactionStatement(DatabaseEngine engine);
+
 // Takes (lock) or gives back the store-wide lock of a run that needs the
 // whole store to itself. PostgreSQL only: an advisory lock of the session;
 // SQLite runs use the data folder's lock file instead.
