@@ -2,11 +2,15 @@
 
 // A fresh store in a temporary data folder, and small helpers to put rows
 // into it and read them back: the one store fixture of the tests, which the
-// export fixture builds on.
+// export fixture builds on. In the postgresql runs (TestServer.h) the store
+// is a fresh database on the test server; the data folder stays the
+// temporary folder.
 
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
+#include "TestServer.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,22 +33,41 @@ public:
     explicit StoreFixture(DataFolderUse use = OpenOnly) : m_keep(use == KeepDataFolder)
     {
         QVERIFY(m_dir.isValid());
+        if (TestServer::wanted()) {
+            m_server = std::make_unique<TestServer::ScratchDatabase>();
+            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
+        }
         DataFolder::setOverride(path());
+        if (m_server)
+            StoreConnection::setOverride(m_server->url());
         StoreFailure failure;
         m_ok = OpenStore(m_db, failure);
-        if (!m_keep)
+        if (!m_keep) {
             DataFolder::clearOverride();
+            StoreConnection::clearOverride();
+        }
         QVERIFY2(m_ok, qPrintable(failure.text()));
     }
     ~StoreFixture()
     {
-        if (m_keep)
+        if (m_keep) {
             DataFolder::clearOverride();
+            StoreConnection::clearOverride();
+        }
+        m_db.close();
     }
     StoreFixture(const StoreFixture &) = delete;
     StoreFixture &operator=(const StoreFixture &) = delete;
 
     bool ok() const { return m_ok; }
+    // The CLI's options that aim a command at this store.
+    QStringList storeArguments() const
+    {
+        QStringList arguments = {QStringLiteral("--data-dir"), path()};
+        if (m_server)
+            arguments << QStringLiteral("--database") << m_server->url();
+        return arguments;
+    }
     const Database &db() const { return m_db; }
     // The data folder.
     QString path() const { return m_keep ? root() + QStringLiteral("/data") : root(); }
@@ -54,18 +77,23 @@ public:
     // Inserts one row and returns its key.
     qint64 insert(const QString &table, const QVariantMap &values) const
     {
+        const TableDef *def = FindTableDef(table);
         QStringList columns, marks;
         QVariantList params;
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
             columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
-            marks << QStringLiteral("?");
+            // Text that is no number goes into a numeric column as NULL.
+            marks << SqlDialect::valuePlaceholder(m_db.engine(), def ? def->column(it.key()) : nullptr);
             params << it.value();
         }
-        QSqlQuery q = m_db.exec(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
-                                       + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES(")
-                                       + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                   params);
-        return q.lastInsertId().toLongLong();
+        QString key;
+        for (int i = 0; def && i < def->columnCount; ++i) {
+            if (def->columns[i].type == ColumnType::AutoIncrement)
+                key = def->columns[i].columnName();
+        }
+        return m_db.insertRow(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                                  + QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                              params, key);
     }
     // The first row a query returns, by column name (empty map when none).
     QVariantMap row(const QString &sql, const QVariantList &params = {}) const
@@ -98,6 +126,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TestServer::ScratchDatabase> m_server; // dropped after the store closed
     Database m_db;
     bool m_keep = false;
     bool m_ok = false;

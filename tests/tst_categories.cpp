@@ -63,6 +63,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void namesAndPathsAreStoredUnchanged_data()
     {
         QTest::addColumn<QString>("name");
@@ -284,7 +285,7 @@ private slots:
             QVERIFY(UpdateCategory(store.db(), 12, QStringLiteral("O'Neil"), QStringLiteral("D:\\in\\o.csv"),
                                    ViewPaipai, error));
             QTextStream outStream(&out), errStream(&err);
-            QCOMPARE(RunCli({QStringLiteral("--data-dir"), store.path(), QStringLiteral("categories")}, outStream,
+            QCOMPARE(RunCli(store.storeArguments() << QStringLiteral("categories"), outStream,
                             errStream),
                      0);
             DataFolder::clearOverride();

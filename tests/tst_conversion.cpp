@@ -44,6 +44,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     // Every branch of every value map, one source row per case, NULL sources
     // included (they take the any-other-value branch).
     void valueMaps_data()

@@ -146,6 +146,7 @@ private:
 private slots:
     void initTestCase()
     {
+        FERRYMARK_SKIP_WITHOUT_TEST_SERVER();
         // One store for every case; init() empties it.
         m_store = std::make_unique<StoreFixture>(StoreFixture::KeepDataFolder);
         QVERIFY(m_store->ok());

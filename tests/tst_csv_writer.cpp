@@ -128,6 +128,7 @@ class TestCsvWriter : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void decimals_data()
     {
         QTest::addColumn<double>("value");

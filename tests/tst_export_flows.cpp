@@ -92,6 +92,7 @@ class TestExportFlows : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void safeCategoryFileNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -30,6 +30,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void kindLookups_data()
     {
         QTest::addColumn<int>("kind");

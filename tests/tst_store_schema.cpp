@@ -1,26 +1,36 @@
 #include "core/store/Category.h"
 #include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
+#include "core/store/RowInserter.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
 #include "core/util/StartupErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+#include "TestServer.h"
 
 class TestStoreSchema : public QObject
 {
     Q_OBJECT
 
 private:
+    // The tables in the order they were made.
     QStringList tablesIn(const Database &db)
     {
         QStringList names;
-        QSqlQuery q = db.exec(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' ORDER BY rowid"));
+        QSqlQuery q = db.exec(db.engine() == DatabaseEngine::PostgreSQL
+                                  ? QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid=c.relnamespace "
+                                                   "WHERE n.nspname=current_schema() AND c.relkind='r' ORDER BY c.oid")
+                                  : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                   "AND name<>'sqlite_sequence' ORDER BY rowid"));
         while (q.next())
             names << q.value(0).toString();
         return names;
@@ -28,18 +38,40 @@ private:
     QStringList columnsOf(const Database &db, const QString &table)
     {
         QStringList names;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        QSqlQuery q = db.exec(db.engine() == DatabaseEngine::PostgreSQL
+                                  ? QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                   "WHERE table_schema=current_schema() AND table_name=? "
+                                                   "ORDER BY ordinal_position")
+                                  : QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                              {table});
         while (q.next())
             names << q.value(0).toString();
         return names;
     }
+    // A statement exactly as written, past the store's name handling.
+    static void execRaw(const Database &db, const QString &sql)
+    {
+        QSqlQuery q(db.connection());
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void init()
     {
         QVERIFY(m_dir.isValid());
         m_home = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
         DataFolder::setOverride(m_home);
+        if (TestServer::wanted()) {
+            m_server = std::make_unique<TestServer::ScratchDatabase>();
+            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
+            StoreConnection::setOverride(m_server->url());
+        }
+    }
+    void cleanup()
+    {
+        StoreConnection::clearOverride();
+        m_server.reset();
     }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
@@ -55,7 +87,8 @@ private slots:
         Database db;
         StoreFailure failure;
         QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
-        QVERIFY(QFile::exists(m_home + QStringLiteral("/DB2.MDB")));
+        // A server store leaves the data folder to the settings.
+        QCOMPARE(QFile::exists(m_home + QStringLiteral("/DB2.MDB")), !TestServer::wanted());
         QCOMPARE(tablesIn(db), QStringList({QStringLiteral("Category"), QStringLiteral("DataType"),
                                             QStringLiteral("BaseData"), QStringLiteral("BabyData"),
                                             QStringLiteral("BabyNewData"), QStringLiteral("PPData"),
@@ -95,7 +128,7 @@ private slots:
         db.exec(QStringLiteral("DROP TABLE BabyNewData"));
         // A table named in other letter case counts as present.
         db.exec(QStringLiteral("DROP TABLE PPData"));
-        db.exec(QStringLiteral("CREATE TABLE ppdata(x)"));
+        execRaw(db, QStringLiteral("CREATE TABLE ppdata(x integer)"));
         QList<bool> exists;
         QString error;
         QVERIFY(CheckTablesExist(db, {QStringLiteral("BabyNewData"), QStringLiteral("PPData")}, exists, error));
@@ -126,6 +159,8 @@ private slots:
 
     void garbageFileFailsToOpen()
     {
+        if (TestServer::wanted())
+            QSKIP("A data folder's database file: SQLite only.");
         QDir().mkpath(m_home);
         QFile garbage(m_home + QStringLiteral("/DB2.MDB"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
@@ -176,9 +211,14 @@ private slots:
         // Keys come from the insert, in rising order.
         QCOMPARE(db.scalar(QStringLiteral("SELECT max(bID) FROM BaseData")).toInt(), 3);
         // Numbers in text become numbers; text that is no number becomes NULL.
-        db.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 商品价格, 商品数量) VALUES('d', ?, ?)"),
-                   {QStringLiteral("10.00"), QStringLiteral("abc")});
-        QSqlQuery q = db.exec(QStringLiteral("SELECT 商品价格, typeof(商品价格), 商品数量 FROM BaseData WHERE 商品名称='d'"));
+        const TableDef *base = FindTableDef(QStringLiteral("BaseData"));
+        db.exec(QStringLiteral("INSERT INTO BaseData(商品名称, 商品价格, 商品数量) VALUES('d', %1, %2)")
+                    .arg(SqlDialect::valuePlaceholder(db.engine(), base->column(QStringLiteral("商品价格"))),
+                         SqlDialect::valuePlaceholder(db.engine(), base->column(QStringLiteral("商品数量")))),
+                {QStringLiteral("10.00"), QStringLiteral("abc")});
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 商品价格, CAST(%1(商品价格) AS text), 商品数量 FROM BaseData WHERE 商品名称='d'")
+                                  .arg(db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("pg_typeof")
+                                                                                 : QStringLiteral("typeof")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 10.0);
         QVERIFY(q.value(1).toString() != QStringLiteral("text"));
@@ -222,6 +262,8 @@ private slots:
     }
     void connectionStrings()
     {
+        if (TestServer::wanted())
+            QSKIP("Connection strings naming a database file: SQLite only.");
         QFETCH(QString, connection);
         QFETCH(bool, opens);
         Database db;
@@ -248,7 +290,113 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
     }
 
+    // Amounts read back in shortest form, text that is no number becomes
+    // NULL: the import's row inserts on either engine.
+    void amountsFromText_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("stored"); // as text; "NULL" for none
+        QTest::newRow("two decimals") << QStringLiteral("12.50") << QStringLiteral("12.5");
+        QTest::newRow("tenths stay tenths") << QStringLiteral("0.3") << QStringLiteral("0.3");
+        QTest::newRow("whole") << QStringLiteral("10.00") << QStringLiteral("10");
+        QTest::newRow("negative") << QStringLiteral("-3") << QStringLiteral("-3");
+        QTest::newRow("word") << QStringLiteral("abc") << QStringLiteral("NULL");
+        QTest::newRow("empty") << QString() << QStringLiteral("NULL");
+        QTest::newRow("number then word") << QStringLiteral("12abc") << QStringLiteral("NULL");
+    }
+    void amountsFromText()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, stored);
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        QString error;
+        {
+            RowInserter inserter(db);
+            QVERIFY2(inserter.prepare(QStringLiteral("BaseData"), {QStringLiteral("商品名称"), QStringLiteral("商品价格")}, error),
+                     qPrintable(error));
+            QVERIFY2(inserter.insert({QStringLiteral("row"), cell.isNull() ? QStringLiteral("") : cell}, error),
+                     qPrintable(error));
+            QVERIFY2(inserter.commit(error), qPrintable(error));
+        }
+        const QVariant value = db.scalar(QStringLiteral("SELECT 商品价格 FROM BaseData"));
+        QCOMPARE(value.isNull() ? QStringLiteral("NULL") : value.toString(), stored);
+        // Texts built from an amount inside a statement show it the same way.
+        const QVariant joined = db.scalar(QStringLiteral("SELECT 商品价格||'' FROM BaseData"));
+        QCOMPARE(joined.isNull() ? QStringLiteral("NULL") : joined.toString(), stored);
+    }
+
+    void serverUrls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("parts"); // user|host|port|database
+        QTest::newRow("full") << QStringLiteral("postgresql://shop@db.example:5433/catalogue") << true
+                              << QStringLiteral("shop|db.example|5433|catalogue");
+        QTest::newRow("no port") << QStringLiteral("postgresql://shop@10.0.0.5/catalogue") << true
+                                 << QStringLiteral("shop|10.0.0.5|-1|catalogue");
+        QTest::newRow("short scheme, no user") << QStringLiteral("postgres://db/catalogue") << true
+                                               << QStringLiteral("|db|-1|catalogue");
+        QTest::newRow("local socket") << QStringLiteral("postgresql:///catalogue") << true
+                                      << QStringLiteral("||-1|catalogue");
+        QTest::newRow("encoded name") << QStringLiteral("postgresql://shop@db/%E5%BA%97") << true
+                                      << QStringLiteral("shop|db|-1|店");
+        QTest::newRow("password refused") << QStringLiteral("postgresql://shop:secret@db/catalogue") << false << QString();
+        QTest::newRow("no database") << QStringLiteral("postgresql://shop@db/") << false << QString();
+        QTest::newRow("options") << QStringLiteral("postgresql://shop@db/catalogue?sslmode=require") << false << QString();
+        QTest::newRow("not a server") << QStringLiteral("Data Source=DB2.MDB") << false << QString();
+    }
+    void serverUrls()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, parts);
+        PostgreSqlTarget target;
+        QString error;
+        QCOMPARE(ParsePostgreSqlUrl(text, target, error), valid);
+        QCOMPARE(error.isEmpty(), valid);
+        if (!valid) {
+            // A refused password never shows in the reason.
+            QVERIFY(!error.contains(QStringLiteral("secret")));
+            return;
+        }
+        QCOMPARE(QStringList({target.userName, target.hostName, QString::number(target.port), target.databaseName})
+                     .join(QLatin1Char('|')),
+                 parts);
+        // The text the program shows and saves reads back to the same target.
+        PostgreSqlTarget again;
+        QVERIFY(ParsePostgreSqlUrl(PostgreSqlUrl(target), again, error));
+        QCOMPARE(PostgreSqlUrl(again), PostgreSqlUrl(target));
+    }
+
+    // The connection text chooses the engine; a database the server lacks
+    // fails with the server's words and leaves the connection closed.
+    void serverStoreConnects()
+    {
+        if (!TestServer::wanted())
+            QSKIP("Needs the PostgreSQL test server.");
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        QCOMPARE(db.engine(), DatabaseEngine::PostgreSQL);
+        QCOMPARE(db.serverUrl(), m_server->url());
+        QVERIFY(db.databasePath().isEmpty());
+
+        PostgreSqlTarget target;
+        QString error;
+        QVERIFY(ParsePostgreSqlUrl(m_server->url(), target, error));
+        target.databaseName += QStringLiteral("_missing");
+        QVERIFY(!TestConnection(db, PostgreSqlUrl(target), error));
+        QVERIFY2(error.contains(target.databaseName), qPrintable(error));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(db.engine(), DatabaseEngine::SQLite);
+        QVERIFY(TestConnection(db, m_server->url(), error));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM datatype")).toInt(), 6);
+    }
+
 private:
+    std::unique_ptr<TestServer::ScratchDatabase> m_server;
     QTemporaryDir m_dir;
     QString m_home;
     int m_case = 0;

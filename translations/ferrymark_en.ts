@@ -224,13 +224,13 @@
         <translation>unknown command %1</translation>
     </message>
     <message>
-        <source>Usage: ferrymark-cli [--data-dir DIR] [--verbose]
+        <source>Usage: ferrymark-cli [--data-dir DIR] [--database URL] [--verbose]
 </source>
-        <translation>Usage: ferrymark-cli [--data-dir DIR] [--verbose]
+        <translation>Usage: ferrymark-cli [--data-dir DIR] [--database URL] [--verbose]
 </translation>
     </message>
     <message>
-        <source>Usage: ferrymark-cli [--data-dir DIR] [--verbose] COMMAND [ARGS...]
+        <source>Usage: ferrymark-cli [--data-dir DIR] [--database URL] [--verbose] COMMAND [ARGS...]
        ferrymark-cli COMMAND --help
 
 Imports and exports seller-tool listing files with the Ferrymark store.
@@ -239,6 +239,10 @@ Options:
   --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
                   instead of $FERRYMARK_HOME, a portable program folder or
                   ~/.local/share/ferrymark
+  --database URL  use the store URL names instead of the data folder&apos;s DB2.MDB:
+                  postgresql://user@host[:port]/dbname (the password comes from
+                  PGPASSWORD, ~/.pgpass or PGSERVICE), or a connection string;
+                  without it $FERRYMARK_DATABASE, unless --data-dir is given
   --verbose       also print warnings and errors of the log on stderr
                   (the log: ~/.local/state/ferrymark/ferrymark.log)
   -h, --help      show this help
@@ -246,7 +250,7 @@ Options:
 
 Commands:
 </source>
-        <translation>Usage: ferrymark-cli [--data-dir DIR] [--verbose] COMMAND [ARGS...]
+        <translation>Usage: ferrymark-cli [--data-dir DIR] [--database URL] [--verbose] COMMAND [ARGS...]
        ferrymark-cli COMMAND --help
 
 Imports and exports seller-tool listing files with the Ferrymark store.
@@ -255,6 +259,10 @@ Options:
   --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)
                   instead of $FERRYMARK_HOME, a portable program folder or
                   ~/.local/share/ferrymark
+  --database URL  use the store URL names instead of the data folder&apos;s DB2.MDB:
+                  postgresql://user@host[:port]/dbname (the password comes from
+                  PGPASSWORD, ~/.pgpass or PGSERVICE), or a connection string;
+                  without it $FERRYMARK_DATABASE, unless --data-dir is given
   --verbose       also print warnings and errors of the log on stderr
                   (the log: ~/.local/state/ferrymark/ferrymark.log)
   -h, --help      show this help
@@ -593,6 +601,33 @@ Please change the settings.</translation>
         <translation>Could not connect to the database. Reason: %1<byte value="xd"/>
 The current database stays in use: %2<byte value="xd"/>
 Please change the settings.</translation>
+    </message>
+    <message>
+        <source>PostgreSQL 密码（只用于这次连接，不保存；可留空而用 ~/.pgpass）</source>
+        <translation>PostgreSQL password (used for this connection only, never saved; leave empty to use ~/.pgpass)</translation>
+    </message>
+    <message>
+        <source>Provider=...;Data Source=数据库文件  或  postgresql://用户@主机[:端口]/数据库名</source>
+        <translation>Provider=...;Data Source=database file  or  postgresql://user@host[:port]/dbname</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionString</name>
+    <message>
+        <source>不是 PostgreSQL 连接地址：</source>
+        <translation>Not a PostgreSQL connection URL: </translation>
+    </message>
+    <message>
+        <source>PostgreSQL 连接地址有误：</source>
+        <translation>The PostgreSQL connection URL is wrong: </translation>
+    </message>
+    <message>
+        <source>连接地址里不能写密码（它会被保存）：请用 PGPASSWORD、~/.pgpass 或对话框里的密码栏。</source>
+        <translation>The connection URL must not hold a password (it would be saved): use PGPASSWORD, ~/.pgpass or the dialog&apos;s password field.</translation>
+    </message>
+    <message>
+        <source>PostgreSQL 连接地址要写成 postgresql://用户@主机[:端口]/数据库名</source>
+        <translation>Write the PostgreSQL connection URL as postgresql://user@host[:port]/dbname</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/DataFolderLock.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Log.h"
@@ -100,7 +101,7 @@ bool isHelpOption(const QString &arg)
 // The help of one command: its usage line and what it does.
 QString commandHelpText(const CliCommand &command)
 {
-    return QCoreApplication::translate("Cli", "Usage: ferrymark-cli [--data-dir DIR] [--verbose]\n")
+    return QCoreApplication::translate("Cli", "Usage: ferrymark-cli [--data-dir DIR] [--database URL] [--verbose]\n")
         + commandLines(command) + QLatin1Char('\n')
         + QCoreApplication::translate("Cli",
                                       "Exit status: 0 success, 1 failure (the reason on stderr), 2 usage error.\n");
@@ -126,7 +127,7 @@ QString CliVersionText()
 QString CliUsageText()
 {
     QString text = QCoreApplication::translate("Cli",
-        "Usage: ferrymark-cli [--data-dir DIR] [--verbose] COMMAND [ARGS...]\n"
+        "Usage: ferrymark-cli [--data-dir DIR] [--database URL] [--verbose] COMMAND [ARGS...]\n"
         "       ferrymark-cli COMMAND --help\n"
         "\n"
         "Imports and exports seller-tool listing files with the Ferrymark store.\n"
@@ -135,6 +136,10 @@ QString CliUsageText()
         "  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)\n"
         "                  instead of $FERRYMARK_HOME, a portable program folder or\n"
         "                  ~/.local/share/ferrymark\n"
+        "  --database URL  use the store URL names instead of the data folder's DB2.MDB:\n"
+        "                  postgresql://user@host[:port]/dbname (the password comes from\n"
+        "                  PGPASSWORD, ~/.pgpass or PGSERVICE), or a connection string;\n"
+        "                  without it $FERRYMARK_DATABASE, unless --data-dir is given\n"
         "  --verbose       also print warnings and errors of the log on stderr\n"
         "                  (the log: ~/.local/state/ferrymark/ferrymark.log)\n"
         "  -h, --help      show this help\n"
@@ -170,6 +175,10 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err, boo
             DataFolder::setOverride(rest.takeFirst());
         } else if (option.startsWith(QLatin1String("--data-dir="))) {
             DataFolder::setOverride(option.mid(int(qstrlen("--data-dir="))));
+        } else if (option == QLatin1String("--database") && !rest.isEmpty()) {
+            StoreConnection::setOverride(rest.takeFirst());
+        } else if (option.startsWith(QLatin1String("--database="))) {
+            StoreConnection::setOverride(option.mid(int(qstrlen("--database="))));
         } else {
             err << "ferrymark-cli: " << QCoreApplication::translate("Cli", "unknown option %1").arg(option) << '\n'
                 << QCoreApplication::translate("Cli", "Try 'ferrymark-cli --help'.") << '\n';

@@ -48,6 +48,23 @@ QString ConnectionStringOfFile(const QString &path)
         + QStringLiteral(";Persist Security Info=False");
 }
 
+// The store a connection is aimed at, as the user reads it: the database
+// file, or the postgresql:// text of a server store (never a password).
+QString storeTextOf(const Database &db)
+{
+    if (!db.serverUrl().isEmpty())
+        return db.serverUrl();
+    return QDir::toNativeSeparators(db.databasePath());
+}
+
+// The connection text that keeps the store in use.
+QString connectionTextOf(const Database &db)
+{
+    if (!db.serverUrl().isEmpty())
+        return db.serverUrl();
+    return ConnectionStringOfFile(db.databasePath());
+}
+
 QToolButton *ellipsisButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -89,6 +106,15 @@ ConnectionDialog::ConnectionDialog(Database &db, Prompter &prompter, bool reconn
     grid->addWidget(m_useConnectionStringButton, 2, 0, 1, 2);
     grid->addWidget(m_connectionStringEdit, 3, 0);
     grid->addWidget(m_chooseDatabaseFileButton, 3, 1);
+    // A PostgreSQL server may want a password: typed here it serves the
+    // connection being made and is never saved.
+    m_passwordEdit = new QLineEdit(group);
+    m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setPlaceholderText(tr("PostgreSQL 密码（只用于这次连接，不保存；可留空而用 ~/.pgpass）"));
+    grid->addWidget(m_passwordEdit, 4, 0, 1, 2);
+    m_connectionStringEdit->setPlaceholderText(
+        tr("Provider=...;Data Source=数据库文件  或  postgresql://用户@主机[:端口]/数据库名"));
 
     m_saveButton = new QPushButton(tr("&S保存配置"), this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -104,9 +130,7 @@ ConnectionDialog::ConnectionDialog(Database &db, Prompter &prompter, bool reconn
     m_currentStoreLabel->setTextFormat(Qt::PlainText);
     m_currentStoreLabel->setWordWrap(true);
     m_currentStoreLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_currentStoreLabel->setText(tr("当前数据库：")
-                                 + (m_db.isOpen() ? QDir::toNativeSeparators(m_db.databasePath())
-                                                  : tr("（未打开）")));
+    m_currentStoreLabel->setText(tr("当前数据库：") + (m_db.isOpen() ? storeTextOf(m_db) : tr("（未打开）")));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -140,7 +164,7 @@ void ConnectionDialog::loadSettings()
     // The default names no store of ours: the current store's file stands in
     // for it, so "&O连接" with the default keeps the store in use.
     if ((settings.ConnString.isEmpty() || settings.ConnString == AppSettings().ConnString) && m_db.isOpen())
-        m_connectionStringEdit->setText(ConnectionStringOfFile(m_db.databasePath()));
+        m_connectionStringEdit->setText(connectionTextOf(m_db));
     else
         m_connectionStringEdit->setText(settings.ConnString);
     if (settings.ConnSelect != 0)
@@ -159,6 +183,7 @@ void ConnectionDialog::updateSourceControls()
     m_chooseLinkFileButton->setEnabled(useFile);
     m_connectionStringEdit->setEnabled(!useFile);
     m_chooseDatabaseFileButton->setEnabled(!useFile);
+    m_passwordEdit->setEnabled(!useFile);
 }
 
 void ConnectionDialog::chooseLinkFile()
@@ -209,24 +234,26 @@ bool ConnectionDialog::switchStore(const QString &connection, QString &errorText
     // The new store is tried on a connection of its own: the working one
     // stays open until the new one has opened and holds the store's tables
     // (a database made elsewhere gets the ones it lacks, as at start-up).
-    QString path;
+    const QString password = m_passwordEdit->isEnabled() ? m_passwordEdit->text() : QString();
+    QString target;
     {
         Database candidate;
-        if (!TestConnection(candidate, connection, errorText))
+        if (!TestConnection(candidate, connection, errorText, password))
             return false;
         StoreFailure failure;
         if (!CreateMissingTables(candidate, StoreTableNames(), failure)) {
             errorText = failure.text();
             return false;
         }
-        path = candidate.databasePath();
+        target = connectionTextOf(candidate);
     }
-    const QString oldPath = m_db.databasePath();
-    if (m_db.open(path, errorText))
+    const QString oldTarget = m_db.isOpen() ? connectionTextOf(m_db) : QString();
+    if (TestConnection(m_db, target, errorText, password))
         return true;
-    // Opened a moment ago, failing now: back to the store that worked.
+    // Opened a moment ago, failing now: back to the store that worked (a
+    // server that wanted a typed password cannot be reached again).
     QString reopenError;
-    if (oldPath.isEmpty() || !m_db.open(oldPath, reopenError))
+    if (oldTarget.isEmpty() || !TestConnection(m_db, oldTarget, reopenError))
         emit connectionLost();
     return false;
 }
@@ -249,7 +276,7 @@ void ConnectionDialog::connectDatabase()
     }
     if (m_db.isOpen()) {
         m_prompter.information(m_caption, tr("数据库连接失败，原因: %1\r\n当前数据库保持不变：%2\r\n请重新配置！")
-                                              .arg(errorText, QDir::toNativeSeparators(m_db.databasePath())));
+                                              .arg(errorText, storeTextOf(m_db)));
     } else {
         m_prompter.information(m_caption, tr("数据库连接失败，原因: %1\r\n请重新配置！").arg(errorText));
     }

@@ -60,6 +60,7 @@ private:
     QRadioButton *m_useConnectionStringButton;
     QLineEdit *m_connectionStringEdit;
     QToolButton *m_chooseDatabaseFileButton;
+    QLineEdit *m_passwordEdit; // never saved
     QPushButton *m_saveButton;
     QPushButton *m_connectButton;
     QPushButton *m_cancelButton;

@@ -77,10 +77,9 @@ bool InsertCategory(const Database &db, const QString &name, const QString &impo
                     ViewCode viewCode, bool visible, int &newId, QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
-        QSqlQuery q = db.exec(
+        newId = int(db.insertRow(
             QStringLiteral("Insert into Category(cName,cImPath,pID,tID,isVisible) values(?,?,?,?,?)"),
-            {name, importPath, parentId, int(viewCode), visible ? -1 : 0});
-        newId = q.lastInsertId().toInt();
+            {name, importPath, parentId, int(viewCode), visible ? -1 : 0}, QStringLiteral("cID")));
     });
 }
 

@@ -3,10 +3,12 @@
 #include "core/store/Database.h"
 #include "core/util/DataFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPair>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUrl>
 
 namespace {
 
@@ -107,12 +109,101 @@ bool DatabasePathOfConnectionString(const QString &connectionString, QString &pa
     return true;
 }
 
-bool TestConnection(Database &db, const QString &connectionString, QString &errorText)
+bool IsPostgreSqlUrl(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+bool ParsePostgreSqlUrl(const QString &text, PostgreSqlTarget &target, QString &errorText)
+{
+    errorText.clear();
+    target = PostgreSqlTarget();
+    if (!IsPostgreSqlUrl(text)) {
+        errorText = QCoreApplication::translate("ConnectionString", "不是 PostgreSQL 连接地址：") + text;
+        return false;
+    }
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid()) {
+        errorText = QCoreApplication::translate("ConnectionString", "PostgreSQL 连接地址有误：") + url.errorString();
+        return false;
+    }
+    if (!url.password().isEmpty()) {
+        errorText = QCoreApplication::translate(
+            "ConnectionString",
+            "连接地址里不能写密码（它会被保存）：请用 PGPASSWORD、~/.pgpass 或对话框里的密码栏。");
+        return false;
+    }
+    target.userName = url.userName();
+    target.hostName = url.host();
+    target.port = url.port(-1);
+    QString name = url.path();
+    if (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || url.hasQuery() || url.hasFragment()) {
+        errorText = QCoreApplication::translate("ConnectionString",
+                                                "PostgreSQL 连接地址要写成 postgresql://用户@主机[:端口]/数据库名");
+        return false;
+    }
+    target.databaseName = name;
+    return true;
+}
+
+QString PostgreSqlUrl(const PostgreSqlTarget &target)
+{
+    QString text = QStringLiteral("postgresql://");
+    if (!target.userName.isEmpty())
+        text += QString::fromLatin1(QUrl::toPercentEncoding(target.userName)) + QLatin1Char('@');
+    text += target.hostName;
+    if (target.port > 0)
+        text += QLatin1Char(':') + QString::number(target.port);
+    return text + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(target.databaseName));
+}
+
+bool TestConnection(Database &db, const QString &connectionString, QString &errorText, const QString &password)
 {
     errorText.clear();
     db.close();
+    if (IsPostgreSqlUrl(connectionString)) {
+        PostgreSqlTarget target;
+        if (!ParsePostgreSqlUrl(connectionString, target, errorText))
+            return false;
+        return db.openPostgreSql(target, password, errorText);
+    }
     QString path;
     if (!DatabasePathOfConnectionString(connectionString, path, errorText))
         return false;
     return db.open(path, errorText);
 }
+
+namespace StoreConnection {
+
+namespace {
+QString &overrideText()
+{
+    static QString text;
+    return text;
+}
+} // namespace
+
+void setOverride(const QString &connectionText)
+{
+    overrideText() = connectionText;
+}
+
+void clearOverride()
+{
+    overrideText().clear();
+}
+
+QString current()
+{
+    if (!overrideText().isEmpty())
+        return overrideText();
+    if (!DataFolder::currentInputs().overrideFolder.isEmpty())
+        return QString();
+    return qEnvironmentVariable("FERRYMARK_DATABASE").trimmed();
+}
+
+} // namespace StoreConnection

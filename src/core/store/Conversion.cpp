@@ -3,6 +3,8 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
+#include "core/store/SqlDialect.h"
+#include "core/store/TableDefs.h"
 #include "core/util/TextUtils.h"
 
 #include <QSqlDatabase>
@@ -25,13 +27,17 @@ struct ColumnMap
 };
 
 template <int N>
-QString insertSelect(const char16_t *target, const ColumnMap (&columns)[N], const char16_t *source,
-                     const QString &where)
+QString insertSelect(const Database &db, const char16_t *target, const ColumnMap (&columns)[N],
+                     const char16_t *source, const QString &where)
 {
+    const TableDef *targetTable = FindTableDef(QString::fromUtf16(target));
     QStringList targets, expressions;
     for (const ColumnMap &c : columns) {
         targets << QString::fromUtf16(c.target);
-        expressions << QString::fromUtf16(c.expression);
+        const ColumnDef *column = targetTable ? targetTable->column(targets.last()) : nullptr;
+        expressions << (column && column->isNumeric()
+                            ? SqlDialect::numberFrom(db.engine(), QString::fromUtf16(c.expression))
+                            : QString::fromUtf16(c.expression));
     }
     return QStringLiteral("insert into ") + QString::fromUtf16(target) + QLatin1Char('(')
         + targets.join(QLatin1Char(',')) + QStringLiteral(") select ") + expressions.join(QLatin1Char(','))
@@ -290,7 +296,7 @@ void rewritePictureTypes(const Database &db, const QString &table, qint64 afterK
             if (!changed.isEmpty()) {
                 sqlText = updateText;
                 if (!updatePrepared) {
-                    if (!update.prepare(sqlText))
+                    if (!update.prepare(db.statementText(sqlText)))
                         throw StoreError(update.lastError().text());
                     updatePrepared = true;
                 }
@@ -373,8 +379,8 @@ bool ConvertToGeneral(const Database &db, DataKind kind, const QList<int> &categ
                    + QStringLiteral(" and bID in (select bID from ") + table + QStringLiteral(" where ") + in
                    + QStringLiteral(" and bID is not null)"));
         const qint64 lastBefore = largestKey(db, QStringLiteral("BaseData"), QStringLiteral("bID"));
-        db.exec(taobao ? insertSelect(u"BaseData", kBabyToBase, u"BabyData", in)
-                          : insertSelect(u"BaseData", kPPToBase, u"PPData", in));
+        db.exec(taobao ? insertSelect(db, u"BaseData", kBabyToBase, u"BabyData", in)
+                          : insertSelect(db, u"BaseData", kPPToBase, u"PPData", in));
         // TmpID values of both layouts overlap, and older general rows keep
         // theirs: pair only with the rows just built, in the same category.
         db.exec(QStringLiteral("update ") + table
@@ -394,9 +400,9 @@ bool ConvertFromGeneral(const Database &db, DataKind kind, int categoryId, QStri
     const QString in = QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')');
     try {
         if (kind == KindTaobao4 || kind == KindTaobao5)
-            db.exec(insertSelect(u"BabyData", kBaseToBaby, u"BaseData", in));
+            db.exec(insertSelect(db, u"BabyData", kBaseToBaby, u"BaseData", in));
         else if (kind == KindPaipai)
-            db.exec(insertSelect(u"PPData", kBaseToPP, u"BaseData", in));
+            db.exec(insertSelect(db, u"PPData", kBaseToPP, u"BaseData", in));
     } catch (const StoreError &e) {
         errorText = e.text();
         return false;

@@ -1,5 +1,7 @@
 #include "core/store/Database.h"
 
+#include "core/store/ConnectionString.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
@@ -90,12 +92,61 @@ bool Database::open(const QString &path, QString &errorText)
         return false;
     }
     m_databasePath = QFileInfo(path).absoluteFilePath();
+    m_engine = DatabaseEngine::SQLite;
+    return true;
+}
+
+bool Database::openPostgreSql(const PostgreSqlTarget &target, const QString &password, QString &errorText)
+{
+    errorText.clear();
+    close();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        errorText = QStringLiteral("QPSQL driver not loaded (Debian package libqt6sql6-psql)");
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        db.setHostName(target.hostName);
+        if (target.port > 0)
+            db.setPort(target.port);
+        db.setUserName(target.userName);
+        db.setDatabaseName(target.databaseName);
+        if (!password.isEmpty())
+            db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=20;application_name=ferrymark"));
+        if (!db.open()) {
+            errorText = EngineMessage(db.lastError());
+        } else {
+            // Forget the password at once: the connection is made.
+            db.setPassword(QString());
+            QSqlQuery q(db);
+            const char *const settings[] = {
+                "SET client_encoding TO 'UTF8'",
+                "SET standard_conforming_strings TO on",
+                "SET client_min_messages TO warning",
+            };
+            for (const char *setting : settings) {
+                if (!q.exec(QString::fromLatin1(setting))) {
+                    errorText = EngineMessage(q.lastError());
+                    break;
+                }
+            }
+        }
+    }
+    if (!errorText.isEmpty()) {
+        close();
+        return false;
+    }
+    m_engine = DatabaseEngine::PostgreSQL;
+    m_serverUrl = PostgreSqlUrl(target);
     return true;
 }
 
 void Database::close()
 {
     m_databasePath.clear();
+    m_serverUrl.clear();
+    m_engine = DatabaseEngine::SQLite;
     // The models hold queries on the connection: they let go of them first.
     emit aboutToClose();
     if (!QSqlDatabase::contains(m_connectionName))
@@ -113,14 +164,43 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
     if (!isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
     QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    // The PostgreSQL driver streams a forward-only result only while no
+    // other statement runs on the connection; the store reads rows while it
+    // runs other statements, so there a result arrives whole.
+    q.setForwardOnly(m_engine == DatabaseEngine::SQLite);
+    const QString text = statementText(sql);
+    if (params.isEmpty() && m_engine == DatabaseEngine::PostgreSQL) {
+        // The server prepares only queries and row changes, never CREATE.
+        if (!q.exec(text))
+            throw StoreError(EngineMessage(q.lastError()));
+        return q;
+    }
+    if (!q.prepare(text))
         throw StoreError(EngineMessage(q.lastError()));
     for (const QVariant &value : params)
         q.addBindValue(value);
     if (!q.exec())
         throw StoreError(EngineMessage(q.lastError()));
     return q;
+}
+
+void Database::execAsWritten(const QString &sql) const
+{
+    if (!isOpen())
+        throw StoreError(QStringLiteral("The database connection is closed."));
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        throw StoreError(EngineMessage(q.lastError()));
+}
+
+qint64 Database::insertRow(const QString &sql, const QVariantList &params, const QString &keyColumn) const
+{
+    if (keyColumn.isEmpty())
+        return exec(sql, params).lastInsertId().toLongLong();
+    QSqlQuery q = exec(SqlDialect::insertReturningKey(m_engine, sql, keyColumn), params);
+    if (m_engine == DatabaseEngine::PostgreSQL)
+        return q.next() ? q.value(0).toLongLong() : 0;
+    return q.lastInsertId().toLongLong();
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) const

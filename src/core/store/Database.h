@@ -7,9 +7,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
 
 class QSqlError;
+struct PostgreSqlTarget;
 
 // The engine's text of a failure: its database text (or its whole text when
 // that is empty), trimmed. With driverContext the driver's own words ("Unable
@@ -35,12 +37,22 @@ public:
     QSqlDatabase connection() const;
     QString connectionName() const { return m_connectionName; }
     bool isOpen() const;
-    // Path of the SQLite file the connection is aimed at (empty when closed).
+    // The engine of the open connection (SQLite while closed).
+    DatabaseEngine engine() const { return m_engine; }
+    // Path of the SQLite file the connection is aimed at (empty when closed
+    // or on PostgreSQL).
     QString databasePath() const { return m_databasePath; }
+    // The postgresql:// text of a PostgreSQL store, never with a password
+    // (empty when closed or on SQLite).
+    QString serverUrl() const { return m_serverUrl; }
 
     // Opens the SQLite file at path: WAL journal, NORMAL sync, and a first
     // query so that a file that is not a database fails here.
     bool open(const QString &path, QString &errorText);
+    // Connects to a PostgreSQL database. The password, when not empty, serves
+    // this connection only: it is never kept, saved or logged. Without one
+    // libpq finds its own (PGPASSWORD, ~/.pgpass, a PGSERVICE entry).
+    bool openPostgreSql(const PostgreSqlTarget &target, const QString &password, QString &errorText);
     // Emits aboutToClose(), then closes the connection.
     void close();
 
@@ -50,8 +62,16 @@ public:
     // order, executes; throws StoreError with the engine's message when any
     // step fails. The returned query is positioned before the first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {}) const;
+    // Runs a statement exactly as written, without parameters: for the
+    // statements the dialect itself made for this engine (creating tables).
+    void execAsWritten(const QString &sql) const;
     // Convenience: the first column of the first row (invalid QVariant when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
+    // Runs an INSERT of one row and returns the key the engine gave it.
+    qint64 insertRow(const QString &sql, const QVariantList &params, const QString &keyColumn) const;
+    // The statement text as this connection's engine runs it; for code that
+    // prepares its own query on connection().
+    QString statementText(const QString &sql) const { return SqlDialect::statementText(m_engine, sql); }
 
 signals:
     // The connection is about to close: queries on it must end now.
@@ -60,4 +80,6 @@ signals:
 private:
     QString m_connectionName;
     QString m_databasePath;
+    QString m_serverUrl;
+    DatabaseEngine m_engine = DatabaseEngine::SQLite;
 };

@@ -2,9 +2,10 @@
 
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
-#include "core/store/Database.h"
 #include "core/store/DataFolderLock.h"
+#include "core/store/Database.h"
 #include "core/store/IdList.h"
+#include "core/store/SqlDialect.h"
 #include "core/util/CreatedFileLog.h"
 #include "core/util/DataFolder.h"
 
@@ -129,10 +130,15 @@ void ImportRun::ensureTables(const Database &db)
 
 bool ImportRun::tablesExist(const Database &db)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                                    "('ImportRun','ImportRunRange','ImportRunCategory','ImportRunFile')"))
-               .toInt()
-        == 4;
+    QStringList present;
+    QSqlQuery q = db.exec(SqlDialect::tableNamesStatement(db.engine()));
+    while (q.next())
+        present << q.value(0).toString().toLower();
+    for (const char *table : {"importrun", "importrunrange", "importruncategory", "importrunfile"}) {
+        if (!present.contains(QLatin1String(table)))
+            return false;
+    }
+    return true;
 }
 
 bool ImportRun::start(QString &errorText)
@@ -214,22 +220,31 @@ bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int
                 m_db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE RunID<>?"),
                           {m_runId});
         }
-        m_db.exec(QStringLiteral("INSERT OR REPLACE INTO ImportRun(RunID, DataKind, StartedAt) VALUES(?,?,?)"),
+        const DatabaseEngine engine = m_db.engine();
+        m_db.exec(SqlDialect::insertOrReplace(engine, QStringLiteral("ImportRun"),
+                                              {QStringLiteral("RunID"), QStringLiteral("DataKind"), QStringLiteral("StartedAt")},
+                                              {QStringLiteral("RunID")}, QStringLiteral("?,?,?")),
                   {m_runId, int(kind), QDateTime::currentDateTime().toString(Qt::ISODate)});
         int i = 0;
         for (const TrackedTable &t : kTrackedTables) {
             const qint64 last = m_db.scalar(QStringLiteral("SELECT coalesce(max(") + QLatin1String(t.key)
                                             + QStringLiteral("),0) FROM ") + QLatin1String(t.table))
                                     .toLongLong();
-            m_db.exec(QStringLiteral("INSERT OR REPLACE INTO ImportRunRange(RunID, TableName, FirstID, LastID) "
-                                     "VALUES(?,?,?,?)"),
+            m_db.exec(SqlDialect::insertOrReplace(
+                          engine, QStringLiteral("ImportRunRange"),
+                          {QStringLiteral("RunID"), QStringLiteral("TableName"), QStringLiteral("FirstID"), QStringLiteral("LastID")},
+                          {QStringLiteral("RunID"), QStringLiteral("TableName")}, QStringLiteral("?,?,?,?")),
                       {m_runId, QLatin1String(t.table), m_firstIds.value(i++), last});
         }
         for (const int id : createdCategoryIds)
-            m_db.exec(QStringLiteral("INSERT OR REPLACE INTO ImportRunCategory(RunID, cID, Created) VALUES(?,?,1)"),
+            m_db.exec(SqlDialect::insertOrReplace(engine, QStringLiteral("ImportRunCategory"),
+                                                  {QStringLiteral("RunID"), QStringLiteral("cID"), QStringLiteral("Created")},
+                                                  {QStringLiteral("RunID"), QStringLiteral("cID")}, QStringLiteral("?,?,1")),
                       {m_runId, id});
         for (const int id : touchedCategoryIds)
-            m_db.exec(QStringLiteral("INSERT OR IGNORE INTO ImportRunCategory(RunID, cID, Created) VALUES(?,?,0)"),
+            m_db.exec(SqlDialect::insertOrIgnore(engine, QStringLiteral("ImportRunCategory"),
+                                                 {QStringLiteral("RunID"), QStringLiteral("cID"), QStringLiteral("Created")},
+                                                 {QStringLiteral("RunID"), QStringLiteral("cID")}, QStringLiteral("?,?,0")),
                       {m_runId, id});
         for (const QString &path : m_stepFiles)
             m_db.exec(QStringLiteral("INSERT INTO ImportRunFile(RunID, Path) VALUES(?,?)"), {m_runId, path});

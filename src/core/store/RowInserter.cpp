@@ -1,11 +1,12 @@
 #include "core/store/RowInserter.h"
 
 #include "core/store/Database.h"
+#include "core/store/TableDefs.h"
 
 #include <QSqlError>
 
 RowInserter::RowInserter(const Database &db)
-    : m_open(db.isOpen()), m_connection(db.connection()), m_insert(m_connection)
+    : m_open(db.isOpen()), m_engine(db.engine()), m_connection(db.connection()), m_insert(m_connection)
 {
 }
 
@@ -21,6 +22,7 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
         errorText = QStringLiteral("The database connection is closed.");
         return false;
     }
+    const TableDef *def = FindTableDef(table);
     QString names;
     QString marks;
     for (const QString &column : columns) {
@@ -29,12 +31,20 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
             marks += QLatin1Char(',');
         }
         names += QLatin1Char('"') + column + QLatin1Char('"');
-        marks += QLatin1Char('?');
+        marks += SqlDialect::valuePlaceholder(m_engine, def ? def->column(column) : nullptr);
     }
-    if (!m_insert.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names
-                          + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'))) {
+    if (!m_insert.prepare(SqlDialect::statementText(m_engine, QStringLiteral("INSERT INTO ") + table
+                                                                  + QStringLiteral(" (") + names + QStringLiteral(") VALUES (")
+                                                                  + marks + QLatin1Char(')')))) {
         errorText = EngineMessage(m_insert.lastError(), false);
         return false;
+    }
+    // Rows inserted inside the caller's transaction are the caller's to commit.
+    const QString inside = SqlDialect::insideTransactionStatement(m_engine);
+    if (!inside.isEmpty()) {
+        QSqlQuery q(m_connection);
+        if (q.exec(inside) && q.next() && q.value(0).toBool())
+            return true;
     }
     m_inTransaction = m_connection.transaction();
     return true;

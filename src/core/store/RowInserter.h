@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "core/store/SqlDialect.h"
+
 class Database;
 
 // Inserts many rows into one table through one prepared statement, in
@@ -33,6 +35,7 @@ private:
 
     static constexpr int kRowsPerCommit = 2000;
     bool m_open = false;
+    DatabaseEngine m_engine;
     QSqlDatabase m_connection;
     QSqlQuery m_insert;
     bool m_inTransaction = false;

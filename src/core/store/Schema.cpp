@@ -1,7 +1,9 @@
 #include "core/store/Schema.h"
 
 #include "core/store/DataFolderLock.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/StoreRecovery.h"
 #include "core/util/DataFolder.h"
 
@@ -51,7 +53,7 @@ bool CheckTablesExist(const Database &db, const QStringList &names, QList<bool> 
     exists.clear();
     QStringList present;
     try {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        QSqlQuery q = db.exec(SqlDialect::tableNamesStatement(db.engine()));
         while (q.next())
             present << q.value(0).toString();
     } catch (const StoreError &e) {
@@ -77,14 +79,18 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
         return false;
     }
     try {
+        if (exists.contains(false)) {
+            for (const QString &statement : SqlDialect::setupStatements(db.engine()))
+                db.execAsWritten(statement);
+        }
         for (int i = 0; i < names.size(); ++i) {
             if (exists.at(i))
                 continue;
             const TableDef *table = FindTableDef(names.at(i));
             if (!table)
                 throw StoreError(QStringLiteral("Unknown table: ") + names.at(i));
-            for (const QString &statement : table->createStatements())
-                db.exec(statement);
+            for (const QString &statement : table->createStatements(db.engine()))
+                db.execAsWritten(statement);
             if (table->tableName() == QStringLiteral("DataType")) {
                 for (const char16_t *seed : kDataTypeSeeds)
                     db.exec(QString::fromUtf16(seed));
@@ -206,15 +212,38 @@ bool OpenDatabase(Database &db, const QString &path, StoreFailure &failure)
     return false;
 }
 
-bool OpenStore(Database &db, StoreFailure &failure)
+namespace {
+
+// A PostgreSQL store: connect, then make the missing tables while holding
+// the store's lock, so that two computers starting on a new database at once
+// do not both make them.
+bool openServerStore(Database &db, const QString &url, const QString &password, StoreFailure &failure)
 {
-    failure = StoreFailure();
-    QString folderError;
-    if (!DataFolder::ensureExists(folderError)) {
-        failure = {createDatabaseFailedText(), folderError};
+    QString detail;
+    if (!TestConnection(db, url, detail, password)) {
+        failure = {QCoreApplication::translate("Schema", "打开数据库失败，错误信息："), detail};
         return false;
     }
-    const QString path = DataFolder::databasePath();
+    try {
+        db.exec(SqlDialect::storeLockStatement(db.engine(), true));
+    } catch (const StoreError &e) {
+        failure = {createTablesFailedText(), e.text()};
+        db.close();
+        return false;
+    }
+    const bool created = CreateMissingTables(db, StoreTableNames(), failure);
+    try {
+        db.exec(SqlDialect::storeLockStatement(db.engine(), false));
+    } catch (const StoreError &) {
+        // The lock ends with the session anyway.
+    }
+    if (!created)
+        db.close();
+    return created;
+}
+
+bool openFileStore(Database &db, const QString &path, StoreFailure &failure)
+{
     // Making the file or its tables is writing: two programs starting on a
     // new data folder at once must not both do it.
     std::optional<DataFolderLock> lock;
@@ -234,4 +263,33 @@ bool OpenStore(Database &db, StoreFailure &failure)
     QString recoveryError; // the store works without the clean-up
     RecoverInterruptedRuns(db, recoveryError);
     return true;
+}
+
+} // namespace
+
+bool OpenStore(Database &db, StoreFailure &failure)
+{
+    return OpenStoreAt(db, StoreConnection::current(), QString(), failure);
+}
+
+bool OpenStoreAt(Database &db, const QString &connectionText, const QString &password, StoreFailure &failure)
+{
+    failure = StoreFailure();
+    QString folderError;
+    // The data folder keeps the settings whichever engine holds the store.
+    if (!DataFolder::ensureExists(folderError)) {
+        failure = {createDatabaseFailedText(), folderError};
+        return false;
+    }
+    if (IsPostgreSqlUrl(connectionText))
+        return openServerStore(db, connectionText, password, failure);
+    QString path = DataFolder::databasePath();
+    if (!connectionText.trimmed().isEmpty()) {
+        QString detail;
+        if (!DatabasePathOfConnectionString(connectionText, path, detail)) {
+            failure = {QCoreApplication::translate("Schema", "打开数据库失败，错误信息："), detail};
+            return false;
+        }
+    }
+    return openFileStore(db, path, failure);
 }

@@ -33,5 +33,10 @@ bool CreateDatabaseFile(const QString &path, StoreFailure &failure);
 bool OpenDatabase(Database &db, const QString &path, StoreFailure &failure);
 
 // The start-up sequence: create DB2.MDB in the data folder when missing, open
-// it, create the missing tables.
+// it, create the missing tables. The store the program follows
+// (StoreConnection::current()) may be another: a PostgreSQL database, or a
+// file a connection string names.
 bool OpenStore(Database &db, StoreFailure &failure);
+// The same sequence for a given connection text (empty: the data folder's
+// DB2.MDB). password serves a PostgreSQL connection only, this once.
+bool OpenStoreAt(Database &db, const QString &connectionText, const QString &password, StoreFailure &failure);

@@ -246,7 +246,7 @@ void SqlGridModel::runSelect()
             sql += QStringLiteral(" ORDER BY ") + order;
     }
     QSqlQuery q(m_db.connection());
-    if (!q.prepare(sql))
+    if (!q.prepare(m_db.statementText(sql)))
         throw StoreError(q.lastError().text());
     if (!sorted) {
         for (const QVariant &value : whereValues())

@@ -1,5 +1,7 @@
 #include "core/store/TableDefs.h"
 
+#include "core/store/SqlDialect.h"
+
 #include <QStringList>
 
 namespace {
@@ -333,32 +335,6 @@ TableDef tableOf(const char16_t *name, const ColumnDef (&columns)[N])
     return TableDef{name, columns, N};
 }
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
-QString sqliteColumn(const ColumnDef &c)
-{
-    const QString name = quoted(c.columnName());
-    switch (c.type) {
-    case ColumnType::AutoIncrement:
-        return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    case ColumnType::Integer:
-        return name + QStringLiteral(" INTEGER");
-    case ColumnType::Decimal:
-        return name + QStringLiteral(" NUMERIC");
-    case ColumnType::Text:
-    case ColumnType::Memo:
-        return name + QStringLiteral(" TEXT COLLATE NOCASE");
-    case ColumnType::Bit:
-        // A NULL stored into a bit column takes the default instead.
-        return name + QStringLiteral(" INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0");
-    }
-    return name;
-}
-
-
 } // namespace
 
 QStringList TableDef::columnNames() const
@@ -379,52 +355,9 @@ const ColumnDef *TableDef::column(const QString &columnName) const
     return nullptr;
 }
 
-QStringList TableDef::createStatements() const
+QStringList TableDef::createStatements(DatabaseEngine engine) const
 {
-    const QString table = tableName();
-    QStringList definitions;
-    QString primaryKey;
-    QStringList normalWhen; // conditions under which a stored row needs mending
-    QStringList normalSet;  // the mending assignments
-    for (int i = 0; i < columnCount; ++i) {
-        const ColumnDef &c = columns[i];
-        definitions << sqliteColumn(c);
-        const QString name = quoted(c.columnName());
-        if (c.isNumeric()) {
-            // Text left in a numeric column after affinity conversion is not a number.
-            normalWhen << QStringLiteral("typeof(NEW.%1)='text'").arg(name);
-            normalSet << QStringLiteral("%1=iif(typeof(%1)='text',NULL,%1)").arg(name);
-        } else if (c.type == ColumnType::Bit) {
-            normalWhen << QStringLiteral("NEW.%1 NOT IN (0,-1)").arg(name);
-            normalSet << QStringLiteral("%1=iif(%1=0,0,-1)").arg(name);
-        }
-    }
-    // A key that is not a counter (DataType.viewCode) is the table's first column.
-    bool hasCounter = false;
-    for (int i = 0; i < columnCount; ++i)
-        hasCounter = hasCounter || columns[i].type == ColumnType::AutoIncrement;
-    if (!hasCounter)
-        primaryKey = QStringLiteral(",PRIMARY KEY(%1)").arg(quoted(columns[0].columnName()));
-
-    QStringList statements;
-    statements << QStringLiteral("CREATE TABLE %1(%2%3)")
-                      .arg(quoted(table), definitions.join(QStringLiteral(", ")), primaryKey);
-    // Listing rows are read, counted and converted per category.
-    if (column(QStringLiteral("cID")) && column(QStringLiteral("选择"))) {
-        statements << QStringLiteral("CREATE INDEX %1 ON %2(\"cID\")")
-                          .arg(quoted(table + QStringLiteral("_cID")), quoted(table));
-    }
-    if (!normalWhen.isEmpty()) {
-        const QString when = normalWhen.join(QStringLiteral(" OR "));
-        const QString set = normalSet.join(QStringLiteral(", "));
-        for (const QString &event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")}) {
-            statements << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN %4 BEGIN "
-                                         "UPDATE %3 SET %5 WHERE rowid=NEW.rowid; END")
-                              .arg(quoted(table + QStringLiteral("_mend_") + event.toLower()), event,
-                                   quoted(table), when, set);
-        }
-    }
-    return statements;
+    return SqlDialect::createTableStatements(engine, *this);
 }
 
 const QList<TableDef> &StoreTables()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/store/SqlDialect.h"
+
 // The store's tables as data: every table, its columns and their types. The
 // schema is created from these definitions.
 
@@ -35,9 +37,10 @@ struct TableDef
     QStringList columnNames() const;
     // The column of that name (letter case ignored), or nullptr.
     const ColumnDef *column(const QString &columnName) const;
-    // The SQLite statements that create the table: the CREATE TABLE itself
-    // and the triggers that keep bit and numeric columns in their forms.
-    QStringList createStatements() const;
+    // The statements that create the table on that engine: the CREATE TABLE
+    // itself, its index and the triggers that keep bit and numeric columns in
+    // their forms.
+    QStringList createStatements(DatabaseEngine engine = DatabaseEngine::SQLite) const;
 };
 
 // The nine tables of the store, in the order they are listed, checked and

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct ColumnDef;
+struct TableDef;
+
+// The engines the store runs on.
+enum class DatabaseEngine { SQLite, PostgreSQL };
+
+// Every difference between the two engines lives here. The store's own
+// statements are written once, in the SQLite form (unquoted or bracketed
+// names in any letter case, iif(), "||"); statementText() gives the form the
+// engine runs. Nothing else in the store asks which engine it talks to.
+namespace SqlDialect {
+
+// The statement as the engine runs it. SQLite: unchanged. PostgreSQL: every
+// table and column name of the store, bare, bracketed ([7天免邮包退]) or
+// quoted in another letter case, becomes the quoted name as created, so that
+// names match without regard to case as on SQLite; string literals and
+// other words are left alone. iif() is a function of the store there.
+QString statementText(DatabaseEngine engine, const QString &sql);
+
+// "name" with inner double quotes doubled.
+QString quoteIdentifier(const QString &name);
+
+// A statement whose rows are the names of the store's tables (any case).
+QString tableNamesStatement(DatabaseEngine engine);
+
+// The statements that prepare a new, empty database before its first table:
+// on PostgreSQL the case-insensitive text type and the store's functions.
+QStringList setupStatements(DatabaseEngine engine);
+
+// The statements that create a table with its index and the rules that keep
+// bit and numeric columns in their forms.
+QStringList createTableStatements(DatabaseEngine engine, const TableDef &table);
+
+// The placeholder of a value bound for that column in an INSERT: on
+// PostgreSQL a text that is not a number becomes NULL on its way into a
+// numeric column, as the SQLite triggers do after the insert.
+QString valuePlaceholder(DatabaseEngine engine, const ColumnDef *column);
+
+// An expression whose value goes into a numeric column: on PostgreSQL a
+// text becomes its number or NULL, as SQLite's column affinity and the
+// store's triggers make it (INSERT ... SELECT from a text column).
+QString numberFrom(DatabaseEngine engine, const QString &expression);
+
+// An INSERT of one row that replaces (replace) or leaves (ignore) a row of
+// the same key: "INSERT OR REPLACE/IGNORE" on SQLite, ON CONFLICT on
+// PostgreSQL. values: the text inside VALUES( ).
+QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                        const QStringList &keyColumns, const QString &values);
+QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                       const QStringList &keyColumns, const QString &values);
+
+// A query whose one value is true when the connection is inside a
+// transaction a caller began; empty on SQLite, where beginning a second one
+// fails by itself. (PostgreSQL only warns, and the inner COMMIT would end
+// the outer transaction.)
+QString insideTransactionStatement(DatabaseEngine engine);
+
+// Takes (lock) or gives back the store-wide lock of a run that needs the
+// whole store to itself. PostgreSQL only: an advisory lock of the session;
+// SQLite runs use the data folder's lock file instead.
+QString storeLockStatement(DatabaseEngine engine, bool lock);
+
+// An INSERT made to hand back the key of its new row as its one result
+// column: RETURNING on PostgreSQL; on SQLite the statement is unchanged and
+// the key comes from the driver.
+QString insertReturningKey(DatabaseEngine engine, const QString &insertSql, const QString &keyColumn);
+
+} // namespace SqlDialect

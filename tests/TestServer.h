@@ -1,0 +1,107 @@
+#pragma once
+
+// The PostgreSQL side of the tests. A test program registered a second time
+// with the label "postgresql" runs with FERRYMARK_TEST_ENGINE=postgresql; its
+// stores are then fresh databases on the server that FERRYMARK_TEST_POSTGRESQL
+// names (a postgresql:// text with a role that may create databases;
+// scripts/test starts a throwaway cluster and sets it). Without that
+// variable those runs skip.
+
+#include "core/store/ConnectionString.h"
+#include "core/store/Database.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QtTest>
+
+namespace TestServer {
+
+// True in the postgresql runs.
+inline bool wanted()
+{
+    return qEnvironmentVariable("FERRYMARK_TEST_ENGINE") == QLatin1String("postgresql");
+}
+
+inline QString serverUrl()
+{
+    return qEnvironmentVariable("FERRYMARK_TEST_POSTGRESQL");
+}
+
+// Runs one statement on the server's maintenance database; the error text
+// when it fails.
+inline QString administer(const QString &sql)
+{
+    PostgreSqlTarget target;
+    QString error;
+    if (!ParsePostgreSqlUrl(serverUrl(), target, error))
+        return error;
+    const QString name = QStringLiteral("ferrymark-test-admin");
+    {
+        QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        admin.setHostName(target.hostName);
+        admin.setPort(target.port);
+        admin.setUserName(target.userName);
+        admin.setDatabaseName(target.databaseName);
+        if (!admin.isOpen() && !admin.open())
+            return admin.lastError().text();
+        QSqlQuery q(admin);
+        if (!q.exec(sql))
+            return q.lastError().text();
+    }
+    return QString();
+}
+
+// A new, empty database on the test server for the life of the object.
+class ScratchDatabase
+{
+public:
+    ScratchDatabase()
+    {
+        static QAtomicInt counter;
+        m_name = QStringLiteral("ferrymark_test_%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(counter.fetchAndAddRelaxed(1) + 1);
+        m_error = administer(QStringLiteral("CREATE DATABASE ") + m_name);
+        if (m_error.isEmpty()) {
+            PostgreSqlTarget target;
+            QString error;
+            ParsePostgreSqlUrl(serverUrl(), target, error);
+            target.databaseName = m_name;
+            m_url = PostgreSqlUrl(target);
+        }
+    }
+    ~ScratchDatabase()
+    {
+        if (m_url.isEmpty())
+            return;
+        // FORCE ends the sessions a test left open.
+        administer(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name + QStringLiteral(" WITH (FORCE)"));
+    }
+    ScratchDatabase(const ScratchDatabase &) = delete;
+    ScratchDatabase &operator=(const ScratchDatabase &) = delete;
+
+    // Empty when the database could not be made (error() says why).
+    QString url() const { return m_url; }
+    QString error() const { return m_error; }
+
+private:
+    QString m_name;
+    QString m_url;
+    QString m_error;
+};
+
+} // namespace TestServer
+
+// In initTestCase of a program that has a postgresql run: that run skips
+// when no server is named.
+#define FERRYMARK_SKIP_WITHOUT_TEST_SERVER()                                                          \
+    do {                                                                                             \
+        if (TestServer::wanted() && TestServer::serverUrl().isEmpty())                               \
+            QSKIP("The PostgreSQL run needs FERRYMARK_TEST_POSTGRESQL=postgresql://user@host:port/db " \
+                  "(scripts/test starts a throwaway server and sets it).");                          \
+    } while (false)
