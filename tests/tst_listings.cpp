@@ -291,8 +291,8 @@ private slots:
         db.exec(QStringLiteral("UPDATE PPData SET 价格=9.9"));
         db.exec(QStringLiteral("DELETE FROM PPData WHERE bID=13"));
         QVERIFY2(prices.restore(db, error), qPrintable(error));
-        QCOMPARE(store.column(QStringLiteral("SELECT coalesce(商品价格,'-') FROM BaseData ORDER BY bID")),
-                 QStringLiteral("-,-,9.9"));
+        QCOMPARE(store.column(QStringLiteral("SELECT 商品价格 FROM BaseData ORDER BY bID")),
+                 QStringLiteral("NULL,NULL,9.9"));
         QCOMPARE(flags(store, QStringLiteral("BaseData")), QStringLiteral("0,0,0")); // not in the snapshot
         QCOMPARE(store.column(QStringLiteral("SELECT bID FROM PPData ORDER BY bID")), QStringLiteral("12,30"));
 

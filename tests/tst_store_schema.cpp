@@ -228,6 +228,8 @@ private slots:
     // Deleting a category that holds many rows gives their space back.
     void deletedCategoryShrinksTheFile()
     {
+        if (TestServer::wanted())
+            QSKIP("A data folder's database file: SQLite only.");
         Database db;
         StoreFailure failure;
         QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));

@@ -290,8 +290,8 @@ bool ApplyBulkEdit(const Database &db, const BulkEditTarget &target, const BulkC
             sets << c + QStringLiteral("=?");
         // Prepared once: the statement runs once per changed listing.
         QSqlQuery update(db.connection());
-        if (!update.prepare(QStringLiteral("update BaseData set ") + sets.join(QLatin1Char(','))
-                            + QStringLiteral(" where bID=?")))
+        if (!update.prepare(db.statementText(QStringLiteral("update BaseData set ")
+                                             + sets.join(QLatin1Char(',')) + QStringLiteral(" where bID=?"))))
             throw StoreError(EngineMessage(update.lastError()));
         forEachBatch(db, target, [&](const QList<BulkRow> &batch) {
             QList<int> changedIds;

@@ -193,7 +193,7 @@ bool CopyListings(const Database &db, const QList<int> &ids, int categoryId, QLi
                 }
             });
             QSqlQuery statement(db.connection());
-            if (!statement.prepare(insert))
+            if (!statement.prepare(db.statementText(insert)))
                 throw StoreError(EngineMessage(statement.lastError()));
             for (const int id : listingIds) {
                 const auto rows = rowsOf.constFind(id);

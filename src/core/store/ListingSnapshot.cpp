@@ -143,7 +143,7 @@ bool ListingSnapshot::restore(const Database &db, QString &errorText) const
                     + QStringLiteral("=?");
             }
             QSqlQuery statement(db.connection());
-            if (!statement.prepare(sql))
+            if (!statement.prepare(db.statementText(sql)))
                 throw StoreError(EngineMessage(statement.lastError()));
             for (const QVariantList &row : rows.rows) {
                 if (m_wholeRows) {

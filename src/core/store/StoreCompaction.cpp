@@ -9,7 +9,7 @@
 bool ReleaseFreePages(const Database &db, QString &errorText)
 {
     errorText.clear();
-    if (db.connection().driverName() != QLatin1String("QSQLITE"))
+    if (db.engine() != DatabaseEngine::SQLite)
         return true;
     return RunStoreCall(errorText, [&] {
         // 2: incremental; the pragma does nothing in the other modes.
