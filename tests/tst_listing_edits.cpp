@@ -182,7 +182,7 @@ private slots:
     {
         QTest::addColumn<QString>("spec");
         QTest::addColumn<qint64>("cents");
-        QTest::addColumn<QString>("expected"); // empty: the spec is refused
+        QTest::addColumn<QString>("expected"); // empty: the price rule is refused
 
         QTest::newRow("set") << "=12.5" << qint64(1000) << "12.5";
         QTest::newRow("add") << "+5" << qint64(1000) << "15";
