@@ -148,7 +148,12 @@ private slots:
         Store store;
         fill(store);
         const StoreFixture &f = store.fixture;
-        if (!missingTarget) {
+        if (!missingTarget && TestServer::wanted()) {
+            f.db().execAsWritten(QStringLiteral("create function refuse() returns trigger language plpgsql as "
+                                                "$$ begin raise exception 'refused'; end $$"));
+            f.db().execAsWritten(QStringLiteral("create trigger refuse_changes before insert or update on "
+                                                "\"PPData\" for each row execute function refuse()"));
+        } else if (!missingTarget) {
             f.db().exec(QStringLiteral("create trigger refuse_insert before insert on PPData begin "
                                        "select raise(abort, 'refused'); end"));
             f.db().exec(QStringLiteral("create trigger refuse_update before update on PPData begin "
