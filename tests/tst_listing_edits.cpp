@@ -81,6 +81,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     // An edit in any view reaches the listing's rows in the other tables with
     // the value mapped; undoing it through the columns it reaches restores
     // every row as it was.

@@ -75,6 +75,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void moveTakesEveryLinkedRow()
     {
         Store store;

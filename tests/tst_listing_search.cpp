@@ -58,6 +58,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void findListings_data()
     {
         QTest::addColumn<QString>("scope"); // all, clothes, clothes+sub, women

@@ -2,6 +2,7 @@
 
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
 #include "core/store/StoreTransaction.h"
 
@@ -32,11 +33,6 @@ QString canonicalTable(const QString &table)
             return name;
     }
     return QString();
-}
-
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QStringList pictureColumns()
@@ -126,7 +122,7 @@ void applyEdit(const Database &db, const ListingFieldEdit &edit)
     if (table.isEmpty() || edit.column.isEmpty() || isLinkColumn(edit.column)
         || edit.column.compare(key, Qt::CaseInsensitive) == 0)
         throw StoreError(QCoreApplication::translate("ListingEdits", "“%1”列不能修改").arg(edit.column));
-    db.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") + quoted(edit.column)
+    db.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") + SqlDialect::quoteIdentifier(edit.column)
                 + QStringLiteral("=? where ") + key + QStringLiteral("=?"),
             {edit.value, edit.rowKey});
     const QStringList changed = sourceColumnsOf(table, edit.column);
@@ -159,7 +155,7 @@ void applyEdit(const Database &db, const ListingFieldEdit &edit)
     QStringList sets;
     QVariantList params;
     for (const ConversionColumn &c : targets) {
-        sets << quoted(c.target) + QStringLiteral("=(select ") + c.expression + QStringLiteral(" from ") + table
+        sets << SqlDialect::quoteIdentifier(c.target) + QStringLiteral("=(select ") + c.expression + QStringLiteral(" from ") + table
                 + QStringLiteral(" where ") + table + QLatin1Char('.') + key + QStringLiteral("=?)");
         params << edit.rowKey;
     }
@@ -198,7 +194,7 @@ void PropagateGeneralColumns(const Database &db, const QStringList &generalColum
             if (table == kTaobao && c.target == kPictureList)
                 pictureExpression = value;
             else
-                sets << quoted(c.target) + QLatin1Char('=') + value;
+                sets << SqlDialect::quoteIdentifier(c.target) + QLatin1Char('=') + value;
         }
         const QString where = QStringLiteral(" where bID is not null and ") + bidCondition;
         if (!sets.isEmpty())

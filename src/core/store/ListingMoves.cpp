@@ -3,6 +3,7 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/StoreTransaction.h"
 #include "core/store/TableDefs.h"
 #include "core/util/DescriptionStore.h"
@@ -17,11 +18,6 @@
 #include <QUuid>
 
 namespace {
-
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
 
 // The column that holds a listing's description in each listing table.
 QString descriptionColumnOf(const QString &table)
@@ -173,7 +169,7 @@ bool CopyListings(const Database &db, const QList<int> &ids, int categoryId, QLi
             const int description = int(columns.indexOf(descriptionColumnOf(table)));
             QStringList quotedColumns;
             for (const QString &name : std::as_const(columns))
-                quotedColumns << quoted(name);
+                quotedColumns << SqlDialect::quoteIdentifier(name);
             const QString list = quotedColumns.join(QLatin1Char(','));
             // The general row's bID is its own key: the counter gives a new one.
             const QString insert = QStringLiteral("insert into ") + table + QLatin1Char('(') + list

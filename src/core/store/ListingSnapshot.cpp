@@ -3,6 +3,7 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/StoreTransaction.h"
 #include "core/store/TableDefs.h"
 
@@ -12,18 +13,12 @@
 
 namespace {
 
-// Column names as quoted identifiers: some start with a digit.
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 QStringList quotedList(const QStringList &names)
 {
     QStringList list;
     list.reserve(names.size());
     for (const QString &name : names)
-        list << quoted(name);
+        list << SqlDialect::quoteIdentifier(name);
     return list;
 }
 
@@ -137,9 +132,9 @@ bool ListingSnapshot::restore(const Database &db, QString &errorText) const
                     continue;
                 QStringList assignments;
                 for (int i = 1; i < count; ++i)
-                    assignments << quoted(rows.columns.at(i)) + QStringLiteral("=?");
+                    assignments << SqlDialect::quoteIdentifier(rows.columns.at(i)) + QStringLiteral("=?");
                 sql = QStringLiteral("update ") + rows.table + QStringLiteral(" set ")
-                    + assignments.join(QLatin1Char(',')) + QStringLiteral(" where ") + quoted(rows.keyColumn)
+                    + assignments.join(QLatin1Char(',')) + QStringLiteral(" where ") + SqlDialect::quoteIdentifier(rows.keyColumn)
                     + QStringLiteral("=?");
             }
             QSqlQuery statement(db.connection());
