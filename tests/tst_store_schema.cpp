@@ -89,11 +89,13 @@ private slots:
         QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
         // A server store leaves the data folder to the settings.
         QCOMPARE(QFile::exists(m_home + QStringLiteral("/DB2.MDB")), !TestServer::wanted());
-        QCOMPARE(tablesIn(db), QStringList({QStringLiteral("Category"), QStringLiteral("DataType"),
-                                            QStringLiteral("BaseData"), QStringLiteral("BabyData"),
-                                            QStringLiteral("BabyNewData"), QStringLiteral("PPData"),
-                                            QStringLiteral("YAData"), QStringLiteral("ImFile"),
-                                            QStringLiteral("ExFile")}));
+        QStringList tables({QStringLiteral("Category"), QStringLiteral("DataType"), QStringLiteral("BaseData"),
+                            QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), QStringLiteral("PPData"),
+                            QStringLiteral("YAData"), QStringLiteral("ImFile"), QStringLiteral("ExFile")});
+        // A server store also keeps the picture and description files.
+        if (TestServer::wanted())
+            tables << QStringLiteral("StoredPicture") << QStringLiteral("StoredDescription");
+        QCOMPARE(tablesIn(db), tables);
         for (const TableDef &table : StoreTables())
             QCOMPARE(columnsOf(db, table.tableName()), table.columnNames());
         QCOMPARE(columnsOf(db, QStringLiteral("BabyData")).size(), 81);

@@ -231,7 +231,16 @@ bool openServerStore(Database &db, const QString &url, const QString &password, 
         db.close();
         return false;
     }
-    const bool created = CreateMissingTables(db, StoreTableNames(), failure);
+    bool created = CreateMissingTables(db, StoreTableNames(), failure);
+    if (created) {
+        try {
+            for (const QString &statement : SqlDialect::fileStoreStatements(db.engine()))
+                db.exec(statement);
+        } catch (const StoreError &e) {
+            failure = {createTablesFailedText(), e.text()};
+            created = false;
+        }
+    }
     try {
         db.exec(SqlDialect::storeLockStatement(db.engine(), false));
     } catch (const StoreError &) {

@@ -385,6 +385,18 @@ QStringList setupStatements(DatabaseEngine engine)
     };
 }
 
+QStringList fileStoreStatements(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return {};
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"StoredPicture\"(\"Name\" citext PRIMARY KEY, "
+                       "\"Bytes\" bytea NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"StoredDescription\"(\"Path\" citext PRIMARY KEY, "
+                       "\"Bytes\" bytea NOT NULL)"),
+    };
+}
+
 QStringList createTableStatements(DatabaseEngine engine, const TableDef &table)
 {
     return engine == DatabaseEngine::PostgreSQL ? postgreSqlTableStatements(table) : sqliteTableStatements(table);

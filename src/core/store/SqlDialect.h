@@ -32,6 +32,13 @@ QString tableNamesStatement(DatabaseEngine engine);
 // on PostgreSQL the case-insensitive text type and the store's functions.
 QStringList setupStatements(DatabaseEngine engine);
 
+// The statements that make the tables holding the picture and description
+// stores' files, when missing. PostgreSQL only (a file store keeps them in
+// the data folder's images/ and desc/): "StoredPicture" holds a picture by
+// its store name ("abc.jpg"), "StoredDescription" a description file's bytes
+// by the path listing rows store ("desc/{...}.htm").
+QStringList fileStoreStatements(DatabaseEngine engine);
+
 // The statements that create a table with its index and the rules that keep
 // bit and numeric columns in their forms.
 QStringList createTableStatements(DatabaseEngine engine, const TableDef &table);
