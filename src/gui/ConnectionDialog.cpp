@@ -235,27 +235,18 @@ bool ConnectionDialog::switchStore(const QString &connection, QString &errorText
     // stays open until the new one has opened and holds the store's tables
     // (a database made elsewhere gets the ones it lacks, as at start-up).
     const QString password = m_passwordEdit->isEnabled() ? m_passwordEdit->text() : QString();
-    QString target;
-    {
-        Database candidate;
-        if (!TestConnection(candidate, connection, errorText, password))
-            return false;
-        StoreFailure failure;
-        if (!CreateMissingTables(candidate, StoreTableNames(), failure)) {
-            errorText = failure.text();
-            return false;
-        }
-        target = connectionTextOf(candidate);
+    Database candidate;
+    if (!TestConnection(candidate, connection, errorText, password))
+        return false;
+    StoreFailure failure;
+    if (!CreateMissingTables(candidate, StoreTableNames(), failure)) {
+        errorText = failure.text();
+        return false;
     }
-    const QString oldTarget = m_db.isOpen() ? connectionTextOf(m_db) : QString();
-    if (TestConnection(m_db, target, errorText, password))
-        return true;
-    // Opened a moment ago, failing now: back to the store that worked (a
-    // server that wanted a typed password cannot be reached again).
-    QString reopenError;
-    if (oldTarget.isEmpty() || !TestConnection(m_db, oldTarget, reopenError))
-        emit connectionLost();
-    return false;
+    // The tried connection becomes the working one: nothing can fail any
+    // more, and a server that wanted a typed password is not asked again.
+    m_db.takeOver(candidate);
+    return true;
 }
 
 void ConnectionDialog::connectDatabase()

@@ -37,12 +37,6 @@ public slots:
     void chooseLinkFile();
     void chooseDatabaseFile();
 
-signals:
-    // The program was left without a store (the new database failed after
-    // it had opened, and the old one would not open again): the main
-    // window's category tree must be emptied.
-    void connectionLost();
-
 private:
     void loadSettings();
     // Enables the boxes of the chosen source.

@@ -715,7 +715,6 @@ void MainWindow::openConnectionDialog()
 {
     ConnectionDialog dialog(m_db, m_prompter, true, windowTitle(), this);
     // A failed reconnection leaves nothing of the old database on show.
-    connect(&dialog, &ConnectionDialog::connectionLost, m_ui->categoryTree, &CategoryTreeWidget::clearCategories);
     if (runDialog(dialog))
         loadMainData();
 }

@@ -1,4 +1,5 @@
 #include "../FakePrompter.h"
+#include "../TestServer.h"
 #include "core/settings/AppSettings.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
@@ -159,6 +160,47 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("\r\n请重新配置！")));
         QCOMPARE(m_db.databasePath(), DataFolder::databasePath());
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 1);
+    }
+
+    // From the data folder to a PostgreSQL store and back, without a
+    // restart: each switch reaches the other store's rows, and a server
+    // store gets its tables (picture and description files included).
+    void switchesToServerStoreAndBack()
+    {
+        if (TestServer::serverUrl().isEmpty())
+            QSKIP("Needs FERRYMARK_TEST_POSTGRESQL (scripts/test starts a throwaway server and sets it).");
+        TestServer::ScratchDatabase server;
+        QVERIFY2(!server.url().isEmpty(), qPrintable(server.error()));
+        m_db.exec(QStringLiteral("INSERT INTO Category(cName,pID,tID,isVisible) VALUES('女装',0,1,-1)"));
+        const QString fileStore = m_db.databasePath();
+        FakePrompter prompter;
+        ConnectionDialog dialog(m_db, prompter, true, QStringLiteral("Ferrymark"));
+        dialog.m_useConnectionStringButton->setChecked(true);
+
+        dialog.m_connectionStringEdit->setText(server.url());
+        prompter.answers = {Prompter::Answer::Yes};
+        dialog.m_connectButton->click();
+        QCOMPARE(prompter.entries.last().text, QStringLiteral("数据库连接成功，界面数据将重新打开！"));
+        QCOMPARE(m_db.engine(), DatabaseEngine::PostgreSQL);
+        QCOMPARE(m_db.serverUrl(), server.url());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 0);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredPicture\"")).toInt(), 0);
+
+        // A failed switch keeps the server store.
+        dialog.m_connectionStringEdit->setText(QStringLiteral("Provider=x;Data Source=missing.mdb"));
+        prompter.answers = {Prompter::Answer::Yes};
+        dialog.m_connectButton->click();
+        QVERIFY(prompter.entries.last().text.startsWith(QStringLiteral("数据库连接失败，原因: ")));
+        QCOMPARE(m_db.engine(), DatabaseEngine::PostgreSQL);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
+
+        dialog.m_connectionStringEdit->setText(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + fileStore);
+        prompter.answers = {Prompter::Answer::Yes};
+        dialog.m_connectButton->click();
+        QCOMPARE(m_db.engine(), DatabaseEngine::SQLite);
+        QCOMPARE(m_db.databasePath(), fileStore);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT cName FROM Category")).toString(), QStringLiteral("女装"));
     }
 
 private:

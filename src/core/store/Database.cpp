@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 
+#include <utility>
+
 namespace {
 
 QString nextConnectionName()
@@ -140,6 +142,18 @@ bool Database::openPostgreSql(const PostgreSqlTarget &target, const QString &pas
     m_engine = DatabaseEngine::PostgreSQL;
     m_serverUrl = PostgreSqlUrl(target);
     return true;
+}
+
+void Database::takeOver(Database &other)
+{
+    if (&other == this)
+        return;
+    close();
+    emit other.aboutToClose();
+    std::swap(m_connectionName, other.m_connectionName);
+    m_databasePath = std::exchange(other.m_databasePath, QString());
+    m_serverUrl = std::exchange(other.m_serverUrl, QString());
+    m_engine = std::exchange(other.m_engine, DatabaseEngine::SQLite);
 }
 
 void Database::close()

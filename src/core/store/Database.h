@@ -55,6 +55,11 @@ public:
     bool openPostgreSql(const PostgreSqlTarget &target, const QString &password, QString &errorText);
     // Emits aboutToClose(), then closes the connection.
     void close();
+    // Closes this connection and takes over other's open one, which other
+    // then no longer has: a store tried on a connection of its own becomes
+    // the working store without connecting again (a password typed for it
+    // is not kept anywhere).
+    void takeOver(Database &other);
 
     // The statement runner of the store's own code: only files under
     // core/store call it, and each public store function catches the

@@ -96,6 +96,9 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
                     db.exec(QString::fromUtf16(seed));
             }
         }
+        // A server store keeps the picture and description files too.
+        for (const QString &statement : SqlDialect::fileStoreStatements(db.engine()))
+            db.execAsWritten(statement);
     } catch (const StoreError &e) {
         failure = {createTablesFailedText(), e.text()};
         return false;
@@ -231,16 +234,7 @@ bool openServerStore(Database &db, const QString &url, const QString &password, 
         db.close();
         return false;
     }
-    bool created = CreateMissingTables(db, StoreTableNames(), failure);
-    if (created) {
-        try {
-            for (const QString &statement : SqlDialect::fileStoreStatements(db.engine()))
-                db.exec(statement);
-        } catch (const StoreError &e) {
-            failure = {createTablesFailedText(), e.text()};
-            created = false;
-        }
-    }
+    const bool created = CreateMissingTables(db, StoreTableNames(), failure);
     try {
         db.exec(SqlDialect::storeLockStatement(db.engine(), false));
     } catch (const StoreError &) {
