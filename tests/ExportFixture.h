@@ -59,6 +59,17 @@ public:
         return path;
     }
 
+    // The bytes of a file of the description store, by the path a row holds.
+    QByteArray storedDescription(const QString &path) const
+    {
+        QByteArray bytes;
+        bool found = false;
+        QString error;
+        if (!DescriptionFileStore::of(db())->read(path, bytes, found, error) || !found)
+            return QByteArray("<missing>");
+        return bytes;
+    }
+
     // A picture file in the picture store; its path in the data folder (a
     // server store keeps it as a row).
     QString picture(const QString &fileName, const QByteArray &bytes) const

@@ -127,6 +127,21 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
     return files;
 }
 
+// Where two exported files part: the line of each (CSV files are UTF-16).
+QString firstDifference(const QByteArray &got, const QByteArray &want)
+{
+    const auto lines = [](const QByteArray &bytes) {
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
+            .split(QStringLiteral("\r\n"));
+    };
+    const QStringList a = lines(got), b = lines(want);
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("got:  ") + a.value(i) + QStringLiteral("\nwant: ") + b.value(i);
+    }
+    return QString();
+}
+
 // Picture bytes no text conversion survives: NUL, CR LF, high bytes.
 QByteArray pictureBytes(char tag)
 {
@@ -151,8 +166,9 @@ class TestFileStores : public QObject
     QMap<QString, QByteArray> importAndExportAll(Shop &shop)
     {
         QString error;
+        int taobaoCategory = 0;
         int paipaiCategory = 0;
-        if (!shop.importFile(m_taobao, KindTaobao4, error) || !shop.importFile(m_paipai, KindPaipai, error, &paipaiCategory)) {
+        if (!shop.importFile(m_taobao, KindTaobao4, error, &taobaoCategory) || !shop.importFile(m_paipai, KindPaipai, error, &paipaiCategory)) {
             qWarning("import: %s", qPrintable(error));
             return {};
         }
@@ -160,20 +176,22 @@ class TestFileStores : public QObject
         {
             const char *file;
             ExportFormat format;
-            bool allCategories;
+            int categoryId; // 0: all
             bool descriptionFiles;
         };
         // Paipai files name their description files: those of the Paipai
-        // rows keep the names they came with (new ones are GUIDs).
-        const Layout layouts[] = {{"tb4.csv", FormatTaobao4, true, false},
-                                  {"tb5.csv", FormatTaobao5, true, false},
-                                  {"pp.csv", FormatPaipai, false, true},
-                                  {"general.csv", FormatGeneral, true, false}};
+        // rows keep the names they came with (new ones are GUIDs). A 5.x
+        // file of every category lists its rows in an order of the engine's
+        // own: one category each.
+        const Layout layouts[] = {{"tb4.csv", FormatTaobao4, 0, false},
+                                  {"tb5.csv", FormatTaobao5, taobaoCategory, false},
+                                  {"pp.csv", FormatPaipai, paipaiCategory, true},
+                                  {"general.csv", FormatGeneral, 0, false}};
         for (const Layout &layout : layouts) {
             SingleExportRequest request;
             request.filePath = shop.out() + QLatin1Char('/') + QLatin1String(layout.file);
             request.format = layout.format;
-            request.categoryId = layout.allCategories ? 0 : paipaiCategory;
+            request.categoryId = layout.categoryId;
             request.pictures = true;
             request.descriptionFiles = layout.descriptionFiles;
             OverwriteQuestions questions;
@@ -268,7 +286,8 @@ private slots:
         const QMap<QString, QByteArray> exported = importAndExportAll(server);
         QCOMPARE(exported.keys(), reference.keys());
         for (auto it = reference.cbegin(); it != reference.cend(); ++it)
-            QVERIFY2(exported.value(it.key()) == it.value(), qPrintable(it.key()));
+            QVERIFY2(exported.value(it.key()) == it.value(),
+                     qPrintable(it.key() + QLatin1Char('\n') + firstDifference(exported.value(it.key()), it.value())));
         QCOMPARE(server.storedRows("StoredPicture"), 4);
         QCOMPARE(server.storedRows("StoredDescription"), 4);
         QCOMPARE(server.storeFiles(), QStringList());
