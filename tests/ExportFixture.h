@@ -7,6 +7,7 @@
 #include "StoreFixture.h"
 
 #include "core/store/Category.h"
+#include "core/store/FileStores.h"
 #include "core/util/ProgressSink.h"
 
 #include <QDir>
@@ -39,22 +40,52 @@ public:
     // The number of rows of a table.
     int count(const QString &table) const { return int(StoreFixture::count(table)); }
 
-    // A description file in the description store, GB18030 like the stored ones.
+    // A description file in the description store, GB18030 like the stored
+    // ones; its path in the data folder (a server store keeps it as the row
+    // "desc/NAME", which that path also finds).
     QString description(const QString &name, const QString &text) const
     {
         const QString folder = DataFolder::descriptionStorePath();
-        QDir().mkpath(folder);
         const QString path = folder + QLatin1Char('/') + name;
-        writeFile(path, QStringEncoder("GB18030").encode(text));
+        const QByteArray bytes = QStringEncoder("GB18030").encode(text);
+        if (db().engine() == DatabaseEngine::PostgreSQL) {
+            QString error;
+            if (!DescriptionFileStore::of(db())->rewrite(QStringLiteral("desc/") + name, bytes, error))
+                qWarning("description: %s", qPrintable(error));
+            return path;
+        }
+        QDir().mkpath(folder);
+        writeFile(path, bytes);
         return path;
     }
 
-    // A picture file in the picture store.
+    // The bytes of a file of the description store, by the path a row holds.
+    QByteArray storedDescription(const QString &path) const
+    {
+        QByteArray bytes;
+        bool found = false;
+        QString error;
+        if (!DescriptionFileStore::of(db())->read(path, bytes, found, error) || !found)
+            return QByteArray("<missing>");
+        return bytes;
+    }
+
+    // A picture file in the picture store; its path in the data folder (a
+    // server store keeps it as a row).
     QString picture(const QString &fileName, const QByteArray &bytes) const
     {
         const QString folder = DataFolder::pictureStorePath();
-        QDir().mkpath(folder);
         const QString path = folder + QLatin1Char('/') + fileName;
+        if (db().engine() == DatabaseEngine::PostgreSQL) {
+            const QString source = root() + QStringLiteral("/picture.tmp");
+            writeFile(source, bytes);
+            QString error;
+            if (!PictureStore::of(db())->putFile(fileName, source, error))
+                qWarning("picture: %s", qPrintable(error));
+            QFile::remove(source);
+            return path;
+        }
+        QDir().mkpath(folder);
         writeFile(path, bytes);
         return path;
     }

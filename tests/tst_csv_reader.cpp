@@ -7,6 +7,7 @@
 #include "core/import/CsvTextSource.h"
 #include "core/import/HeaderNames.h"
 #include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
@@ -137,10 +138,45 @@ private:
         return ok;
     }
 
-    QString descriptionText(const QString &path)
+    // The text of the description file a row names, read from the store's
+    // description store.
+    QString descriptionText(const QString &storedPath)
     {
+        QByteArray bytes;
+        bool found = false;
+        QString error;
+        if (!DescriptionFileStore::of(db())->read(storedPath, bytes, found, error) || !found)
+            return QStringLiteral("<missing>");
         QStringDecoder decoder("GB18030");
-        return decoder.decode(readBytes(path));
+        return decoder.decode(bytes);
+    }
+
+    // A picture of the store's picture store.
+    QByteArray storedPicture(const QString &name)
+    {
+        QByteArray bytes;
+        return PictureStore::of(db())->readBytes(name, bytes) ? bytes : QByteArray("<missing>");
+    }
+
+    // The names of the store's pictures, sorted.
+    QStringList storedPictureNames()
+    {
+        if (db().engine() == DatabaseEngine::SQLite)
+            return QDir(DataFolder::pictureStorePath()).entryList(QDir::Files);
+        QStringList names;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT \"Name\" FROM \"StoredPicture\" ORDER BY \"Name\""));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+    // What a row names a description file copied in by the reader as: its
+    // path in the data folder's store, or the row key of a server's.
+    QString copiedDescription(const QString &name)
+    {
+        if (db().engine() == DatabaseEngine::SQLite)
+            return DataFolder::descriptionStorePath() + QLatin1Char('/') + name;
+        return QStringLiteral("desc/") + name;
     }
 
 private slots:
@@ -159,6 +195,10 @@ private slots:
             db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         QDir(DataFolder::descriptionStorePath()).removeRecursively();
         QDir(DataFolder::pictureStorePath()).removeRecursively();
+        if (db().engine() == DatabaseEngine::PostgreSQL) {
+            db().exec(QStringLiteral("DELETE FROM \"StoredPicture\""));
+            db().exec(QStringLiteral("DELETE FROM \"StoredDescription\""));
+        }
     }
     void cleanupTestCase()
     {
@@ -512,22 +552,21 @@ private slots:
         QCOMPARE(r[QStringLiteral("图片2")].toString(), QStringLiteral("p3"));
         QVERIFY(r[QStringLiteral("图片3")].isNull());
         for (const char *name : {"p1", "p2", "p3"})
-            QCOMPARE(readBytes(DataFolder::pictureStorePath() + QLatin1Char('/') + QLatin1String(name)
-                               + QStringLiteral(".jpg")),
-                     QByteArray(name));
+            QCOMPARE(storedPicture(QLatin1String(name) + QStringLiteral(".jpg")), QByteArray(name));
         // The description file holds the text whole, quotes single again.
         const QString desc = r[QStringLiteral("宝贝描述")].toString();
         // Stored relative to the data folder, so that the folder may move.
         QVERIFY2(desc.startsWith(QStringLiteral("desc/")), qPrintable(desc));
-        QCOMPARE(QFileInfo(ResolveDescriptionPath(desc)).absolutePath(), DataFolder::descriptionStorePath());
-        QCOMPARE(descriptionText(ResolveDescriptionPath(desc)), QStringLiteral("<p class=\"a\">第一行\r\n第二行\t制表</p>\r\n"));
+        if (db().engine() == DatabaseEngine::SQLite)
+            QCOMPARE(QFileInfo(ResolveDescriptionPath(desc)).absolutePath(), DataFolder::descriptionStorePath());
+        QCOMPARE(descriptionText(desc), QStringLiteral("<p class=\"a\">第一行\r\n第二行\t制表</p>\r\n"));
 
         const auto &r2 = rows[1];
         QCOMPARE(r2[QStringLiteral("店铺类目")].toString(), QStringLiteral(",5,"));
         QCOMPARE(r2[QStringLiteral("宝贝属性")].toString(), QStringLiteral("1:2;"));
         QCOMPARE(r2[QStringLiteral("宝贝价格")].toString(), QStringLiteral("3"));
         // An empty description still gets a file of its own.
-        QCOMPARE(descriptionText(ResolveDescriptionPath(r2[QStringLiteral("宝贝描述")].toString())), QStringLiteral("\r\n"));
+        QCOMPARE(descriptionText(r2[QStringLiteral("宝贝描述")].toString()), QStringLiteral("\r\n"));
         QVERIFY(r2[QStringLiteral("宝贝描述")].toString() != desc);
     }
 
@@ -563,7 +602,7 @@ private slots:
         QCOMPARE(r[QStringLiteral("图片2")].toString(), QStringLiteral("m2"));
         QCOMPARE(r[QStringLiteral("图片3")].toString(), QStringLiteral("m3"));
         QVERIFY(r[QStringLiteral("图片4")].isNull());
-        QCOMPARE(QDir(DataFolder::pictureStorePath()).entryList(QDir::Files).size(), 5);
+        QCOMPARE(storedPictureNames().size(), 5);
 
         // The next Taobao file of the same job is a 4.x file: read as 4.x, the
         // job's kind stays 2.
@@ -616,24 +655,26 @@ private slots:
         QCOMPARE(kind, 3);
         const auto rows = rowsOf(QStringLiteral("PPData"));
         QCOMPARE(rows.size(), 5);
-        const QString store = DataFolder::descriptionStorePath();
-        QCOMPARE(rows[0][QStringLiteral("商品详情")].toString(), store + QStringLiteral("/d1.htm"));
-        QCOMPARE(readBytes(store + QStringLiteral("/d1.htm")), QByteArray("bare"));
-        QCOMPARE(rows[1][QStringLiteral("商品详情")].toString(), store + QStringLiteral("/Item.HTML"));
-        QCOMPARE(readBytes(store + QStringLiteral("/Item.HTML")), QByteArray("absolute"));
-        QCOMPARE(descriptionText(ResolveDescriptionPath(rows[2][QStringLiteral("商品详情")].toString())),
+        QCOMPARE(rows[0][QStringLiteral("商品详情")].toString(), copiedDescription(QStringLiteral("d1.htm")));
+        QCOMPARE(descriptionText(rows[0][QStringLiteral("商品详情")].toString()), QStringLiteral("bare"));
+        QCOMPARE(rows[1][QStringLiteral("商品详情")].toString(), copiedDescription(QStringLiteral("Item.HTML")));
+        QCOMPARE(descriptionText(rows[1][QStringLiteral("商品详情")].toString()), QStringLiteral("absolute"));
+        QCOMPARE(descriptionText(rows[2][QStringLiteral("商品详情")].toString()),
                  QStringLiteral("<b>\"好\"</b>\r\n"));
         QCOMPARE(rows[3][QStringLiteral("商品详情")].toString(), QString());
         QCOMPARE(rows[4][QStringLiteral("商品详情")].toString(), QString());
-        QCOMPARE(QDir(store).entryList(QDir::Files).size(), 3);
+        if (db().engine() == DatabaseEngine::SQLite)
+            QCOMPARE(QDir(DataFolder::descriptionStorePath()).entryList(QDir::Files).size(), 3);
+        else
+            QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM \"StoredDescription\"")).toInt(), 3);
 
         QCOMPARE(rows[0][QStringLiteral("价格")].toString(), QStringLiteral("9.9"));
         QCOMPARE(rows[0][QStringLiteral("7天免邮包退")].toString(), QString());
         // Picture names lose their extension; the name with a path part is not copied.
         QCOMPARE(rows[0][QStringLiteral("图片")].toString(), QStringLiteral("a"));
-        QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/a.jpg")), QByteArray("A"));
+        QCOMPARE(storedPicture(QStringLiteral("a.jpg")), QByteArray("A"));
         QCOMPARE(rows[1][QStringLiteral("图片")].toString(), QStringLiteral("../x"));
-        QCOMPARE(QDir(DataFolder::pictureStorePath()).entryList(QDir::Files), QStringList({QStringLiteral("a.jpg")}));
+        QCOMPARE(storedPictureNames(), QStringList({QStringLiteral("a.jpg")}));
         QVERIFY(!QFile::exists(DataFolder::path() + QStringLiteral("/x.jpg")));
     }
 
@@ -699,6 +740,7 @@ private slots:
         QCOMPARE(rowsOf(QStringLiteral("PPData"))[0][QStringLiteral("图片2")].toString(), QStringLiteral("b.jpg"));
         QVERIFY(!QFileInfo::exists(DataFolder::pictureStorePath())
                 || QDir(DataFolder::pictureStorePath()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(storedPictureNames(), QStringList());
     }
 
     void refusals_data()
@@ -993,7 +1035,7 @@ private slots:
             QString value = rows[0][column].toString();
             if (column == QStringLiteral("宝贝描述") || column == QStringLiteral("商品详情"))
             {
-                value = descriptionText(ResolveDescriptionPath(value));
+                value = descriptionText(value);
                 if (value.endsWith(QStringLiteral("\r\n"))) // a stored text ends with CR LF
                     value.chop(2);
             }
@@ -1001,7 +1043,7 @@ private slots:
         }
         QCOMPARE(report.unknownColumns, unknown);
         if (kind == 3) {
-            QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/a1.jpg")), QByteArray("A"));
+            QCOMPARE(storedPicture(QStringLiteral("a1.jpg")), QByteArray("A"));
             QCOMPARE(report.picturesCopied, 2);
         }
     }
@@ -1192,8 +1234,7 @@ private slots:
         QString error;
         ImportReport report;
         QVERIFY2(import(path, kind, error, true, nullptr, &report, folder), qPrintable(error));
-        const QDir store(DataFolder::pictureStorePath());
-        QCOMPARE(store.entryList(QDir::Files), QStringList({QStringLiteral("inside.jpg"), QStringLiteral("own.jpg")}));
+        QCOMPARE(storedPictureNames(), QStringList({QStringLiteral("inside.jpg"), QStringLiteral("own.jpg")}));
         QCOMPARE(report.picturesCopied, 2);
         QCOMPARE(report.picturesMissing, 1);
         QCOMPARE(report.linkedFiles, QStringList({folder + QStringLiteral("/d.htm"), folder + QStringLiteral("/link.jpg")}));
@@ -1202,6 +1243,9 @@ private slots:
         QCOMPARE(rows[0][QStringLiteral("商品详情")].toString(), QString());
         QCOMPARE(descriptionText(rows[1][QStringLiteral("商品详情")].toString()), QStringLiteral("<p>far</p>"));
         // The copy's mode is the store's, as any new file there gets.
+        if (db().engine() != DatabaseEngine::SQLite)
+            return;
+        const QDir store(DataFolder::pictureStorePath());
         writeBytes(store.filePath(QStringLiteral("fresh")), "F");
         QCOMPARE(QFileInfo(store.filePath(QStringLiteral("own.jpg"))).permissions(),
                  QFileInfo(store.filePath(QStringLiteral("fresh"))).permissions());

@@ -221,7 +221,7 @@ private slots:
         } else if (kind == 3) {
             QCOMPARE(ExportFixture::readFile(folder + QStringLiteral("p1.jpg")), QByteArray("JPEG-1"));
             QCOMPARE(ExportFixture::readFile(folder + QStringLiteral("d1.htm")),
-                     ExportFixture::readFile(desc));
+                     f.storedDescription(desc));
             QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
         } else {
             QVERIFY(!QFileInfo::exists(folder)); // the general format copies nothing

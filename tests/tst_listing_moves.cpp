@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "core/store/Category.h"
+#include "core/store/FileStores.h"
 #include "core/store/ListingMoves.h"
 #include "core/util/DescriptionStore.h"
 
@@ -33,7 +34,7 @@ private:
         QString errorText;
         QVERIFY(InsertCategory(f.db(), QStringLiteral("源"), QString(), 0, ViewGeneral, true, store.source, errorText));
         QVERIFY(InsertCategory(f.db(), QStringLiteral("目标"), QString(), 0, ViewGeneral, true, store.target, errorText));
-        QVERIFY(SaveDescriptionFile(QStringLiteral("<p>衬衫</p>"), store.descriptionPath, errorText));
+        QVERIFY(DescriptionFileStore::of(f.db())->addText(QStringLiteral("<p>衬衫</p>"), store.descriptionPath, errorText));
         store.shirt = int(f.insert(QStringLiteral("BaseData"), {{QStringLiteral("商品名称"), QStringLiteral("衬衫")},
                                                                {QStringLiteral("商品价格"), 12.5},
                                                                {QStringLiteral("商品描述"), store.descriptionPath},
@@ -71,6 +72,8 @@ private:
 
     static int descriptionFiles(const StoreFixture &f)
     {
+        if (f.db().engine() == DatabaseEngine::PostgreSQL)
+            return int(f.count(QStringLiteral("\"StoredDescription\"")));
         return int(QDir(f.path() + QStringLiteral("/desc")).entryList(QDir::Files).size());
     }
 
@@ -124,10 +127,14 @@ private slots:
                      .value(QStringLiteral("宝贝描述")).toString(), copyPath);
         QCOMPARE(f.row(QStringLiteral("select 商品详情 from PPData where bID=?"), {copy})
                      .value(QStringLiteral("商品详情")).toString(), QStringLiteral("<b>text</b>"));
-        QFile original(ResolveDescriptionPath(store.descriptionPath)), copied(ResolveDescriptionPath(copyPath));
-        QVERIFY(original.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
-        QCOMPARE(copied.readAll(), original.readAll());
-        QVERIFY(QFileInfo(copied.fileName()).absolutePath() == QFileInfo(original.fileName()).absolutePath());
+        QByteArray original, copied;
+        bool found = false;
+        QString error;
+        const auto descriptions = DescriptionFileStore::of(f.db());
+        QVERIFY(descriptions->read(store.descriptionPath, original, found, error) && found);
+        QVERIFY(descriptions->read(copyPath, copied, found, error) && found);
+        QCOMPARE(copied, original);
+        QVERIFY(copyPath.startsWith(QLatin1String("desc/")));
     }
 
     // Each operation runs in one transaction: a refused target or a table

@@ -2,10 +2,9 @@
 
 #include "core/store/Database.h"
 #include "core/store/DescriptionEdits.h"
-#include "core/util/DescriptionStore.h"
+#include "core/store/FileStores.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 DescriptionEditCommand::DescriptionEditCommand(Database &db, RestoredHandler restored)
     : QUndoCommand(QCoreApplication::translate("DescriptionEditCommand", "编辑宝贝描述"))
@@ -21,17 +20,15 @@ std::unique_ptr<DescriptionEditCommand> DescriptionEditCommand::apply(Database &
     errorText.clear();
     std::unique_ptr<DescriptionEditCommand> command(new DescriptionEditCommand(db, std::move(restored)));
     command->m_newBytes = DescriptionFileBytes(text);
-    const QString existing = ExistingDescriptionFile(cell);
-    if (IsInDescriptionStore(existing)) {
-        QFile file(existing);
-        if (!file.open(QIODevice::ReadOnly)) {
-            errorText = file.errorString();
+    std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(db);
+    const QString stored = cell.trimmed();
+    if (store->contains(stored)) {
+        bool found = false;
+        if (!store->read(stored, command->m_oldBytes, found, errorText))
             return nullptr;
-        }
-        command->m_oldBytes = file.readAll();
-        command->m_filePath = existing;
+        command->m_filePath = stored;
         command->m_fileExisted = true;
-        if (!WriteFileAtomically(existing, command->m_newBytes, errorText))
+        if (!store->rewrite(stored, command->m_newBytes, errorText))
             return nullptr;
         return command;
     }
@@ -44,14 +41,13 @@ std::unique_ptr<DescriptionEditCommand> DescriptionEditCommand::apply(Database &
     const QHash<QString, QStringList> columns = DescriptionColumnsOfTables();
     if (!ListingSnapshot::takeColumns(db, ids, columns, command->m_before, errorText))
         return nullptr;
-    command->m_filePath = NewDescriptionFilePath();
-    if (!WriteFileAtomically(command->m_filePath, command->m_newBytes, errorText))
+    if (!store->addBytes(NewDescriptionFileName(), command->m_newBytes, command->m_filePath, errorText))
         return nullptr;
-    if (!SetListingDescription(db, listingId, StoredDescriptionPath(command->m_filePath), errorText)
+    if (!SetListingDescription(db, listingId, command->m_filePath, errorText)
         || !ListingSnapshot::takeColumns(db, ids, columns, command->m_after, errorText)) {
         QString ignored;
         command->m_before.restore(db, ignored);
-        QFile::remove(command->m_filePath);
+        store->remove(command->m_filePath, ignored);
         return nullptr;
     }
     command->m_columnsChanged = true;
@@ -61,11 +57,11 @@ std::unique_ptr<DescriptionEditCommand> DescriptionEditCommand::apply(Database &
 bool DescriptionEditCommand::writeState(bool after, QString &errorText)
 {
     errorText.clear();
+    std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(m_db);
     if (after || m_fileExisted) {
-        if (!WriteFileAtomically(m_filePath, after ? m_newBytes : m_oldBytes, errorText))
+        if (!store->rewrite(m_filePath, after ? m_newBytes : m_oldBytes, errorText))
             return false;
-    } else if (QFile::exists(m_filePath) && !QFile::remove(m_filePath)) {
-        errorText = QFile(m_filePath).errorString();
+    } else if (!store->remove(m_filePath, errorText)) {
         return false;
     }
     if (m_columnsChanged)

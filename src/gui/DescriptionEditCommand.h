@@ -33,7 +33,7 @@ public:
     void undo() override;
     void redo() override;
 
-    // The file the edit wrote.
+    // The stored path of the file the edit wrote ("desc/....htm").
     QString filePath() const { return m_filePath; }
 
 private:

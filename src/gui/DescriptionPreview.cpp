@@ -1,6 +1,8 @@
 #include "gui/DescriptionPreview.h"
 
+#include "core/store/Database.h"
 #include "core/store/DescriptionEdits.h"
+#include "core/store/FileStores.h"
 #include "core/util/DescriptionStore.h"
 #include "gui/GridParts.h"
 #include "gui/PictureCellDelegate.h"
@@ -111,6 +113,36 @@ DescriptionPreview::DescriptionPreview(QWidget *parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &DescriptionPreview::showSourceIfOpen);
 }
 
+void DescriptionPreview::setDatabase(const Database *db)
+{
+    m_db = db;
+}
+
+std::unique_ptr<DescriptionFileStore> DescriptionPreview::descriptionStore() const
+{
+    return m_db && m_db->isOpen() ? DescriptionFileStore::of(*m_db) : DescriptionFileStore::inDataFolder();
+}
+
+void DescriptionPreview::showCell(const QString &descriptionCell)
+{
+    // A server store keeps its description files as rows: their bytes are
+    // shown (pictures they name relatively have no folder to come from).
+    const QString stored = descriptionCell.trimmed();
+    if (m_db && m_db->isOpen() && m_db->engine() == DatabaseEngine::PostgreSQL
+        && (stored.startsWith(QLatin1String("desc/")) || ClassifyDescPath(stored) == 1)) {
+        QByteArray bytes;
+        bool found = false;
+        QString ignored;
+        if (descriptionStore()->read(stored, bytes, found, ignored) && found) {
+            m_source = descriptionCell;
+            m_browser->document()->setBaseUrl(QUrl());
+            m_browser->setHtml(ShownText(decodeDescription(bytes.left(qsizetype(MaxShownCharacters) * 4))));
+            return;
+        }
+    }
+    showDescription(DescriptionSourceOf(descriptionCell));
+}
+
 void DescriptionPreview::setThumbnailCache(ThumbnailCache *cache)
 {
     m_strip->setCache(cache);
@@ -126,7 +158,7 @@ void DescriptionPreview::showListing(const QStringList &pictureNames, const QStr
     m_listingId = listingId;
     m_pictureNames = pictureNames;
     m_strip->setNames(pictureNames);
-    showDescription(DescriptionSourceOf(descriptionCell));
+    showCell(descriptionCell);
     if (keepEdit)
         return;
     m_sourceLoaded = false;
@@ -163,7 +195,7 @@ bool DescriptionPreview::loadSource(QString &errorText)
 {
     errorText.clear();
     QString text;
-    const bool ok = !m_hasListing || LoadDescriptionText(m_cell, text, errorText);
+    const bool ok = !m_hasListing || LoadDescriptionText(*descriptionStore(), m_cell, text, errorText);
     m_editor->setPlainText(text);
     m_editor->document()->setModified(false);
     m_sourceLoaded = true;

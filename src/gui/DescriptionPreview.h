@@ -3,6 +3,10 @@
 #include <QGroupBox>
 #include <QStringList>
 
+#include <memory>
+
+class Database;
+class DescriptionFileStore;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -22,6 +26,9 @@ class DescriptionPreview : public QGroupBox
 public:
     explicit DescriptionPreview(QWidget *parent = nullptr);
 
+    // The store whose description files are shown and edited; without one
+    // (or while it is closed) the data folder's.
+    void setDatabase(const Database *db);
     // Where the pictures' thumbnails come from; without one no pictures show.
     void setThumbnailCache(ThumbnailCache *cache);
 
@@ -68,7 +75,11 @@ signals:
 private:
     void showSourceIfOpen();
     void updateSaveButton();
+    // Shows what a description cell names (see showListing).
+    void showCell(const QString &descriptionCell);
+    std::unique_ptr<DescriptionFileStore> descriptionStore() const;
 
+    const Database *m_db = nullptr;
     QTabWidget *m_tabs;
     QTextBrowser *m_browser;
     QPlainTextEdit *m_editor;

@@ -529,6 +529,7 @@ void MainWindow::createCentralArea()
                            static_cast<QWidget *>(m_ui->paipaiGrid), youa})
         stack->addWidget(level);
     m_ui->thumbnails = new ThumbnailCache(this);
+    m_ui->thumbnails->setDatabase(&m_db);
     for (ListingGrid *grid : {m_ui->generalGrid, m_ui->taobaoGrid, m_ui->paipaiGrid}) {
         grid->showPictureThumbnails(m_ui->thumbnails);
         connect(grid, &ListingGrid::focusedRecordChanged, this, [this, grid] { showFocusedDescription(grid); });
@@ -549,6 +550,7 @@ void MainWindow::createCentralArea()
     gridLayout->addWidget(stack, 1);
 
     m_ui->preview = new DescriptionPreview(this);
+    m_ui->preview->setDatabase(&m_db);
     m_ui->preview->setThumbnailCache(m_ui->thumbnails);
     connect(m_ui->preview, &DescriptionPreview::saveRequested, this, &MainWindow::saveShownDescription);
     connect(m_ui->preview, &DescriptionPreview::errorOccurred, this, &MainWindow::showError);

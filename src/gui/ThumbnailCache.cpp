@@ -1,13 +1,19 @@
 #include "gui/ThumbnailCache.h"
 
+#include "core/store/ConnectionString.h"
+#include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/util/DataFolder.h"
 #include "core/util/PictureCells.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -16,13 +22,9 @@ QString keyOf(const QString &name, int size)
     return QString::number(size) + QLatin1Char('/') + name;
 }
 
-// Reads a picture at thumbnail size; a null image when it cannot be read.
-QImage readThumbnail(const QString &folder, const QString &name, int size)
+// Decodes a picture at thumbnail size; a null image when it cannot be read.
+QImage decodeThumbnail(QImageReader &reader, int size)
 {
-    const QString file = PictureStoreFileOf(folder, name);
-    if (file.isEmpty())
-        return QImage();
-    QImageReader reader(file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && (full.width() > size || full.height() > size))
@@ -34,6 +36,32 @@ QImage readThumbnail(const QString &folder, const QString &name, int size)
     if (image.width() > size || image.height() > size)
         image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage readThumbnail(const QString &folder, const QString &name, int size)
+{
+    const QString file = PictureStoreFileOf(folder, name);
+    if (file.isEmpty())
+        return QImage();
+    QImageReader reader(file);
+    return decodeThumbnail(reader, size);
+}
+
+QImage thumbnailOfBytes(const QByteArray &bytes, int size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return decodeThumbnail(reader, size);
+}
+
+QImage readStoredThumbnail(const Database &db, const QString &name, int size)
+{
+    QByteArray bytes;
+    if (!PictureStore::of(db)->readShown(name, bytes))
+        return QImage();
+    return thumbnailOfBytes(bytes, size);
 }
 
 } // namespace
@@ -59,6 +87,12 @@ ThumbnailCache::~ThumbnailCache()
     m_pool.waitForDone();
 }
 
+void ThumbnailCache::setDatabase(const Database *db)
+{
+    m_db = db;
+    clear();
+}
+
 void ThumbnailCache::setStoreFolder(const QString &folder)
 {
     clear();
@@ -75,6 +109,8 @@ void ThumbnailCache::clear()
     m_missing.clear();
     m_pending.clear();
     m_storeFolder = DataFolder::pictureStorePath();
+    m_serverUrl = m_db && m_db->isOpen() && m_db->engine() == DatabaseEngine::PostgreSQL ? m_db->serverUrl()
+                                                                                         : QString();
 }
 
 ThumbnailCache::State ThumbnailCache::thumbnail(const QString &name, int size, QPixmap &pixmap)
@@ -92,7 +128,7 @@ ThumbnailCache::State ThumbnailCache::thumbnail(const QString &name, int size, Q
     m_pending.insert(key);
     {
         QMutexLocker lock(&m_mutex);
-        m_queue.push_front(Request{key, name, m_storeFolder, size});
+        m_queue.push_front(Request{key, name, m_storeFolder, m_serverUrl, size});
         // Rows long scrolled past are not read; asked again, they queue again.
         while (m_queue.size() > size_t(MaxQueued)) {
             m_pending.remove(m_queue.back().key);
@@ -114,6 +150,11 @@ void ThumbnailCache::startWorkerIfIdle()
 
 void ThumbnailCache::runWorker()
 {
+    // Connections belong to the thread that opened them: a server store's
+    // pictures are read over one of this run's own.
+    std::unique_ptr<Database> serverDb;
+    QString openedUrl;
+    bool openFailed = false;
     for (;;) {
         Request request;
         {
@@ -125,12 +166,41 @@ void ThumbnailCache::runWorker()
             request = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        const QImage image = readThumbnail(request.folder, request.name, request.size);
+        QImage image;
+        if (request.serverUrl.isEmpty()) {
+            image = readThumbnail(request.folder, request.name, request.size);
+        } else {
+            if (openedUrl != request.serverUrl) {
+                openedUrl = request.serverUrl;
+                serverDb = std::make_unique<Database>();
+                PostgreSqlTarget target;
+                QString error;
+                openFailed = !ParsePostgreSqlUrl(request.serverUrl, target, error)
+                    || !serverDb->openPostgreSql(target, QString(), error);
+            }
+            if (openFailed) {
+                QMetaObject::invokeMethod(
+                    this, [this, request] { readOnWindowThread(request); }, Qt::QueuedConnection);
+                continue;
+            }
+            image = readStoredThumbnail(*serverDb, request.name, request.size);
+        }
         // The cache waits for its readers before it goes, so it is alive
         // here; a result still queued when it goes is dropped with it.
         QMetaObject::invokeMethod(
             this, [this, key = request.key, image] { deliver(key, image); }, Qt::QueuedConnection);
     }
+}
+
+void ThumbnailCache::readOnWindowThread(const Request &request)
+{
+    // The store may have changed since the request was made.
+    if (!m_pending.contains(request.key))
+        return;
+    QImage image;
+    if (m_db && m_db->isOpen() && m_db->serverUrl() == request.serverUrl)
+        image = readStoredThumbnail(*m_db, request.name, request.size);
+    deliver(request.key, image);
 }
 
 void ThumbnailCache::deliver(const QString &key, const QImage &image)

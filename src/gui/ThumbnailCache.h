@@ -11,6 +11,8 @@
 
 #include <deque>
 
+class Database;
+
 // Small pictures of the picture store for the grids and the preview. A
 // picture is read off the window's thread (QImageReader decodes it straight
 // at the small size), then kept in a cache bounded by memory; until then the
@@ -30,6 +32,12 @@ public:
     explicit ThumbnailCache(QObject *parent = nullptr);
     ~ThumbnailCache() override;
 
+    // The store whose pictures are shown. On a server store the pictures
+    // are rows, read over a connection of the reading thread's own (libpq
+    // finds the password itself); when none can be had they are read on the
+    // window's thread over db's. Without one, or on SQLite, pictures come from
+    // the store folder.
+    void setDatabase(const Database *db);
     // The folder pictures are looked up in; the data folder's picture store
     // until set.
     void setStoreFolder(const QString &folder);
@@ -61,12 +69,17 @@ private:
         QString key;
         QString name;
         QString folder;
+        QString serverUrl; // set: the picture is a row of that server store
         int size = 0;
     };
     void startWorkerIfIdle();
     void runWorker();
+    // A server store's picture read over the window's own connection.
+    void readOnWindowThread(const Request &request);
     void deliver(const QString &key, const QImage &image);
 
+    const Database *m_db = nullptr;
+    QString m_serverUrl;
     QString m_storeFolder;
     QCache<QString, QPixmap> m_pixmaps;
     QCache<QString, bool> m_missing;

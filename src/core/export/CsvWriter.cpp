@@ -5,6 +5,7 @@
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/Listings.h"
 #include "core/store/TableDefs.h"
 #include "core/util/ProgressSink.h"
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -133,8 +135,11 @@ void appendQuoted(QString &out, const QString &text)
 class RowWriter
 {
 public:
-    RowWriter(const ExportFileJob &job, const QSqlRecord &record, const TableDef *table)
+    RowWriter(const Database &db, const ExportFileJob &job, const QSqlRecord &record, const TableDef *table)
         : m_job(job)
+        , m_pictures(db.engine() == DatabaseEngine::PostgreSQL ? PictureStore::of(db)
+                                                               : PictureStore::inFolder(job.sourcePictureFolder))
+        , m_descriptions(DescriptionFileStore::of(db))
     {
         m_rules.reserve(size_t(record.count()));
         for (int i = 0; i < record.count(); ++i) {
@@ -171,8 +176,7 @@ public:
             case CellRule::TaobaoPictures: {
                 const QString pictures = value.toString();
                 if (!pictures.isEmpty())
-                    ExportTaobaoPictures(pictures, m_job.sourcePictureFolder,
-                                         m_job.destPictureFolder);
+                    ExportTaobaoPictures(pictures, *m_pictures, m_job.destPictureFolder);
                 appendQuoted(line, pictures);
                 break;
             }
@@ -181,7 +185,7 @@ public:
                 if (name.isEmpty()) {
                     line += QStringLiteral("\"\"");
                 } else {
-                    ExportPaipaiPicture(name, m_job.sourcePictureFolder, m_job.destPictureFolder);
+                    ExportPaipaiPicture(name, *m_pictures, m_job.destPictureFolder);
                     line += QLatin1Char('"');
                     line += name;
                     line += QStringLiteral(".jpg\"");
@@ -189,14 +193,14 @@ public:
                 break;
             }
             case CellRule::EmbeddedDescription: {
-                if (!EmbeddedDescriptionText(value.toString(), m_text, errorText))
+                if (!EmbeddedDescriptionText(value.toString(), *m_descriptions, m_text, errorText))
                     return false;
                 appendQuoted(line, m_text);
                 break;
             }
             case CellRule::DescriptionFile:
                 appendQuoted(line,
-                             ExportDescriptionFile(value.toString(), m_job.destPictureFolder));
+                             ExportDescriptionFile(value.toString(), *m_descriptions, m_job.destPictureFolder));
                 break;
             case CellRule::PaipaiVersion:
                 line += QStringLiteral("\"拍拍助理2013 [100]\"");
@@ -209,6 +213,8 @@ public:
 
 private:
     const ExportFileJob &m_job;
+    std::unique_ptr<PictureStore> m_pictures;
+    std::unique_ptr<DescriptionFileStore> m_descriptions;
     std::vector<CellRule> m_rules;
     QString m_text; // reused for description texts
 };
@@ -332,8 +338,8 @@ private:
 // Steps from opening the file on: any failure gives its text. The rows go to
 // a temporary file that replaces the target only once it is complete, so a
 // failure, a cancel or a crash leaves the target as it was.
-bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
-               QSqlQuery &query, ProgressSink &progress, QString &errorText)
+bool writeRows(const Database &db, const ExportFileJob &job, const QString &table, int rowCount,
+                QSqlQuery &query, ProgressSink &progress, QString &errorText)
 {
     const bool merge = job.fileExisted && IsMergeChoice(job.existingChoice);
     TemporaryExportFile target(job.filePath);
@@ -352,7 +358,7 @@ bool writeRows(const ExportFileJob &job, const QString &table, int rowCount,
     progress.setMaximum(rowCount);
     progress.setPosition(0);
 
-    RowWriter rows(job, query.record(), FindTableDef(table));
+    RowWriter rows(db, job, query.record(), FindTableDef(table));
     int position = 0;
     bool first = true;
     while (query.next()) {
@@ -559,7 +565,7 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
     QSqlQuery query;
     if (!OpenExportRows(db, kind, job.categoryId, job.rowRange, query, errorText))
         return false;
-    const bool ok = writeRows(job, TableNameOfKind(kind), rowCount, query, progress, errorText);
+    const bool ok = writeRows(db, job, TableNameOfKind(kind), rowCount, query, progress, errorText);
     query.finish();
     return ok;
 }

@@ -17,7 +17,7 @@ struct ExportFileJob
     DataKind dataKind = KindGeneral; // general, Taobao 4.x, Taobao 5.x or Paipai
     ExistingFileChoice existingChoice = ChoiceOverwrite; // answer given for an existing file
     bool fileExisted = false;  // the file existed when the job started
-    QString sourcePictureFolder; // the picture store
+    QString sourcePictureFolder; // the picture store's folder (a SQLite store; a server keeps its own)
     QString destPictureFolder;   // where pictures and description files go
     bool pictures = false;       // copy pictures
     bool descriptionFiles = false; // general format: descriptions as separate files

@@ -98,7 +98,7 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
     job.dataKind = KindOfExportFormat(request.format);
     job.existingChoice = choice;
     job.fileExisted = existed;
-    job.sourcePictureFolder = PictureStoreFolder();
+    job.sourcePictureFolder = db.engine() == DatabaseEngine::SQLite ? PictureStoreFolder() : QString();
     // Paipai files always keep their pictures in the folder named like the file.
     const PictureFolderMode mode = job.dataKind == KindPaipai ? PictureFolderSameName : request.pictureFolder;
     // With pictures off the folder is not made, but description files still
@@ -174,7 +174,7 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
     jobs.setMaximum(total);
     jobs.setPosition(0);
 
-    const QString store = PictureStoreFolder();
+    const QString store = db.engine() == DatabaseEngine::SQLite ? PictureStoreFolder() : QString();
     const DataKind kind = KindOfExportFormat(format);
     ExistingFileAnswers answers;
     bool overall = true;

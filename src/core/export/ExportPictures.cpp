@@ -1,41 +1,56 @@
 #include "core/export/ExportPictures.h"
 
+#include "core/store/FileStores.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
-#include "core/util/Pictures.h"
 #include "core/util/TextUtils.h"
 
-void ExportTaobaoPictures(const QString &newPictures, const QString &storeFolder,
-                          const QString &folder)
+#include <QDir>
+
+void ExportTaobaoPictures(const QString &newPictures, const PictureStore &store, const QString &folder)
 {
-    if (newPictures.isEmpty())
+    if (newPictures.isEmpty() || folder.isEmpty())
         return;
     // Picture names end before the type digit: name:type:position:...|;
     const QString names = CollectRegexMatches(newPictures, QStringLiteral("([^;:]*?):\\d:\\d:"));
-    if (!names.isEmpty())
-        CopyPictureList(names, storeFolder, folder, PicturesFromStore);
+    if (names.isEmpty() || !QDir().mkpath(folder))
+        return;
+    for (const QString &line : names.split(QLatin1Char('\n'))) {
+        const QString name = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+        if (!IsSafeFileName(name))
+            continue;
+        const QString destination = JoinPath(folder, name + QStringLiteral(".tbi"));
+        if (!store.copyOut(name + QStringLiteral(".jpg"), destination))
+            store.copyOut(name + QStringLiteral(".gif"), destination);
+    }
 }
 
-void ExportPaipaiPicture(const QString &name, const QString &storeFolder, const QString &folder)
+void ExportPaipaiPicture(const QString &name, const PictureStore &store, const QString &folder)
 {
     if (folder.isEmpty() || name.isEmpty() || !IsSafeFileName(name))
         return;
     const QString file = name + QStringLiteral(".jpg");
-    CopyFileReplacing(JoinPath(storeFolder, file), JoinPath(folder, file));
+    store.copyOut(file, JoinPath(folder, file));
 }
 
-QString ExportDescriptionFile(const QString &storedPath, const QString &folder)
+QString ExportDescriptionFile(const QString &storedPath, const DescriptionFileStore &store, const QString &folder)
 {
     const QString name = FileNamePart(storedPath);
     if (!folder.isEmpty() && !name.isEmpty() && IsSafeFileName(name))
-        CopyFileReplacing(ResolveDescriptionPath(storedPath), JoinPath(folder, name));
+        store.copyOut(storedPath, JoinPath(folder, name));
     return name;
 }
 
-bool EmbeddedDescriptionText(const QString &storedPath, QString &text, QString &errorText)
+bool EmbeddedDescriptionText(const QString &storedPath, const DescriptionFileStore &store, QString &text,
+                             QString &errorText)
 {
-    if (!ReadDescriptionForCsv(storedPath, text, errorText))
+    text.clear();
+    QByteArray bytes;
+    bool found = false;
+    if (!store.read(storedPath, bytes, found, errorText))
         return false;
+    if (found)
+        text = DescriptionBytesForCsv(bytes);
     text.remove(QLatin1Char('\t'));
     return true;
 }

@@ -2,24 +2,28 @@
 
 #include <QString>
 
+class DescriptionFileStore;
+class PictureStore;
+
 // The files an export writes beside its CSV file: pictures under the names the
-// target tool expects, and description HTML files. Copies never fail a job: a
-// file that cannot be copied, or whose name from the store could lead outside
-// its folder, is skipped and the cell is written as if it had been copied.
+// target tool expects, and description HTML files, taken from the shop's
+// picture and description stores. Copies never fail a job: a file that cannot
+// be copied, or whose name from the store could lead outside its folder, is
+// skipped and the cell is written as if it had been copied.
 
 // Taobao: every picture named in a 新图片 value, n.jpg from the store (n.gif
 // when there is no n.jpg), becomes folder/n.tbi.
-void ExportTaobaoPictures(const QString &newPictures, const QString &storeFolder,
-                          const QString &folder);
+void ExportTaobaoPictures(const QString &newPictures, const PictureStore &store, const QString &folder);
 
-// Paipai: the picture v of a picture column, store/v.jpg, becomes folder/v.jpg.
-void ExportPaipaiPicture(const QString &name, const QString &storeFolder, const QString &folder);
+// Paipai: the picture v of a picture column, v.jpg of the store, becomes folder/v.jpg.
+void ExportPaipaiPicture(const QString &name, const PictureStore &store, const QString &folder);
 
 // A description kept as a file: copies the stored file into folder and returns
 // its file name, the text of the cell (also when the copy was skipped).
-QString ExportDescriptionFile(const QString &storedPath, const QString &folder);
+QString ExportDescriptionFile(const QString &storedPath, const DescriptionFileStore &store, const QString &folder);
 
 // An embedded description: the stored file's text with line breaks and tabs
 // dropped and double quotes doubled, ready to be quoted. An empty path or a
 // missing file gives an empty text; false with errorText when reading fails.
-bool EmbeddedDescriptionText(const QString &storedPath, QString &text, QString &errorText);
+bool EmbeddedDescriptionText(const QString &storedPath, const DescriptionFileStore &store, QString &text,
+                             QString &errorText);

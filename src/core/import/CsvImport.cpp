@@ -3,6 +3,8 @@
 #include "core/import/CsvBodyReader.h"
 #include "core/import/CsvTextSource.h"
 #include "core/import/ImportedFiles.h"
+#include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/RowInserter.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
@@ -27,7 +29,10 @@ class DatabaseRowTarget final : public CsvRowTarget
 public:
     DatabaseRowTarget(const Database &db, const ReaderLayout &layout, const QString &filePath,
                       const QString &pictureStore, const QString &pictureFolder, ImportReport &report)
-        : m_inserter(db), m_filePath(filePath), m_pictureStore(pictureStore), m_pictureFolder(pictureFolder),
+        : m_inserter(db), m_db(db), m_filePath(filePath),
+          m_pictures(db.engine() == DatabaseEngine::PostgreSQL ? PictureStore::of(db)
+                                                                : PictureStore::inFolder(pictureStore)),
+          m_descriptions(DescriptionFileStore::of(db)), m_pictureFolder(pictureFolder),
           m_csvFolder(ResolvedFolder(QFileInfo(filePath).absolutePath())), m_report(report)
     {
         QString error;
@@ -49,7 +54,7 @@ public:
     {
         QString path;
         QString error;
-        if (!SaveDescriptionFile(text, path, error))
+        if (!m_descriptions->addText(text, path, error))
             throw CsvReadError(error);
         return path;
     }
@@ -68,32 +73,48 @@ public:
             }
             if (!LiesInside(reference, m_csvFolder) && !m_report.outsideFiles.contains(reference))
                 m_report.outsideFiles << reference;
-            return ImportDescriptionFile(reference, MakeUniqueDescPath(FileNamePart(reference)));
+            return importDescription(reference, FileNamePart(reference));
         }
         if (!IsSafeFileName(reference))
             return QString();
         const QString source = JoinPath(StripFileExt(m_filePath), reference);
         if (!takes(source))
             return QString();
-        return ImportDescriptionFile(source, MakeUniqueDescPath(reference));
+        return importDescription(source, reference);
     }
 
     void copyTaobaoPictures(const QString &names) override
     {
         for (const QString &name : names.split(QStringLiteral("\r\n"))) {
             if (IsSafeFileName(name))
-                copyPicture(JoinPath(m_pictureFolder, name + QStringLiteral(".tbi")),
-                            JoinPath(m_pictureStore, name + QStringLiteral(".jpg")));
+                copyPicture(JoinPath(m_pictureFolder, name + QStringLiteral(".tbi")), name + QStringLiteral(".jpg"));
         }
     }
 
     void copyPaipaiPicture(const QString &fileName) override
     {
         if (IsSafeFileName(fileName))
-            copyPicture(JoinPath(m_pictureFolder, fileName), JoinPath(m_pictureStore, fileName));
+            copyPicture(JoinPath(m_pictureFolder, fileName), fileName);
     }
 
 private:
+    // Copies a seller's description file into the description store under
+    // fileName (digits added when taken); the path the row keeps, empty when
+    // it could not be copied.
+    QString importDescription(const QString &source, const QString &fileName)
+    {
+        if (m_db.engine() != DatabaseEngine::PostgreSQL)
+            return ImportDescriptionFile(source, MakeUniqueDescPath(fileName));
+        QByteArray bytes;
+        QString stored;
+        QString error;
+        if (!ImportedDescriptionBytes(source, bytes))
+            return QString();
+        if (!m_descriptions->addBytes(fileName, bytes, stored, error))
+            throw CsvReadError(error);
+        return stored;
+    }
+
     void noteLinked(const QString &path)
     {
         if (!m_report.linkedFiles.contains(path))
@@ -116,22 +137,25 @@ private:
         return false;
     }
 
-    void copyPicture(const QString &source, const QString &destination)
+    void copyPicture(const QString &source, const QString &storeName)
     {
         const ImportSourceCheck check = CheckImportSource(source, {m_csvFolder});
         if (check == ImportSourceCheck::LinkedOutside) {
             noteLinked(source);
             return;
         }
-        if (check == ImportSourceCheck::Regular && !CopyFileReplacing(source, destination).isEmpty())
+        QString ignored;
+        if (check == ImportSourceCheck::Regular && m_pictures->putFile(storeName, source, ignored))
             ++m_report.picturesCopied;
         else
             ++m_report.picturesMissing;
     }
 
     RowInserter m_inserter;
+    const Database &m_db;
     QString m_filePath;
-    QString m_pictureStore;
+    std::unique_ptr<PictureStore> m_pictures;
+    std::unique_ptr<DescriptionFileStore> m_descriptions;
     QString m_pictureFolder;
     QString m_csvFolder;
     ImportReport &m_report;

@@ -11,7 +11,9 @@ class Database;
 // Reads one Taobao Assistant (4.x or 5.x) or Paipai Assistant CSV file into
 // the table of its layout, as rows of the category categoryId: descriptions
 // become files of the description store, and with importPictures the pictures
-// are copied from pictureFolder into pictureStore.
+// are copied from pictureFolder into the picture store: the folder
+// pictureStore on a SQLite store, the store's own rows on PostgreSQL (see
+// FileStores.h), written inside the connection's open transaction.
 //
 // dataKind is the import's data kind: KindTaobao4 (or KindTaobao5) for Taobao
 // files, KindPaipai for Paipai. A Taobao file is read as 5.x or 4.x by its own

@@ -154,7 +154,9 @@ bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataK
         ok = UpdateCategory(db, targetCategoryId, request.renameCategory ? fileName : request.existingCategoryName,
                             file, ViewGeneral, errorText);
     }
-    const QString pictureStore = request.importPictures ? PictureStoreFolder() : DataFolder::pictureStorePath();
+    const QString pictureStore = request.importPictures && db.engine() == DatabaseEngine::SQLite
+        ? PictureStoreFolder()
+        : DataFolder::pictureStorePath();
     ok = ok
         && ImportCsvFile(db, file, targetCategoryId, errorText, pictureStore, request.pictureFolder.trimmed(),
                          request.importPictures, progress, dataKind, rowsPosted, report);
@@ -239,7 +241,8 @@ bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, P
     const int count = int(list.size());
     jobs.setMaximum(count);
     jobs.setPosition(0);
-    const QString pictureStore = PictureStoreFolder();
+    const QString pictureStore =
+        db.engine() == DatabaseEngine::SQLite ? PictureStoreFolder() : DataFolder::pictureStorePath();
     QString pictureFolder;
     for (int i = 0; i < count; ++i) {
         const TransferJob &job = list[i];

@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <functional>
+
 namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
@@ -72,30 +74,30 @@ ImportSourceCheck CheckImportSource(const QString &path, const QStringList &allo
     return ImportSourceCheck::LinkedOutside;
 }
 
-QString ImportDescriptionFile(const QString &source, const QString &destination)
+namespace {
+
+// Opens a description file and finds how it is encoded: Unknown for a file
+// copied as it is; in is positioned after any byte-order mark.
+bool openDescription(QFile &in, CsvEncoding &encoding)
 {
-    QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
-        return QString();
+    if (!QFileInfo(in.fileName()).isFile() || !in.open(QIODevice::ReadOnly))
+        return false;
     int markLength = 0;
-    CsvEncoding encoding = EncodingFromMark(in.peek(3), markLength);
+    encoding = EncodingFromMark(in.peek(3), markLength);
     if (encoding == CsvEncoding::Unknown) {
-        if (!isUtf8Text(in)) {
-            in.close();
-            return CopyFileReplacing(source, destination);
-        }
-        encoding = CsvEncoding::Utf8;
+        if (isUtf8Text(in))
+            encoding = CsvEncoding::Utf8;
         in.seek(0);
     } else {
         in.seek(markLength);
     }
+    return true;
+}
 
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDir().mkpath(QFileInfo(destination).absolutePath());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QString();
-    }
+// Feeds the text of in, encoded as encoding, to write in GB18030 piece by
+// piece; false when reading or writing fails.
+bool convertDescription(QFile &in, CsvEncoding encoding, const std::function<bool(const QByteArray &)> &write)
+{
     Utf8Decoder utf8;
     Utf16Decoder utf16(encoding == CsvEncoding::Utf16BE);
     QStringEncoder gb18030("GB18030");
@@ -116,14 +118,52 @@ QString ImportDescriptionFile(const QString &source, const QString &destination)
             else
                 utf16.finish(text);
         }
-        const QByteArray bytes = gb18030.encode(text);
-        ok = out.write(bytes) == bytes.size();
+        ok = write(gb18030.encode(text));
     }
-    ok = ok && in.error() == QFileDevice::NoError;
+    return ok && in.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+QString ImportDescriptionFile(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    CsvEncoding encoding = CsvEncoding::Unknown;
+    if (!openDescription(in, encoding))
+        return QString();
+    if (encoding == CsvEncoding::Unknown) {
+        in.close();
+        return CopyFileReplacing(source, destination);
+    }
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDir().mkpath(QFileInfo(destination).absolutePath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+    }
+    bool ok = convertDescription(in, encoding,
+                                 [&](const QByteArray &bytes) { return out.write(bytes) == bytes.size(); });
     out.close();
     if (!ok || out.error() != QFileDevice::NoError) {
         out.remove();
         return QString();
     }
     return destination;
+}
+
+bool ImportedDescriptionBytes(const QString &source, QByteArray &bytes)
+{
+    bytes.clear();
+    QFile in(source);
+    CsvEncoding encoding = CsvEncoding::Unknown;
+    if (!openDescription(in, encoding))
+        return false;
+    if (encoding == CsvEncoding::Unknown) {
+        bytes = in.readAll();
+        return in.error() == QFileDevice::NoError;
+    }
+    return convertDescription(in, encoding, [&](const QByteArray &piece) {
+        bytes += piece;
+        return true;
+    });
 }

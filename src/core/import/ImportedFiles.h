@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,3 +30,7 @@ bool LiesInside(const QString &path, const QString &folder);
 // any other file is copied as it is. Works in pieces, so a file of any size
 // takes little memory. Returns destination, or empty text when it failed.
 QString ImportDescriptionFile(const QString &source, const QString &destination);
+
+// The bytes ImportDescriptionFile would write for source, for a store that
+// keeps them as a row. False when the file cannot be read.
+bool ImportedDescriptionBytes(const QString &source, QByteArray &bytes);

@@ -1,17 +1,13 @@
 #include "core/store/DescriptionEdits.h"
 
 #include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/StoreError.h"
 #include "core/store/StoreTransaction.h"
 #include "core/util/DescriptionStore.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QUuid>
 
 QHash<QString, QStringList> DescriptionColumnsOfTables()
 {
@@ -23,35 +19,23 @@ QHash<QString, QStringList> DescriptionColumnsOfTables()
     };
 }
 
-QString ExistingDescriptionFile(const QString &cell)
-{
-    const QString text = cell.trimmed();
-    if (!text.startsWith(QLatin1String("desc/")) && ClassifyDescPath(text) != 1)
-        return QString();
-    const QString path = ResolveDescriptionPath(text);
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
-bool IsInDescriptionStore(const QString &path)
-{
-    return !path.isEmpty() && StoredDescriptionPath(path).startsWith(QLatin1String("desc/"));
-}
-
-bool LoadDescriptionText(const QString &cell, QString &text, QString &errorText)
+bool LoadDescriptionText(const DescriptionFileStore &store, const QString &cell, QString &text, QString &errorText)
 {
     errorText.clear();
     text.clear();
-    const QString path = ExistingDescriptionFile(cell);
-    if (path.isEmpty()) {
+    const QString stored = cell.trimmed();
+    QByteArray bytes;
+    bool found = false;
+    if (!stored.startsWith(QLatin1String("desc/")) && ClassifyDescPath(stored) != 1) {
         text = cell;
         return true;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path);
+    if (!store.read(stored, bytes, found, errorText))
         return false;
+    if (!found) {
+        text = cell;
+        return true;
     }
-    const QByteArray bytes = file.readAll();
     if (const auto encoding = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*encoding);
         text = decoder.decode(bytes);
@@ -68,23 +52,6 @@ QByteArray DescriptionFileBytes(const QString &text)
 {
     QStringEncoder encoder("GB18030");
     return encoder.encode(text + QStringLiteral("\r\n"));
-}
-
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString &errorText)
-{
-    errorText.clear();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path);
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-QString NewDescriptionFilePath()
-{
-    return MakeUniqueDescPath(QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + QStringLiteral(".htm"));
 }
 
 bool SetListingDescription(const Database &db, int listingId, const QString &storedPath, QString &errorText)

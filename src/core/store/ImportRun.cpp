@@ -4,6 +4,7 @@
 #include "core/store/Conversion.h"
 #include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/IdList.h"
 #include "core/store/SqlDialect.h"
 #include "core/util/CreatedFileLog.h"
@@ -43,15 +44,6 @@ const QString kJournalSuffix = QStringLiteral(".journal");
 QString relativeToDataFolder(const QString &absolutePath)
 {
     return QDir(DataFolder::path()).relativeFilePath(absolutePath);
-}
-
-void removeDataFolderFiles(const QStringList &relativePaths)
-{
-    for (const QString &path : relativePaths) {
-        if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith(QLatin1String("..")))
-            continue;
-        QFile::remove(DataFolder::resolve(path));
-    }
 }
 
 } // namespace
@@ -184,7 +176,10 @@ void ImportRun::noteFile(const QString &absolutePath)
 {
     const QString relative = relativeToDataFolder(absolutePath);
     m_stepFiles << relative;
-    appendToJournal(relative);
+    // A server store keeps pictures and descriptions as rows of the step's
+    // transaction: a rollback or a dead process takes them, no journal needed.
+    if (m_db.engine() == DatabaseEngine::SQLite)
+        appendToJournal(relative);
 }
 
 void ImportRun::appendToJournal(const QString &line)
@@ -274,7 +269,8 @@ void ImportRun::rollbackStep()
         return;
     m_inStep = false;
     m_db.connection().rollback();
-    removeDataFolderFiles(m_stepFiles);
+    if (m_db.engine() == DatabaseEngine::SQLite)
+        RemoveStoredFiles(m_db, m_stepFiles);
     m_stepFiles.clear();
     resetJournal();
 }
@@ -367,6 +363,10 @@ bool UndoLastImport(const Database &db, bool &nothingToUndo, QString &errorText)
             files << paths.value(0).toString();
         for (const char *table : {"ImportRun", "ImportRunRange", "ImportRunCategory", "ImportRunFile"})
             db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        // Rows of a server's file store go with the rest; files of a data
+        // folder only once the rows are gone for good.
+        if (db.engine() == DatabaseEngine::PostgreSQL)
+            RemoveStoredFiles(db, files);
     });
     if (!ok || !connection.commit()) {
         if (ok)
@@ -374,6 +374,7 @@ bool UndoLastImport(const Database &db, bool &nothingToUndo, QString &errorText)
         connection.rollback();
         return false;
     }
-    removeDataFolderFiles(files);
+    if (db.engine() == DatabaseEngine::SQLite)
+        RemoveStoredFiles(db, files);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/store/ListingMoves.h"
 
 #include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
 #include "core/store/SqlDialect.h"
@@ -15,7 +16,8 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -40,11 +42,14 @@ void requireCategory(const Database &db, int categoryId)
 class DescriptionCopies
 {
 public:
+    explicit DescriptionCopies(const Database &db) : m_db(db), m_store(DescriptionFileStore::of(db)) {}
     ~DescriptionCopies()
     {
-        if (!m_kept) {
+        // A server store's copies are rows of the copy's transaction.
+        if (!m_kept && m_db.engine() == DatabaseEngine::SQLite) {
+            QString ignored;
             for (const QString &path : std::as_const(m_created))
-                QFile::remove(path);
+                m_store->remove(path, ignored);
         }
     }
     void keep() { m_kept = true; }
@@ -54,30 +59,28 @@ public:
     // description kept as text, or a file gone missing).
     QString copyOf(int listingId, const QString &cell)
     {
-        const QString source = DescriptionSourceOf(cell);
-        if (cell.isEmpty() || source == cell || !QFileInfo(source).isFile())
+        const QString text = cell.trimmed();
+        if (cell.isEmpty() || (!text.startsWith(QLatin1String("desc/")) && ClassifyDescPath(text) != 1))
             return cell;
         const QString key = QString::number(listingId) + QLatin1Char('\n') + cell;
         const auto found = m_copies.constFind(key);
         if (found != m_copies.constEnd())
             return *found;
-        const QString target =
-            MakeUniqueDescPath(QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + QStringLiteral(".htm"));
-        // Read and written directly: a copy through a temporary file and a
-        // rename costs several times as much, and the file is new anyway.
-        QFile in(source), out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw StoreError(QCoreApplication::translate("ListingMoves", "无法复制描述文件：%1").arg(source));
-        m_created << target;
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !out.flush())
-            throw StoreError(QCoreApplication::translate("ListingMoves", "无法复制描述文件：%1").arg(source));
-        const QString stored = StoredDescriptionPath(target);
+        QString stored;
+        QString error;
+        bool exists = false;
+        if (!m_store->copy(text, stored, exists, error))
+            throw StoreError(QCoreApplication::translate("ListingMoves", "无法复制描述文件：%1").arg(text));
+        if (!exists)
+            return cell;
+        m_created << stored;
         m_copies.insert(key, stored);
         return stored;
     }
 
 private:
+    const Database &m_db;
+    std::unique_ptr<DescriptionFileStore> m_store;
     QHash<QString, QString> m_copies;
     QStringList m_created;
     bool m_kept = false;
@@ -146,7 +149,7 @@ bool CopyListings(const Database &db, const QList<int> &ids, int categoryId, QLi
         }
     }
     QList<int> made;
-    DescriptionCopies descriptions;
+    DescriptionCopies descriptions(db);
     const bool ok = RunStoreCall(errorText, [&] {
         StoreTransaction transaction(db);
         requireCategory(db, categoryId);

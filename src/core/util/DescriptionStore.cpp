@@ -113,14 +113,7 @@ bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText)
         ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))
         : uuid.toString(QUuid::WithBraces).toUpper();
 
-    QString body = text;
-    body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    body += QStringLiteral("\r\n");
-    // GB18030 holds every character; a broken one (a lone surrogate from a
-    // damaged file) is written as a replacement character, not refused.
-    QStringEncoder &encoder = gb18030Encoder();
-    const QByteArray bytes = encoder.encode(body);
-    encoder.resetState();
+    const QByteArray bytes = DescriptionCellBytes(text);
 
     // NewOnly makes taking a free name and creating the file one step. The
     // store is made when the first file cannot be created.
@@ -155,6 +148,19 @@ bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText)
     }
     path = StoredDescriptionPath(file.fileName());
     return true;
+}
+
+QByteArray DescriptionCellBytes(const QString &text)
+{
+    QString body = text;
+    body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    body += QStringLiteral("\r\n");
+    // GB18030 holds every character; a broken one (a lone surrogate from a
+    // damaged file) is written as a replacement character, not refused.
+    QStringEncoder &encoder = gb18030Encoder();
+    const QByteArray bytes = encoder.encode(body);
+    encoder.resetState();
+    return bytes;
 }
 
 QString StoredDescriptionPath(const QString &absolutePath)
@@ -213,10 +219,17 @@ bool ReadDescriptionForCsv(const QString &storedPath, QString &text, QString &er
         errorText = file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path);
         return false;
     }
+    text = DescriptionBytesForCsv(bytes);
+    return true;
+}
+
+QString DescriptionBytesForCsv(const QByteArray &bytes)
+{
     QStringDecoder &decoder = gb18030Decoder();
     const QString decoded = decoder.decode(bytes);
     decoder.resetState();
 
+    QString text;
     text.reserve(decoded.size() + decoded.size() / 16);
     for (const QChar c : decoded) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
@@ -225,7 +238,7 @@ bool ReadDescriptionForCsv(const QString &storedPath, QString &text, QString &er
             text += c;
         text += c;
     }
-    return true;
+    return text;
 }
 
 int ClassifyDescPath(QStringView text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -19,6 +20,10 @@ QString MakeUniqueDescPath(const QString &fileName);
 // The file is named after a new GUID ("{...}.htm"); path receives the path
 // that rows store: relative to the data folder ("desc/{...}.htm").
 bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText);
+
+// The bytes of a description file made from an imported cell's text: every
+// pair of double quotes made one, in GB18030, followed by CR LF.
+QByteArray DescriptionCellBytes(const QString &text);
 
 // The path a row stores for a file of the description store: "desc/" and
 // its name, so that the data folder may move. Any other path unchanged.
@@ -41,6 +46,10 @@ QString DescriptionSourceOf(const QString &cell);
 // empty path) gives empty text and succeeds; false with errorText when
 // reading fails.
 bool ReadDescriptionForCsv(const QString &storedPath, QString &text, QString &errorText);
+
+// A description file's bytes (GB18030) made ready for a CSV cell as
+// ReadDescriptionForCsv makes them.
+QString DescriptionBytesForCsv(const QByteArray &bytes);
 
 // What the text of a Paipai description cell is: 1 an absolute path of an
 // .htm/.html file (a drive-letter path, or a POSIX path starting with '/'),

@@ -1,0 +1,444 @@
+#include "core/store/FileStores.h"
+
+#include "core/store/Database.h"
+#include "core/store/SqlDialect.h"
+#include "core/store/StoreError.h"
+#include "core/util/CreatedFileLog.h"
+#include "core/util/DataFolder.h"
+#include "core/util/DescriptionStore.h"
+#include "core/util/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+const QString kDescriptionFolder = QStringLiteral("desc/");
+const QString kPictureFolder = QStringLiteral("images/");
+
+QString fileError(const QFileDevice &file, const QString &path)
+{
+    return file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path);
+}
+
+bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorText = fileError(file, path);
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        errorText = fileError(file, path);
+        return false;
+    }
+    return true;
+}
+
+// The next name to try when a description file name is taken: digits added
+// before the extension (a.htm, a0.htm, a01.htm, ...).
+QString nextDescriptionName(const QString &name, int attempt)
+{
+    return StripFileExt(name) + QString::number(attempt) + FileExtOf(name);
+}
+
+// ---- the data folder's files -------------------------------------------
+
+class PictureFolder final : public PictureStore
+{
+public:
+    explicit PictureFolder(const QString &folder) : m_folder(folder) {}
+
+    bool contains(const QString &name) const override { return QFileInfo(JoinPath(m_folder, name)).isFile(); }
+
+    bool putFile(const QString &name, const QString &sourcePath, QString &errorText) override
+    {
+        errorText.clear();
+        if (!CopyFileReplacing(sourcePath, JoinPath(m_folder, name)).isEmpty())
+            return true;
+        errorText = QDir::toNativeSeparators(sourcePath);
+        return false;
+    }
+
+    bool copyOut(const QString &name, const QString &destinationPath) const override
+    {
+        return !CopyFileReplacing(JoinPath(m_folder, name), destinationPath).isEmpty();
+    }
+
+    bool readBytes(const QString &name, QByteArray &bytes) const override
+    {
+        QString ignored;
+        const QString path = JoinPath(m_folder, name);
+        return QFileInfo(path).isFile() && readWholeFile(path, bytes, ignored);
+    }
+
+private:
+    QString m_folder;
+};
+
+class DescriptionFolder final : public DescriptionFileStore
+{
+public:
+    bool addText(const QString &text, QString &storedPath, QString &errorText) override
+    {
+        return SaveDescriptionFile(text, storedPath, errorText);
+    }
+
+    bool addBytes(const QString &fileName, const QByteArray &bytes, QString &storedPath,
+                  QString &errorText) override
+    {
+        errorText.clear();
+        storedPath.clear();
+        const QString store = DescriptionStoreFolder();
+        QString name = fileName;
+        // NewOnly makes taking a free name and creating the file one step.
+        QFile file;
+        for (int attempt = 0;; ++attempt) {
+            file.setFileName(JoinPath(store, name));
+            if (!file.exists()) {
+                CreatedFileLog::noteCreating(file.fileName());
+                if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                    break;
+                if (!file.exists()) {
+                    errorText = fileError(file, file.fileName());
+                    return false;
+                }
+            }
+            name = nextDescriptionName(name, attempt);
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            errorText = fileError(file, file.fileName());
+            file.close();
+            file.remove();
+            return false;
+        }
+        file.close();
+        storedPath = StoredDescriptionPath(file.fileName());
+        return true;
+    }
+
+    bool contains(const QString &cell) const override
+    {
+        const QString path = existingFileOf(cell);
+        return !path.isEmpty() && StoredDescriptionPath(path).startsWith(kDescriptionFolder);
+    }
+
+    bool read(const QString &cell, QByteArray &bytes, bool &found, QString &errorText) const override
+    {
+        errorText.clear();
+        bytes.clear();
+        const QString path = ResolveDescriptionPath(cell);
+        found = !path.isEmpty() && QFileInfo(path).isFile();
+        return !found || readWholeFile(path, bytes, errorText);
+    }
+
+    bool rewrite(const QString &cell, const QByteArray &bytes, QString &errorText) override
+    {
+        errorText.clear();
+        const QString path = ResolveDescriptionPath(cell.trimmed());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            errorText = fileError(file, path);
+            file.cancelWriting();
+            return false;
+        }
+        return true;
+    }
+
+    bool remove(const QString &cell, QString &errorText) override
+    {
+        errorText.clear();
+        QFile file(ResolveDescriptionPath(cell.trimmed()));
+        if (!file.exists() || file.remove())
+            return true;
+        errorText = fileError(file, file.fileName());
+        return false;
+    }
+
+    bool copyOut(const QString &cell, const QString &destinationPath) const override
+    {
+        return !CopyFileReplacing(ResolveDescriptionPath(cell), destinationPath).isEmpty();
+    }
+
+private:
+    // The file a cell names when it is a stored path and the file exists.
+    static QString existingFileOf(const QString &cell)
+    {
+        const QString text = cell.trimmed();
+        if (!text.startsWith(kDescriptionFolder) && ClassifyDescPath(text) != 1)
+            return QString();
+        const QString path = ResolveDescriptionPath(text);
+        return QFileInfo(path).isFile() ? path : QString();
+    }
+};
+
+// ---- rows of a server store --------------------------------------------
+
+class PictureTable final : public PictureStore
+{
+public:
+    explicit PictureTable(const Database &db) : m_db(db) {}
+
+    bool contains(const QString &name) const override
+    {
+        bool found = false;
+        QString ignored;
+        RunStoreCall(ignored, [&] {
+            found = m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredPicture\" WHERE \"Name\"=?"), {name})
+                        .toLongLong()
+                > 0;
+        });
+        return found;
+    }
+
+    bool putFile(const QString &name, const QString &sourcePath, QString &errorText) override
+    {
+        errorText.clear();
+        QByteArray bytes;
+        if (!QFileInfo(sourcePath).isFile() || !readWholeFile(sourcePath, bytes, errorText)) {
+            if (errorText.isEmpty())
+                errorText = QDir::toNativeSeparators(sourcePath);
+            return false;
+        }
+        return RunStoreCall(errorText, [&] {
+            if (!m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredPicture\" WHERE \"Name\"=?"), {name})
+                     .toLongLong())
+                CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + name));
+            m_db.exec(SqlDialect::insertOrReplace(m_db.engine(), QStringLiteral("\"StoredPicture\""),
+                                                  {QStringLiteral("\"Name\""), QStringLiteral("\"Bytes\"")},
+                                                  {QStringLiteral("\"Name\"")}, QStringLiteral("?,?")),
+                      {name, bytes});
+        });
+    }
+
+    bool copyOut(const QString &name, const QString &destinationPath) const override
+    {
+        QByteArray bytes;
+        return readBytes(name, bytes) && WriteFileReplacing(destinationPath, bytes);
+    }
+
+    bool readBytes(const QString &name, QByteArray &bytes) const override
+    {
+        bool found = false;
+        QString ignored;
+        RunStoreCall(ignored, [&] {
+            QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Bytes\" FROM \"StoredPicture\" WHERE \"Name\"=?"), {name});
+            found = q.next();
+            if (found)
+                bytes = q.value(0).toByteArray();
+        });
+        return found;
+    }
+
+private:
+    const Database &m_db;
+};
+
+class DescriptionTable final : public DescriptionFileStore
+{
+public:
+    explicit DescriptionTable(const Database &db) : m_db(db) {}
+
+    bool addText(const QString &text, QString &storedPath, QString &errorText) override
+    {
+        return addBytes(NewDescriptionFileName(), DescriptionCellBytes(text), storedPath, errorText);
+    }
+
+    bool addBytes(const QString &fileName, const QByteArray &bytes, QString &storedPath,
+                  QString &errorText) override
+    {
+        storedPath.clear();
+        return RunStoreCall(errorText, [&] {
+            QString name = fileName;
+            for (int attempt = 0; exists(kDescriptionFolder + name); ++attempt)
+                name = nextDescriptionName(name, attempt);
+            const QString key = kDescriptionFolder + name;
+            CreatedFileLog::noteCreating(DataFolder::resolve(key));
+            m_db.exec(QStringLiteral("INSERT INTO \"StoredDescription\"(\"Path\", \"Bytes\") VALUES(?,?)"),
+                      {key, bytes});
+            storedPath = key;
+        });
+    }
+
+    bool contains(const QString &cell) const override
+    {
+        const QString key = keyOf(cell);
+        bool found = false;
+        QString ignored;
+        if (!key.isEmpty())
+            RunStoreCall(ignored, [&] { found = exists(key); });
+        return found;
+    }
+
+    bool read(const QString &cell, QByteArray &bytes, bool &found, QString &errorText) const override
+    {
+        errorText.clear();
+        bytes.clear();
+        found = false;
+        const QString key = keyOf(cell);
+        if (key.isEmpty()) {
+            // A seller's own file, named by its absolute path.
+            const QString path = cell.trimmed();
+            found = QDir::isAbsolutePath(path) && QFileInfo(path).isFile();
+            return !found || readWholeFile(path, bytes, errorText);
+        }
+        return RunStoreCall(errorText, [&] {
+            QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\"=?"),
+                                    {key});
+            found = q.next();
+            if (found)
+                bytes = q.value(0).toByteArray();
+        });
+    }
+
+    bool rewrite(const QString &cell, const QByteArray &bytes, QString &errorText) override
+    {
+        const QString key = keyOf(cell);
+        return RunStoreCall(errorText, [&] {
+            if (key.isEmpty())
+                throw StoreError(QStringLiteral("Not a file of the description store: ") + cell);
+            m_db.exec(SqlDialect::insertOrReplace(m_db.engine(), QStringLiteral("\"StoredDescription\""),
+                                                  {QStringLiteral("\"Path\""), QStringLiteral("\"Bytes\"")},
+                                                  {QStringLiteral("\"Path\"")}, QStringLiteral("?,?")),
+                      {key, bytes});
+        });
+    }
+
+    bool remove(const QString &cell, QString &errorText) override
+    {
+        const QString key = keyOf(cell);
+        return RunStoreCall(errorText, [&] {
+            if (!key.isEmpty())
+                m_db.exec(QStringLiteral("DELETE FROM \"StoredDescription\" WHERE \"Path\"=?"), {key});
+        });
+    }
+
+private:
+    bool exists(const QString &key) const
+    {
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredDescription\" WHERE \"Path\"=?"), {key})
+                   .toLongLong()
+            > 0;
+    }
+
+    // The row key of a cell naming a file of the store: "desc/NAME" as rows
+    // hold it, or an absolute path into a "desc" folder that no longer
+    // exists here (a store that lived in a data folder once). Empty for
+    // anything else.
+    static QString keyOf(const QString &cell)
+    {
+        QString text = cell.trimmed();
+        text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (text.startsWith(kDescriptionFolder))
+            return text.indexOf(QLatin1Char('/'), kDescriptionFolder.size()) < 0 ? text : QString();
+        if (!QDir::isAbsolutePath(text) || QFileInfo::exists(text))
+            return QString();
+        const QString name = FileNamePart(text);
+        const QString parent = FileNamePart(FolderPart(text).chopped(1));
+        if (parent.compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0 && IsSafeFileName(name))
+            return kDescriptionFolder + name;
+        return QString();
+    }
+
+    const Database &m_db;
+};
+
+} // namespace
+
+std::unique_ptr<PictureStore> PictureStore::of(const Database &db)
+{
+    if (db.engine() == DatabaseEngine::PostgreSQL)
+        return std::make_unique<PictureTable>(db);
+    return inFolder(DataFolder::pictureStorePath());
+}
+
+std::unique_ptr<PictureStore> PictureStore::inFolder(const QString &folder)
+{
+    return std::make_unique<PictureFolder>(folder);
+}
+
+bool PictureStore::readShown(const QString &name, QByteArray &bytes) const
+{
+    if (!IsSafeFileName(name))
+        return false;
+    const QString candidates[] = {name + QStringLiteral(".jpg"), name + QStringLiteral(".gif"), name};
+    for (const QString &candidate : candidates) {
+        if (readBytes(candidate, bytes))
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<DescriptionFileStore> DescriptionFileStore::of(const Database &db)
+{
+    if (db.engine() == DatabaseEngine::PostgreSQL)
+        return std::make_unique<DescriptionTable>(db);
+    return inDataFolder();
+}
+
+std::unique_ptr<DescriptionFileStore> DescriptionFileStore::inDataFolder()
+{
+    return std::make_unique<DescriptionFolder>();
+}
+
+bool DescriptionFileStore::copy(const QString &cell, QString &copyPath, bool &found, QString &errorText)
+{
+    copyPath.clear();
+    QByteArray bytes;
+    if (!read(cell, bytes, found, errorText))
+        return false;
+    return !found || addBytes(NewDescriptionFileName(), bytes, copyPath, errorText);
+}
+
+bool DescriptionFileStore::copyOut(const QString &cell, const QString &destinationPath) const
+{
+    QByteArray bytes;
+    bool found = false;
+    QString ignored;
+    return read(cell, bytes, found, ignored) && found && WriteFileReplacing(destinationPath, bytes);
+}
+
+QString NewDescriptionFileName()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + QStringLiteral(".htm");
+}
+
+void RemoveStoredFiles(const Database &db, const QStringList &relativePaths)
+{
+    for (const QString &path : relativePaths) {
+        if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith(QLatin1String("..")))
+            continue;
+        if (db.engine() != DatabaseEngine::PostgreSQL) {
+            QFile::remove(DataFolder::resolve(path));
+        } else if (path.startsWith(kPictureFolder)) {
+            db.exec(QStringLiteral("DELETE FROM \"StoredPicture\" WHERE \"Name\"=?"), {path.mid(kPictureFolder.size())});
+        } else if (path.startsWith(kDescriptionFolder)) {
+            db.exec(QStringLiteral("DELETE FROM \"StoredDescription\" WHERE \"Path\"=?"), {path});
+        }
+    }
+}
+
+bool WriteFileReplacing(const QString &path, const QByteArray &bytes)
+{
+    QFile existing(path);
+    if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return true;
+    existing.close();
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+    }
+    if (out.write(bytes) != bytes.size()) {
+        out.close();
+        out.remove();
+        return false;
+    }
+    out.close();
+    return out.error() == QFileDevice::NoError;
+}

@@ -1,0 +1,395 @@
+// The picture and description stores on both engines: the same imports and
+// exports give the same files whether the shop keeps its pictures and
+// descriptions in the data folder (SQLite) or as rows (PostgreSQL); what a
+// failed import or an undo takes away; edits and listing copies; and that a
+// server store leaves the data folder alone.
+
+#include "ImportFixtures.h"
+#include "TestServer.h"
+
+#include "core/export/ExportFlows.h"
+#include "core/import/ImportFlows.h"
+#include "core/store/Database.h"
+#include "core/store/DescriptionEdits.h"
+#include "core/store/FileStores.h"
+#include "core/store/ImportRun.h"
+#include "core/store/ListingMoves.h"
+#include "core/store/Schema.h"
+#include "core/util/DataFolder.h"
+#include "core/util/ProgressSink.h"
+
+#include <QDirIterator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace {
+
+class OverwriteQuestions final : public ExportQuestions
+{
+public:
+    ExistingFileChoice askSingleExistingFile(const QString &) override { return ChoiceOverwrite; }
+    ExistingFileChoice askExistingFile(const QString &) override { return ChoiceOverwrite; }
+    bool askContinueAfterFailure(const QString &) override { return false; }
+};
+
+// A shop in a data folder of its own: on SQLite, or, with onServer, on a
+// fresh database of the test server. It is the program's data folder and
+// store while it lives.
+class Shop
+{
+public:
+    explicit Shop(bool onServer)
+    {
+        QVERIFY(m_dir.isValid());
+        if (onServer) {
+            m_server = std::make_unique<TestServer::ScratchDatabase>();
+            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
+            StoreConnection::setOverride(m_server->url());
+        } else {
+            StoreConnection::clearOverride();
+        }
+        DataFolder::setOverride(dataFolder());
+        StoreFailure failure;
+        m_ok = OpenStore(m_db, failure);
+        QVERIFY2(m_ok, qPrintable(failure.text()));
+    }
+    ~Shop()
+    {
+        m_db.close();
+        DataFolder::clearOverride();
+        StoreConnection::clearOverride();
+    }
+
+    bool ok() const { return m_ok; }
+    const Database &db() const { return m_db; }
+    QString dataFolder() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString out() const { return m_dir.path() + QStringLiteral("/out"); }
+
+    qint64 count(const QString &table) const
+    {
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
+    }
+    // Rows of the server's file tables (0 on SQLite, which has none).
+    qint64 storedRows(const char *table) const
+    {
+        if (m_db.engine() != DatabaseEngine::PostgreSQL)
+            return 0;
+        return count(QLatin1Char('"') + QLatin1String(table) + QLatin1Char('"'));
+    }
+    // The files of the data folder's picture and description stores.
+    QStringList storeFiles() const
+    {
+        QStringList files;
+        for (const QString &folder : {DataFolder::pictureStorePath(), DataFolder::descriptionStorePath()}) {
+            QDirIterator it(folder, QDir::Files);
+            while (it.hasNext())
+                files << it.next();
+        }
+        return files;
+    }
+
+    bool importFile(const QString &file, DataKind kind, QString &error, int *categoryId = nullptr) const
+    {
+        SingleFileImport request;
+        request.filePath = file;
+        request.pictureFolder = StripFileExt(file);
+        int target = 0;
+        NullProgressSink progress;
+        const bool ok = ImportSingleFile(m_db, request, kind, target, progress, error);
+        if (categoryId)
+            *categoryId = target;
+        return ok;
+    }
+
+private:
+    static QString StripFileExt(const QString &file) { return file.left(file.lastIndexOf(QLatin1Char('.'))); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestServer::ScratchDatabase> m_server;
+    Database m_db;
+    bool m_ok = false;
+};
+
+// Every file under folder, by its path relative to it, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readBytes(path));
+    }
+    return files;
+}
+
+// Where two exported files part: the line of each (CSV files are UTF-16).
+QString firstDifference(const QByteArray &got, const QByteArray &want)
+{
+    const auto lines = [](const QByteArray &bytes) {
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
+            .split(QStringLiteral("\r\n"));
+    };
+    const QStringList a = lines(got), b = lines(want);
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("got:  ") + a.value(i) + QStringLiteral("\nwant: ") + b.value(i);
+    }
+    return QString();
+}
+
+// Picture bytes no text conversion survives: NUL, CR LF, high bytes.
+QByteArray pictureBytes(char tag)
+{
+    return QByteArray("\xFF\xD8\x00\r\n\x80", 6) + tag + QByteArray(300, tag);
+}
+
+} // namespace
+
+class TestFileStores : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_input;
+    QString m_taobao;
+    QString m_paipai;
+    QString m_broken;
+
+    QString input(const QString &name) const { return m_input.path() + QLatin1Char('/') + name; }
+
+    // Imports both sample files into a fresh shop and exports every layout
+    // into its out folder; the exported files.
+    QMap<QString, QByteArray> importAndExportAll(Shop &shop)
+    {
+        QString error;
+        int taobaoCategory = 0;
+        int paipaiCategory = 0;
+        if (!shop.importFile(m_taobao, KindTaobao4, error, &taobaoCategory) || !shop.importFile(m_paipai, KindPaipai, error, &paipaiCategory)) {
+            qWarning("import: %s", qPrintable(error));
+            return {};
+        }
+        struct Layout
+        {
+            const char *file;
+            ExportFormat format;
+            int categoryId; // 0: all
+            bool descriptionFiles;
+        };
+        // Paipai files name their description files: those of the Paipai
+        // rows keep the names they came with (new ones are GUIDs). A 5.x
+        // file of every category lists its rows in an order of the engine's
+        // own: one category each.
+        const Layout layouts[] = {{"tb4.csv", FormatTaobao4, 0, false},
+                                  {"tb5.csv", FormatTaobao5, taobaoCategory, false},
+                                  {"pp.csv", FormatPaipai, paipaiCategory, true},
+                                  {"general.csv", FormatGeneral, 0, false}};
+        for (const Layout &layout : layouts) {
+            SingleExportRequest request;
+            request.filePath = shop.out() + QLatin1Char('/') + QLatin1String(layout.file);
+            request.format = layout.format;
+            request.categoryId = layout.categoryId;
+            request.pictures = true;
+            request.descriptionFiles = layout.descriptionFiles;
+            OverwriteQuestions questions;
+            NullProgressSink progress;
+            const ExportResult result = ExportSingleFile(shop.db(), request, questions, progress);
+            if (result.outcome != ExportOutcome::Succeeded) {
+                qWarning("export %s: %s", layout.file, qPrintable(result.message));
+                return {};
+            }
+        }
+        return filesUnder(shop.out());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FERRYMARK_SKIP_WITHOUT_TEST_SERVER();
+        QVERIFY(m_input.isValid());
+        // Taobao 4.x: two listings, pictures beside the file as .tbi.
+        m_taobao = input(QStringLiteral("淘宝.csv"));
+        QString taobao = taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        taobao += row(taobao4Header(), {{QStringLiteral("宝贝名称"), QStringLiteral("\"裙\"")},
+                                        {QStringLiteral("宝贝价格"), QStringLiteral("12.50")},
+                                        {QStringLiteral("宝贝描述"), QStringLiteral("\"<p class=\"\"a\"\">长裙</p>\"")},
+                                        {QStringLiteral("新图片"), QStringLiteral("\"ta:0:0:|;tb:1:0:|;\"")}})
+            + QStringLiteral("\r\n");
+        taobao += row(taobao4Header(), {{QStringLiteral("宝贝名称"), QStringLiteral("\"裤\"")},
+                                        {QStringLiteral("宝贝价格"), QStringLiteral("8")},
+                                        {QStringLiteral("宝贝描述"), QStringLiteral("\"<b>短裤</b>\"")},
+                                        {QStringLiteral("新图片"), QStringLiteral("\"tc:0:0:|;\"")}})
+            + QStringLiteral("\r\n");
+        writeCsv(m_taobao, taobao);
+        writeBytes(input(QStringLiteral("淘宝/ta.tbi")), pictureBytes('a'));
+        writeBytes(input(QStringLiteral("淘宝/tb.tbi")), pictureBytes('b'));
+        writeBytes(input(QStringLiteral("淘宝/tc.tbi")), pictureBytes('c'));
+
+        // Paipai: descriptions as {GUID}.htm files beside it (one UTF-8, converted).
+        m_paipai = input(QStringLiteral("拍拍.csv"));
+        QStringList header = paipaiHeader();
+        QString paipai = header.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        const QString first = QStringLiteral("{0A1B2C3D-0000-4000-8000-000000000001}.htm");
+        const QString second = QStringLiteral("{0A1B2C3D-0000-4000-8000-000000000002}.htm");
+        writeBytes(input(QStringLiteral("拍拍/") + first), QByteArray("<p>\xC5\xC4\xC5\xC4</p>\r\n"));
+        writeBytes(input(QStringLiteral("拍拍/") + second), QByteArray("\xEF\xBB\xBF<p>\xE7\xBA\xA2</p>"));
+        writeBytes(input(QStringLiteral("拍拍/pa.jpg")), pictureBytes('p'));
+        paipai += row(header, {{QStringLiteral("id"), QStringLiteral("1")},
+                               {QStringLiteral("商品名称"), QStringLiteral("\"帽\"")},
+                               {QStringLiteral("价格"), QStringLiteral("9.90")},
+                               {QStringLiteral("商品详情"), QLatin1Char('"') + first + QLatin1Char('"')},
+                               {QStringLiteral("图片"), QStringLiteral("\"pa.jpg\"")}})
+            + QStringLiteral("\r\n");
+        paipai += row(header, {{QStringLiteral("id"), QStringLiteral("2")},
+                               {QStringLiteral("商品名称"), QStringLiteral("\"鞋\"")},
+                               {QStringLiteral("价格"), QStringLiteral("19")},
+                               {QStringLiteral("商品详情"), QLatin1Char('"') + second + QLatin1Char('"')}})
+            + QStringLiteral("\r\n");
+        writeCsv(m_paipai, paipai);
+
+        // A 4.x file whose third record is broken: its first rows, pictures and
+        // descriptions are in before it fails.
+        m_broken = input(QStringLiteral("坏.csv"));
+        writeCsv(m_broken, taobao + QString(60, QLatin1Char('\t')) + QStringLiteral("\r\n"));
+        writeBytes(input(QStringLiteral("坏/ta.tbi")), pictureBytes('a'));
+        writeBytes(input(QStringLiteral("坏/tb.tbi")), pictureBytes('b'));
+        writeBytes(input(QStringLiteral("坏/tc.tbi")), pictureBytes('c'));
+    }
+
+    // The same steps write the same files on both engines; a server store
+    // keeps its pictures and descriptions as rows, not in the data folder.
+    void exportsMatchAcrossEngines()
+    {
+        QMap<QString, QByteArray> reference;
+        {
+            Shop local(false);
+            QVERIFY(local.ok());
+            reference = importAndExportAll(local);
+        }
+        // The exports carry the pictures and description files themselves.
+        QCOMPARE(reference.value(QStringLiteral("tb4/ta.tbi")), pictureBytes('a'));
+        QCOMPARE(reference.value(QStringLiteral("tb5/tc.tbi")), pictureBytes('c'));
+        QCOMPARE(reference.value(QStringLiteral("pp/pa.jpg")), pictureBytes('p'));
+        QCOMPARE(reference.value(QStringLiteral("pp/{0A1B2C3D-0000-4000-8000-000000000001}.htm")),
+                 QByteArray("<p>\xC5\xC4\xC5\xC4</p>\r\n"));
+        QCOMPARE(reference.value(QStringLiteral("pp/{0A1B2C3D-0000-4000-8000-000000000002}.htm")),
+                 QByteArray("<p>\xBA\xEC</p>"));
+        QVERIFY(reference.contains(QStringLiteral("general.csv")));
+        if (!TestServer::wanted())
+            return;
+
+        Shop server(true);
+        QVERIFY(server.ok());
+        const QMap<QString, QByteArray> exported = importAndExportAll(server);
+        QCOMPARE(exported.keys(), reference.keys());
+        for (auto it = reference.cbegin(); it != reference.cend(); ++it)
+            QVERIFY2(exported.value(it.key()) == it.value(),
+                     qPrintable(it.key() + QLatin1Char('\n') + firstDifference(exported.value(it.key()), it.value())));
+        QCOMPARE(server.storedRows("StoredPicture"), 4);
+        QCOMPARE(server.storedRows("StoredDescription"), 4);
+        QCOMPARE(server.storeFiles(), QStringList());
+    }
+
+    // A failed import and the undo of one leave no picture or description.
+    void failedAndUndoneImportsLeaveNothing()
+    {
+        Shop shop(TestServer::wanted());
+        QVERIFY(shop.ok());
+        QString error;
+        QVERIFY(!shop.importFile(m_broken, KindTaobao4, error));
+        QVERIFY2(error.contains(QStringLiteral("出错行号：3")), qPrintable(error));
+        QCOMPARE(shop.count(QStringLiteral("BabyData")), 0);
+        QCOMPARE(shop.storedRows("StoredPicture"), 0);
+        QCOMPARE(shop.storedRows("StoredDescription"), 0);
+        QCOMPARE(shop.storeFiles(), QStringList());
+
+        QVERIFY2(shop.importFile(m_taobao, KindTaobao4, error), qPrintable(error));
+        QVERIFY(PictureStore::of(shop.db())->contains(QStringLiteral("ta.jpg")));
+        bool nothingToUndo = true;
+        QVERIFY2(UndoLastImport(shop.db(), nothingToUndo, error), qPrintable(error));
+        QVERIFY(!nothingToUndo);
+        QCOMPARE(shop.count(QStringLiteral("BabyData")), 0);
+        QVERIFY(!PictureStore::of(shop.db())->contains(QStringLiteral("ta.jpg")));
+        QCOMPARE(shop.storedRows("StoredPicture"), 0);
+        QCOMPARE(shop.storedRows("StoredDescription"), 0);
+        QCOMPARE(shop.storeFiles(), QStringList());
+    }
+
+    // An edit rewrites the stored file every row names; a copy of a listing
+    // gets a description file of its own with the same bytes.
+    void editsAndCopies()
+    {
+        Shop shop(TestServer::wanted());
+        QVERIFY(shop.ok());
+        QString error;
+        int category = 0;
+        QVERIFY2(shop.importFile(m_paipai, KindPaipai, error, &category), qPrintable(error));
+        QSqlQuery q = shop.db().exec(QStringLiteral("SELECT bID, 商品描述 FROM BaseData WHERE 商品名称=?"),
+                                     {QStringLiteral("帽")});
+        QVERIFY(q.next());
+        const int listing = q.value(0).toInt();
+        const QString cell = q.value(1).toString();
+        QCOMPARE(cell, QStringLiteral("desc/{0A1B2C3D-0000-4000-8000-000000000001}.htm"));
+
+        std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(shop.db());
+        QString text;
+        QVERIFY2(LoadDescriptionText(*store, cell, text, error), qPrintable(error));
+        QCOMPARE(text, QStringLiteral("<p>拍拍</p>"));
+        QVERIFY(store->contains(cell));
+        QVERIFY(!store->contains(QStringLiteral("<p>kept as text</p>")));
+        QVERIFY2(store->rewrite(cell, DescriptionFileBytes(QStringLiteral("<p>新</p>")), error), qPrintable(error));
+        QVERIFY2(LoadDescriptionText(*store, cell, text, error), qPrintable(error));
+        QCOMPARE(text, QStringLiteral("<p>新</p>"));
+
+        QList<int> copies;
+        QVERIFY2(CopyListings(shop.db(), {listing}, category, copies, error), qPrintable(error));
+        QCOMPARE(copies.size(), 1);
+        const QString copied =
+            shop.db().scalar(QStringLiteral("SELECT 商品描述 FROM BaseData WHERE bID=?"), {copies.first()}).toString();
+        QVERIFY(copied.startsWith(QLatin1String("desc/{")));
+        QVERIFY(copied != cell);
+        QByteArray original, copy;
+        bool found = false;
+        QVERIFY(store->read(cell, original, found, error) && found);
+        QVERIFY(store->read(copied, copy, found, error) && found);
+        QCOMPARE(copy, original);
+        // The copy is a file of its own: editing one leaves the other.
+        QVERIFY(store->rewrite(copied, QByteArray("other"), error));
+        QVERIFY(store->read(cell, original, found, error) && found);
+        QCOMPARE(original, DescriptionFileBytes(QStringLiteral("<p>新</p>")));
+
+        QVERIFY2(store->remove(copied, error), qPrintable(error));
+        QVERIFY(store->read(copied, copy, found, error));
+        QVERIFY(!found);
+        if (TestServer::wanted())
+            QCOMPARE(shop.storeFiles(), QStringList());
+    }
+
+    // New names never take an existing file's place: digits go before the
+    // extension, as the data folder's store names them.
+    void takenNamesGetDigits()
+    {
+        Shop shop(TestServer::wanted());
+        QVERIFY(shop.ok());
+        std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(shop.db());
+        QString error;
+        QStringList paths;
+        for (const char *bytes : {"one", "two", "three"}) {
+            QString stored;
+            QVERIFY2(store->addBytes(QStringLiteral("a.htm"), QByteArray(bytes), stored, error), qPrintable(error));
+            paths << stored;
+        }
+        QCOMPARE(paths, QStringList({QStringLiteral("desc/a.htm"), QStringLiteral("desc/a0.htm"),
+                                     QStringLiteral("desc/a01.htm")}));
+        QByteArray bytes;
+        bool found = false;
+        QVERIFY(store->read(paths.at(1), bytes, found, error) && found);
+        QCOMPARE(bytes, QByteArray("two"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileStores)
+#include "tst_file_stores.moc"
