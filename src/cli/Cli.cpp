@@ -69,6 +69,12 @@ const CliCommand kCommands[] = {
                        "        SPEC is =12.5, +5, -5 or *110%, optionally followed by ,round=.9 (raise the price to\n"
                        "        the nearest one ending in .9). Prints the number of listings changed."),
      runBulkEditCommand},
+    {"migrate", "--to URL | --from URL",
+     QT_TRANSLATE_NOOP("Cli",
+                       "Copy the data folder's whole shop (categories, listings, job lists, pictures, descriptions)\n"
+                       "        into an empty PostgreSQL database (--to), or such a database into an empty data folder\n"
+                       "        (--from); prints the rows copied per table and checks them."),
+     runMigrateCommand},
 };
 
 const CliCommand *findCommand(const QString &name)

@@ -17,6 +17,7 @@ int runUndoImportCommand(CliContext &context);
 int runBackupCommand(CliContext &context);
 int runRestoreCommand(CliContext &context);
 int runBulkEditCommand(CliContext &context);
+int runMigrateCommand(CliContext &context);
 
 // A name or path made fit for one field of a TAB-separated listing line:
 // backslash, TAB, CR and LF become \\, \t, \r and \n.

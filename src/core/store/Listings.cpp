@@ -238,7 +238,10 @@ bool OpenExportRows(const Database &db, DataKind kind, int categoryId, RowRange 
                     QString &errorText)
 {
     return RunStoreCall(errorText, [&] {
+        // By category, then in the order rows were added: what SQLite's
+        // category index gives by itself, and PostgreSQL only when asked.
         query = db.exec(ColumnListOfKind(kind, true) + QStringLiteral(" from ") + TableNameOfKind(kind)
-                        + exportWhereClause(categoryId, range));
+                        + exportWhereClause(categoryId, range) + QStringLiteral(" order by cID, ")
+                        + KeyColumnOfKind(kind));
     });
 }
