@@ -8,7 +8,6 @@
 #include "core/store/RowInserter.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
-#include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
 
 #include <QCoreApplication>
