@@ -5,12 +5,14 @@
 // with the size of the category).
 //
 //   QT_QPA_PLATFORM=offscreen bench_browser [ROWS] [--long-title CHARS] [--store DIR] [--shot FILE]
+//                                            [--no-scroll]
 //
 // ROWS defaults to 100000; --long-title gives the first listing a title of
 // CHARS characters (a huge cell the grid must not read whole to show it).
 // --store DIR keeps the data folder in DIR: filled when it holds no store
 // yet, used as it is otherwise (the checks of a run stay in it). --shot FILE
-// saves a picture of the window at the end.
+// saves a picture of the window at the end. --no-scroll leaves out the
+// closing page-down walk with thumbnails (which rewrites the picture columns).
 
 #include "core/store/Category.h"
 #include "core/store/Database.h"
@@ -39,6 +41,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -255,10 +258,10 @@ void scrollWithThumbnails(MainWindow &window, const Database &db, int pages)
 class BrowserBench
 {
 public:
-    static void run(const QString &shotPath);
+    static void run(const QString &shotPath, bool scroll);
 };
 
-void BrowserBench::run(const QString &shotPath)
+void BrowserBench::run(const QString &shotPath, bool scroll)
 {
     SilentPrompter prompter;
     Database db;
@@ -298,23 +301,49 @@ void BrowserBench::run(const QString &shotPath)
     });
     out << QStringLiteral("  checked: %1\n")
                .arg(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
-    // What a click on the header does: the sort indicator changes once.
+    // What a click on the header does: the sort indicator changes once. A
+    // big view sorts in the background: the step lasts until the sorted rows
+    // are shown, while a 10 ms timer shows how long the window's event loop
+    // was kept from answering (the longest gap between its ticks).
     int resets = 0;
     QObject::connect(&grid->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-    timed(QStringLiteral("sort by 商品价格 (header click)"), [&] {
-        grid->tableView()->horizontalHeader()->setSortIndicator(grid->model().columnIndex(QStringLiteral("商品价格")),
-                                                                 Qt::DescendingOrder);
-    });
-    out << QStringLiteral("  rows read again: %1 time(s); first price %2\n")
-               .arg(resets)
-               .arg(grid->model().index(0, grid->model().columnIndex(QStringLiteral("商品价格"))).data().toString());
+    for (const auto &[column, order] : {std::pair{QStringLiteral("商品价格"), Qt::DescendingOrder},
+                                        std::pair{QStringLiteral("商品数量"), Qt::AscendingOrder},
+                                        std::pair{QStringLiteral("商品名称"), Qt::DescendingOrder}}) {
+        resets = 0;
+        qint64 clickMs = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        timed(QStringLiteral("sort by %1 (header click until shown)").arg(column), [&] {
+            QElapsedTimer click;
+            click.start();
+            sinceTick.start();
+            ticks.start();
+            grid->tableView()->horizontalHeader()->setSortIndicator(grid->model().columnIndex(column), order);
+            clickMs = click.elapsed();
+            longestGap = qMax(longestGap, sinceTick.restart());
+            while (grid->model().isSorting())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            ticks.stop();
+        });
+        out << QStringLiteral("  the click returned after %1 ms; longest gap between 10 ms ticks %2 ms; "
+                              "rows read again: %3 time(s); first %4\n")
+                   .arg(clickMs)
+                   .arg(longestGap)
+                   .arg(resets)
+                   .arg(grid->model().index(0, grid->model().columnIndex(column)).data().toString().left(30));
+    }
     if (!shotPath.isEmpty()) {
         // The window as the last step left it: sorted, every row checked.
         grid->tableView()->scrollToTop();
         QApplication::processEvents();
         window->grab().save(shotPath);
     }
-    scrollWithThumbnails(*window, db, 200);
+    if (scroll)
+        scrollWithThumbnails(*window, db, 200);
     out << QStringLiteral("memory at the end: ") << memory() << '\n';
     out << QStringLiteral("boxes shown: %1\n").arg(prompter.boxes);
     window.reset();
@@ -336,6 +365,7 @@ int main(int argc, char **argv)
         shotPath = args.at(shotOption + 1);
         args.remove(shotOption, 2);
     }
+    const bool scroll = !args.removeOne(QStringLiteral("--no-scroll"));
     QString storeDir;
     const int storeOption = args.indexOf(QStringLiteral("--store"));
     if (storeOption >= 0 && storeOption + 1 < args.size()) {
@@ -352,6 +382,6 @@ int main(int argc, char **argv)
         out << QStringLiteral("the first listing's title: %1 characters\n").arg(longTitle);
     out << QStringLiteral("memory before the window: ") << memory() << '\n';
 
-    BrowserBench::run(shotPath);
+    BrowserBench::run(shotPath, scroll);
     return 0;
 }

@@ -1,22 +1,21 @@
-#include "core/store/Database.h"
+#include "StoreFixture.h"
+
 #include "core/store/GroupedGridModel.h"
 #include "core/store/ListingViews.h"
-#include "core/store/Schema.h"
 #include "core/store/SqlGridModel.h"
-#include "core/util/DataFolder.h"
 
 #include <QAbstractItemModelTester>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QDir>
+#include <QSignalSpy>
 
 class TestGridModels : public QObject
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_case = 0;
-    std::unique_ptr<Database> m_db;
+    // Each case its own store (on the test server in the postgresql run).
+    std::unique_ptr<StoreFixture> m_store;
+    const Database *m_db = nullptr;
     std::unique_ptr<ListingModels> m_models;
 
     void addGeneral(int count, int category = 1)
@@ -63,21 +62,20 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        DataFolder::setOverride(m_dir.path() + QStringLiteral("/case") + QString::number(++m_case));
-        m_db = std::make_unique<Database>();
+        m_store = std::make_unique<StoreFixture>(StoreFixture::KeepDataFolder);
+        QVERIFY(m_store->ok());
+        m_db = &m_store->db();
         m_models = std::make_unique<ListingModels>(*m_db);
-        StoreFailure failure;
-        QVERIFY2(OpenStore(*m_db, failure), qPrintable(failure.text()));
     }
     void cleanup()
     {
         m_models.reset();
-        m_db.reset();
+        m_store.reset();
+        m_db = nullptr;
     }
-    void cleanupTestCase() { DataFolder::clearOverride(); }
 
     // With sub-categories a category's grids show and count the listings of
     // every category below it, and of no other.
@@ -163,21 +161,26 @@ private slots:
     void closingTwiceKeepsAwayFromTheRemovedDriver()
     {
         addGeneral(3);
-        open(0, AllListingGrids);
-        m_db->close();
-        QVERIFY(!m_db->isOpen());
-        QCOMPARE(m_models->general().rowCount(), 0);
-        m_db->close(); // and once more when the database object goes
-        // Without a connection the grids report instead of opening.
-        QString error;
-        QVERIFY(!m_models->open(1, 0, AllListingGrids, error));
-        QCOMPARE(error, QStringLiteral("The database connection is closed."));
-        QVERIFY(!m_models->refresh(0, GeneralGrid, error));
-        QCOMPARE(error, QStringLiteral("The database connection is closed."));
+        // A connection of its own, to close and open again.
+        Database db;
         StoreFailure failure;
-        QVERIFY(OpenStore(*m_db, failure));
-        open(0, AllListingGrids);
-        QCOMPARE(m_models->general().rowCount(), 3);
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        ListingModels models(db);
+        QString error;
+        QVERIFY2(models.open(1, 0, AllListingGrids, error), qPrintable(error));
+        QCOMPARE(models.general().rowCount(), 3);
+        db.close();
+        QVERIFY(!db.isOpen());
+        QCOMPARE(models.general().rowCount(), 0);
+        db.close(); // and once more when the database object goes
+        // Without a connection the grids report instead of opening.
+        QVERIFY(!models.open(1, 0, AllListingGrids, error));
+        QCOMPARE(error, QStringLiteral("The database connection is closed."));
+        QVERIFY(!models.refresh(0, GeneralGrid, error));
+        QCOMPARE(error, QStringLiteral("The database connection is closed."));
+        QVERIFY(OpenStore(db, failure));
+        QVERIFY2(models.open(1, 0, AllListingGrids, error), qPrintable(error));
+        QCOMPARE(models.general().rowCount(), 3);
     }
 
     void paipaiOpensByIdAndRefreshesByPid()
@@ -362,6 +365,73 @@ private slots:
 
         model.sort(-1);
         QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 70);
+    }
+
+    // A big view sorts in the background: the old order stays until the
+    // sorted keys are in, and a newer sort or a refresh drops an older
+    // sort's result.
+    void backgroundSortKeepsTheOldOrderUntilReady()
+    {
+        if (TestServer::wanted())
+            QSKIP("A server orders the statement itself.");
+        addGeneral(300); // prices 10..16
+        SqlGridModel &model = m_models->general();
+        open(0, GeneralGrid);
+        model.setBackgroundSortRows(0);
+        const int price = model.columnIndex(QStringLiteral("商品价格"));
+        const int title = model.columnIndex(QStringLiteral("商品名称"));
+        const auto firstKeys = [&] {
+            QStringList keys;
+            for (int row = 0; row < 4; ++row)
+                keys << field(model, QStringLiteral("bID"), row).toString();
+            return keys.join(QLatin1Char(','));
+        };
+        const auto keyFiles = [] {
+            return QDir::temp()
+                .entryList({QStringLiteral("ferrymark-sort-%1-*").arg(QCoreApplication::applicationPid())}, QDir::Files)
+                .size();
+        };
+        QSignalSpy busy(&model, &SqlGridModel::sortingChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        model.sort(price, Qt::DescendingOrder);
+        QVERIFY(model.isSorting());
+        QCOMPARE(firstKeys(), QStringLiteral("1,2,3,4")); // the old order meanwhile
+        QTRY_VERIFY(!model.isSorting());
+        QCOMPARE(busy.size(), 2);
+        QVERIFY(busy.at(0).at(0).toBool() && !busy.at(1).at(0).toBool());
+        QCOMPARE(resets.size(), 1);
+        // Price 16 is every seventh row from bID 7; ties keep the bID order.
+        QCOMPARE(firstKeys(), QStringLiteral("7,14,21,28"));
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 300);
+        QCOMPARE(field(model, QStringLiteral("商品价格"), 299).toInt(), 10);
+
+        // Two sorts in a row: only the newer one's rows come.
+        resets.clear();
+        model.sort(price, Qt::AscendingOrder);
+        model.sort(title, Qt::AscendingOrder);
+        QTRY_VERIFY(!model.isSorting());
+        QTRY_COMPARE(keyFiles(), 1); // the shown rows' keys; the older sort's went
+        QTest::qWait(100);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(field(model, QStringLiteral("商品名称"), 0).toString(), QStringLiteral("item 0"));
+        QCOMPARE(field(model, QStringLiteral("商品名称"), 3).toString(), QStringLiteral("item 100"));
+
+        // A refresh while sorting shows the store's rows in the new order at
+        // once; the sort's own result never comes.
+        model.sort(price, Qt::DescendingOrder);
+        QVERIFY(model.isSorting());
+        m_db->exec(QStringLiteral("UPDATE BaseData SET 商品价格=99 WHERE bID=5"));
+        refresh(0, GeneralGrid);
+        QVERIFY(!model.isSorting());
+        QCOMPARE(firstKeys(), QStringLiteral("5,7,14,21"));
+        resets.clear();
+        QTRY_COMPARE(keyFiles(), 0);
+        QTest::qWait(100);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(firstKeys(), QStringLiteral("5,7,14,21"));
+        QCOMPARE(model.index(0, price).data().toInt(), 99);
     }
 
     // Grouped rows show text cells cut like the grid; the edit role, the

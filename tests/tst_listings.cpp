@@ -3,6 +3,8 @@
 #include "core/store/JobList.h"
 #include "core/store/ListingSnapshot.h"
 #include "core/store/Listings.h"
+#include "core/store/SqlDialect.h"
+#include "core/store/TableDefs.h"
 
 class TestListings : public QObject
 {
@@ -243,6 +245,94 @@ private slots:
         for (const QString &table : ListingTables())
             QCOMPARE(store.column(QStringLiteral("SELECT 选择 FROM ") + table + QStringLiteral(" WHERE bID=12")),
                      QStringLiteral("0"));
+    }
+
+    // An update keeps number and bit columns in their forms, whichever
+    // columns it writes: text that is no number reads NULL, a bit 0 or -1.
+    void updatesKeepNumberAndBitForms_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("expected"); // the columns read back, joined with "/"
+        const auto names = [](std::initializer_list<const char16_t *> list) {
+            QStringList out;
+            for (const char16_t *name : list)
+                out << QString::fromUtf16(name);
+            return out;
+        };
+        const QVariant text = QStringLiteral("cheap");
+        QTest::newRow("text into a price") << "BaseData" << names({u"商品价格"}) << QVariantList{text} << "NULL";
+        QTest::newRow("a number as text into a price")
+            << "BaseData" << names({u"商品价格"}) << QVariantList{QStringLiteral("12.5")} << "12.5";
+        QTest::newRow("5 into the check flag") << "BaseData" << names({u"选择"}) << QVariantList{5} << "-1";
+        QTest::newRow("NULL into the check flag") << "PPData" << names({u"选择"}) << QVariantList{QVariant()} << "0";
+        QTest::newRow("flag and stock at once")
+            << "BabyData" << names({u"选择", u"库存计数"}) << QVariantList{2, QStringLiteral("many")} << "-1/NULL";
+        QTest::newRow("stock beside a title")
+            << "BabyData" << names({u"宝贝名称", u"库存计数"}) << QVariantList{QStringLiteral("t"), QStringLiteral("7")}
+            << "t/7";
+    }
+    void updatesKeepNumberAndBitForms()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, expected);
+        StoreFixture store;
+        addLinkedRows(store);
+        const TableDef *def = FindTableDef(table);
+        QStringList assignments;
+        for (const QString &column : columns)
+            assignments << column + QLatin1Char('=') + SqlDialect::valuePlaceholder(store.db().engine(), def->column(column));
+        store.db().exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(QLatin1Char(','))
+                            + QStringLiteral(" WHERE bID=13"),
+                        values);
+        QStringList read;
+        for (const QString &column : columns)
+            read << store.column(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
+                                 + QStringLiteral(" WHERE bID=13"));
+        QCOMPARE(read.join(QLatin1Char('/')), expected);
+    }
+
+    // A store made with the earlier mending triggers (one update trigger
+    // testing every column of every updated row) gets today's when it
+    // opens, once: opening it again changes nothing.
+    void openingReplacesEarlierMendingTriggers()
+    {
+        if (TestServer::wanted())
+            QSKIP("SQLite's mending triggers.");
+        StoreFixture store(StoreFixture::KeepDataFolder);
+        const Database &db = store.db();
+        const auto triggers = [&] {
+            return store.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger' "
+                                               "AND tbl_name='BaseData' ORDER BY name"));
+        };
+        const QString today = triggers();
+        QVERIFY(today.contains(QStringLiteral("BaseData_mend_选择")));
+        for (const QString &name : today.split(QLatin1Char(','))) {
+            if (name != QStringLiteral("BaseData_mend_insert"))
+                db.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
+        }
+        db.exec(QStringLiteral("CREATE TRIGGER \"BaseData_mend_update\" AFTER UPDATE ON \"BaseData\" "
+                               "WHEN NEW.\"选择\" NOT IN (0,-1) BEGIN UPDATE \"BaseData\" "
+                               "SET \"选择\"=iif(\"选择\"=0,0,-1) WHERE rowid=NEW.rowid; END"));
+
+        StoreFailure failure;
+        Database again;
+        QVERIFY2(OpenStore(again, failure), qPrintable(failure.text()));
+        QCOMPARE(triggers(), today);
+        const int version = again.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+        again.close();
+        Database third;
+        QVERIFY2(OpenStore(third, failure), qPrintable(failure.text()));
+        QCOMPARE(third.scalar(QStringLiteral("PRAGMA schema_version")).toInt(), version);
+
+        store.insert(QStringLiteral("BaseData"), {{QStringLiteral("bID"), 12}, {QStringLiteral("cID"), 1}});
+        third.exec(QStringLiteral("UPDATE BaseData SET 选择=3, 商品价格='x', 商品数量='4' WHERE bID=12"));
+        QCOMPARE(store.column(QStringLiteral("SELECT 选择 || '/' || coalesce(商品价格, 'NULL') || '/' || 商品数量 "
+                                             "FROM BaseData")),
+                 QStringLiteral("-1/NULL/4"));
     }
 
     void clearSelectionKeepsOtherCategories()

@@ -134,6 +134,14 @@ ListingGrid::ListingGrid(const Database &db, SqlGridModel &model, int viewCode, 
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, &ListingGrid::onGroupedAboutToReload);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &ListingGrid::onFlatReset);
     connect(&m_model, &SqlGridModel::editFailed, this, &ListingGrid::errorOccurred);
+    // A big view sorts in the background: the old order stays meanwhile,
+    // under a header that shows it is busy.
+    connect(&m_model, &SqlGridModel::sortingChanged, this, [this](bool busy) {
+        if (busy)
+            m_table->horizontalHeader()->setCursor(Qt::BusyCursor);
+        else
+            m_table->horizontalHeader()->unsetCursor();
+    });
     connect(m_grouped, &GroupedGridModel::editFailed, this, &ListingGrid::errorOccurred);
     // Resets re-initialise the header sections; those sizes are not the user's.
     for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(&m_model),

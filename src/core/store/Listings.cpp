@@ -33,6 +33,23 @@ bool runPerListingTable(const Database &db, const QString &head, const QString &
     });
 }
 
+// "选择=<value> WHERE <condition> AND" of a selection mode, to be followed
+// by the rows' own condition. Checking and unchecking skip the rows that
+// already hold the value; inverting writes 0 and -1 themselves, so that the
+// bit column's mending has nothing to do.
+QString selectionAssignment(SelectionMode mode)
+{
+    switch (mode) {
+    case SelectCheck:
+        return QStringLiteral("选择=-1 WHERE 选择<>-1 AND");
+    case SelectInvert:
+        return QStringLiteral("选择=CASE WHEN 选择<>0 THEN 0 ELSE -1 END WHERE");
+    case SelectUncheck:
+        break;
+    }
+    return QStringLiteral("选择=0 WHERE 选择<>0 AND");
+}
+
 QString exportWhereClause(int categoryId, RowRange range)
 {
     QString where = QStringLiteral("  where 1= 1");
@@ -185,11 +202,7 @@ bool SetSelection(const Database &db, const QList<int> &listingIds, SelectionMod
     QString list;
     if (!CheckedIdList(listingIds, list, errorText))
         return false;
-    // Inverting stores 1 for an unchecked row; the bit column keeps it as -1.
-    // Checking and unchecking skip the rows that already hold the value.
-    const QString set = mode == SelectCheck    ? QStringLiteral(" Set 选择=-1 where 选择<>-1 and bID in (")
-                        : mode == SelectInvert ? QStringLiteral(" Set 选择=iif(选择,0,1) where bID in (")
-                                               : QStringLiteral(" Set 选择=0 where 选择<>0 and bID in (");
+    const QString set = QStringLiteral(" Set ") + selectionAssignment(mode) + QStringLiteral(" bID in (");
     return runPerListingTable(db, QStringLiteral("Update "), set + list + QLatin1Char(')'), errorText);
 }
 
@@ -197,7 +210,10 @@ bool SetSelectionOfRows(const Database &db, const QString &fromWhere, const QVar
                         SelectionMode mode, bool &rowsFound, QString &errorText)
 {
     rowsFound = false;
-    const QString ids = QStringLiteral("SELECT bID") + fromWhere;
+    // Each table's rows are matched to the view's by listing id, row by row:
+    // a table without rows of the view costs nothing (an IN list would first
+    // gather every id of the view for each table).
+    const QString viewRow = QStringLiteral(" AND bID = listing_row.bID)");
     return RunStoreCall(errorText, [&] {
         rowsFound = db.scalar(QStringLiteral("SELECT 1") + fromWhere + QStringLiteral(" LIMIT 1"), values).isValid();
         if (!rowsFound)
@@ -205,12 +221,10 @@ bool SetSelectionOfRows(const Database &db, const QString &fromWhere, const QVar
         if (db.scalar(QStringLiteral("SELECT 1") + fromWhere + QStringLiteral(" AND bID IS NULL LIMIT 1"), values)
                 .isValid())
             throw StoreError(QStringLiteral("Invalid id list: a row without a listing id"));
-        // Inverting stores 1 for an unchecked row; the bit column keeps it as -1.
-        const QString set = mode == SelectCheck ? QStringLiteral(" SET 选择=-1 WHERE 选择<>-1 AND bID IN (")
-            : mode == SelectInvert ? QStringLiteral(" SET 选择=CASE WHEN 选择<>0 THEN 0 ELSE 1 END WHERE bID IN (")
-                                   : QStringLiteral(" SET 选择=0 WHERE 选择<>0 AND bID IN (");
+        const QString set = QStringLiteral(" AS listing_row SET ") + selectionAssignment(mode)
+            + QStringLiteral(" EXISTS (SELECT 1") + fromWhere + viewRow;
         for (const QString &table : ListingTables())
-            db.exec(QStringLiteral("UPDATE ") + table + set + ids + QLatin1Char(')'), values);
+            db.exec(QStringLiteral("UPDATE ") + table + set, values);
     });
 }
 

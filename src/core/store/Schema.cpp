@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,6 +39,56 @@ const char16_t *const kDataTypeSeeds[] = {
     u"Insert Into DataType(tID,tName,tTableName) Values(4,'ShopEx数据文件','SEData')",
     u"Insert Into DataType(tID,tName,tTableName) Values(5,'EcShop数据文件','ESData')",
 };
+
+// Stores made by an earlier version keep mending triggers that differ from
+// today's (one update trigger that tested every column of every updated
+// row): they are replaced, table by table, when they differ. A store that
+// cannot be written to keeps the ones it has.
+void RefreshMendingTriggers(const Database &db)
+{
+    if (db.engine() != DatabaseEngine::SQLite)
+        return;
+    QHash<QString, QStringList> present; // table, lower case -> its mending triggers' texts
+    QHash<QString, QStringList> presentNames;
+    try {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT tbl_name, name, sql FROM sqlite_master WHERE type='trigger'"));
+        while (q.next()) {
+            const QString table = q.value(0).toString().toLower();
+            const QString name = q.value(1).toString();
+            if (!name.startsWith(q.value(0).toString() + QStringLiteral("_mend_"), Qt::CaseInsensitive))
+                continue;
+            present[table] << q.value(2).toString();
+            presentNames[table] << name;
+        }
+    } catch (const StoreError &) {
+        return;
+    }
+    for (const TableDef &table : StoreTables()) {
+        const QString key = table.tableName().toLower();
+        if (!presentNames.contains(key))
+            continue; // a table made without them, or not at all
+        QStringList expected = SqlDialect::mendingTriggerStatements(db.engine(), table);
+        QStringList existing = present.value(key);
+        expected.sort();
+        existing.sort();
+        if (expected == existing)
+            continue;
+        try {
+            db.exec(QStringLiteral("SAVEPOINT mending_triggers"));
+            try {
+                for (const QString &name : presentNames.value(key))
+                    db.execAsWritten(QStringLiteral("DROP TRIGGER ") + SqlDialect::quoteIdentifier(name));
+                for (const QString &statement : std::as_const(expected))
+                    db.execAsWritten(statement);
+                db.exec(QStringLiteral("RELEASE mending_triggers"));
+            } catch (const StoreError &) {
+                db.exec(QStringLiteral("ROLLBACK TO mending_triggers"));
+                db.exec(QStringLiteral("RELEASE mending_triggers"));
+            }
+        } catch (const StoreError &) {
+        }
+    }
+}
 
 } // namespace
 
@@ -103,6 +154,7 @@ bool CreateMissingTables(const Database &db, const QStringList &names, StoreFail
         failure = {createTablesFailedText(), e.text()};
         return false;
     }
+    RefreshMendingTriggers(db);
     // A listing's rows are found by bID in every layout table (checking,
     // deleting, edits that reach the other layouts). Older stores get the
     // index here; a store that cannot be written to works without it.

@@ -212,25 +212,54 @@ bool hasCounter(const TableDef &table)
     return false;
 }
 
+// The triggers that keep numeric and bit columns in their forms: text that
+// is no number becomes NULL, a bit reads 0 or -1. An inserted row is looked
+// at whole; an update only in the columns it writes, each by a trigger of its
+// own, so that writing one column of a million rows (checking them all)
+// neither runs nor tests the others' mending.
+QStringList sqliteMendingTriggers(const TableDef &table)
+{
+    const QString name = SqlDialect::quoteIdentifier(table.tableName());
+    QStringList insertWhen; // conditions under which an inserted row needs mending
+    QStringList insertSet;  // the mending assignments
+    QStringList statements;
+    for (int i = 0; i < table.columnCount; ++i) {
+        const ColumnDef &c = table.columns[i];
+        const QString column = SqlDialect::quoteIdentifier(c.columnName());
+        QString when, set;
+        if (c.isNumeric()) {
+            // Text left in a numeric column after affinity conversion is not a number.
+            when = QStringLiteral("typeof(NEW.%1)='text'").arg(column);
+            set = QStringLiteral("%1=iif(typeof(%1)='text',NULL,%1)").arg(column);
+        } else if (c.type == ColumnType::Bit) {
+            when = QStringLiteral("NEW.%1 NOT IN (0,-1)").arg(column);
+            set = QStringLiteral("%1=iif(%1=0,0,-1)").arg(column);
+        } else {
+            continue;
+        }
+        insertWhen << when;
+        insertSet << set;
+        statements << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN "
+                                     "UPDATE %3 SET %5 WHERE rowid=NEW.rowid; END")
+                          .arg(SqlDialect::quoteIdentifier(table.tableName() + QStringLiteral("_mend_") + c.columnName()),
+                               column, name, when, set);
+    }
+    if (!insertWhen.isEmpty()) {
+        statements.prepend(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN "
+                                          "UPDATE %2 SET %4 WHERE rowid=NEW.rowid; END")
+                               .arg(SqlDialect::quoteIdentifier(table.tableName() + QStringLiteral("_mend_insert")),
+                                    name, insertWhen.join(QStringLiteral(" OR ")),
+                                    insertSet.join(QStringLiteral(", "))));
+    }
+    return statements;
+}
+
 QStringList sqliteTableStatements(const TableDef &table)
 {
     const QString name = table.tableName();
     QStringList definitions;
-    QStringList normalWhen; // conditions under which a stored row needs mending
-    QStringList normalSet;  // the mending assignments
-    for (int i = 0; i < table.columnCount; ++i) {
-        const ColumnDef &c = table.columns[i];
-        definitions << sqliteColumn(c);
-        const QString column = SqlDialect::quoteIdentifier(c.columnName());
-        if (c.isNumeric()) {
-            // Text left in a numeric column after affinity conversion is not a number.
-            normalWhen << QStringLiteral("typeof(NEW.%1)='text'").arg(column);
-            normalSet << QStringLiteral("%1=iif(typeof(%1)='text',NULL,%1)").arg(column);
-        } else if (c.type == ColumnType::Bit) {
-            normalWhen << QStringLiteral("NEW.%1 NOT IN (0,-1)").arg(column);
-            normalSet << QStringLiteral("%1=iif(%1=0,0,-1)").arg(column);
-        }
-    }
+    for (int i = 0; i < table.columnCount; ++i)
+        definitions << sqliteColumn(table.columns[i]);
     // A key that is not a counter (DataType.viewCode) is the table's first column.
     const QString primaryKey = hasCounter(table)
         ? QString()
@@ -245,16 +274,7 @@ QStringList sqliteTableStatements(const TableDef &table)
                           .arg(SqlDialect::quoteIdentifier(name + QStringLiteral("_cID")),
                                SqlDialect::quoteIdentifier(name));
     }
-    if (!normalWhen.isEmpty()) {
-        const QString when = normalWhen.join(QStringLiteral(" OR "));
-        const QString set = normalSet.join(QStringLiteral(", "));
-        for (const QString &event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")}) {
-            statements << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN %4 BEGIN "
-                                         "UPDATE %3 SET %5 WHERE rowid=NEW.rowid; END")
-                              .arg(SqlDialect::quoteIdentifier(name + QStringLiteral("_mend_") + event.toLower()),
-                                   event, SqlDialect::quoteIdentifier(name), when, set);
-        }
-    }
+    statements << sqliteMendingTriggers(table);
     return statements;
 }
 
@@ -400,6 +420,11 @@ QStringList fileStoreStatements(DatabaseEngine engine)
 QStringList createTableStatements(DatabaseEngine engine, const TableDef &table)
 {
     return engine == DatabaseEngine::PostgreSQL ? postgreSqlTableStatements(table) : sqliteTableStatements(table);
+}
+
+QStringList mendingTriggerStatements(DatabaseEngine engine, const TableDef &table)
+{
+    return engine == DatabaseEngine::SQLite ? sqliteMendingTriggers(table) : QStringList();
 }
 
 QString valuePlaceholder(DatabaseEngine engine, const ColumnDef *column)

@@ -43,6 +43,11 @@ QStringList fileStoreStatements(DatabaseEngine engine);
 // bit and numeric columns in their forms.
 QStringList createTableStatements(DatabaseEngine engine, const TableDef &table);
 
+// The triggers among createTableStatements that keep a table's numeric and
+// bit columns in their forms, each named "<table>_mend_..." (none on
+// PostgreSQL, where one row function of the table does that).
+QStringList mendingTriggerStatements(DatabaseEngine engine, const TableDef &table);
+
 // The placeholder of a value bound for that column in an INSERT: on
 // PostgreSQL a text that is not a number becomes NULL on its way into a
 // numeric column, as the SQLite triggers do after the insert.

@@ -3,10 +3,18 @@
 #include "core/store/Database.h"
 #include "core/store/TableDefs.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
+#include <QPointer>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
 
 namespace {
 
@@ -38,6 +46,68 @@ QString likePattern(const QString &text)
 }
 
 } // namespace
+
+// One header sort on a connection of its own: the keys of the rows, in
+// order, go into the table sorted_keys of a scratch file, which the model
+// attaches once they are all in.
+struct GridSortJob
+{
+    QString storePath;
+    QString keyFile;
+    QString insertSql; // INSERT INTO sorted_keys(listing_key) SELECT ...
+    QVariantList values;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    QAtomicInt dropped;
+    QString errorText; // set by run()
+
+    void run()
+    {
+        const QString name = QStringLiteral("grid-sort-") + QUuid::createUuid().toString();
+        {
+            QSqlDatabase keys = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            keys.setDatabaseName(keyFile);
+            keys.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
+            if (!keys.open()) {
+                errorText = keys.lastError().text();
+            } else {
+                QSqlQuery q(keys);
+                // A scratch file: nothing to recover after a crash.
+                const QString steps[] = {
+                    QStringLiteral("PRAGMA journal_mode=OFF"),
+                    QStringLiteral("PRAGMA synchronous=OFF"),
+                    QStringLiteral("CREATE TABLE sorted_keys(position INTEGER PRIMARY KEY, listing_key INTEGER)"),
+                };
+                bool ok = true;
+                for (const QString &step : steps) {
+                    if (ok && !q.exec(step)) {
+                        errorText = q.lastError().text();
+                        ok = false;
+                    }
+                }
+                if (ok) {
+                    q.prepare(QStringLiteral("ATTACH DATABASE ? AS store"));
+                    q.addBindValue(storePath);
+                    ok = q.exec();
+                    if (!ok)
+                        errorText = q.lastError().text();
+                }
+                if (ok && !dropped.loadRelaxed()) {
+                    // The store's tables are found in the attached file: the
+                    // key file has none of their names.
+                    ok = q.prepare(insertSql);
+                    for (const QVariant &value : std::as_const(values))
+                        q.addBindValue(value);
+                    if (!ok || !q.exec())
+                        errorText = q.lastError().text();
+                }
+                q.finish();
+                keys.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
 
 SqlGridModel::SqlGridModel(const Database &db, QObject *parent)
     : QSqlQueryModel(parent), m_db(db)
@@ -176,11 +246,27 @@ QString SqlGridModel::whereText() const
     QString where = m_where.isEmpty() ? QStringLiteral("1=1") : QLatin1Char('(') + m_where + QLatin1Char(')');
     if (!m_filterText.isEmpty() && !m_filterColumns.isEmpty()) {
         QStringList parts;
+        const bool plain = plainFilter();
         for (const QString &column : m_filterColumns)
-            parts << quoteName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            parts << (plain ? QString(QStringLiteral("instr(") + quoteName(column) + QStringLiteral(", ?) > 0"))
+                          : QString(quoteName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'")));
         where += QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     return where;
+}
+
+bool SqlGridModel::plainFilter() const
+{
+    // LIKE folds ASCII letters only; a text without them matches as it is,
+    // and SQLite finds a plain text in a cell several times faster than it
+    // walks a LIKE pattern over it.
+    if (m_db.engine() != DatabaseEngine::SQLite)
+        return false;
+    for (const QChar c : m_filterText) {
+        if (c.unicode() < 0x80 && c.isLetter())
+            return false;
+    }
+    return true;
 }
 
 QString SqlGridModel::fromWhereClause() const
@@ -192,7 +278,7 @@ QVariantList SqlGridModel::whereValues() const
 {
     QVariantList values = m_params;
     if (!m_filterText.isEmpty()) {
-        const QString pattern = likePattern(m_filterText);
+        const QString pattern = plainFilter() ? m_filterText : likePattern(m_filterText);
         for (int i = 0; i < m_filterColumns.size(); ++i)
             values << pattern;
     }
@@ -235,7 +321,11 @@ void SqlGridModel::runSelect()
 {
     if (!m_db.isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
-    const bool sorted = m_sortColumn >= 0 && m_sortColumn < m_columns.size() && columnIndex(m_keyColumn) >= 0;
+    // These rows replace whatever a background sort would bring.
+    dropBackgroundSort();
+    // A server orders the statement itself; a file sorts the keys apart.
+    const bool sorted = m_sortColumn >= 0 && m_sortColumn < m_columns.size() && columnIndex(m_keyColumn) >= 0
+        && m_db.engine() == DatabaseEngine::SQLite;
     QString sql;
     if (sorted) {
         sql = sortedSelect();
@@ -252,11 +342,18 @@ void SqlGridModel::runSelect()
         for (const QVariant &value : whereValues())
             q.addBindValue(value);
     }
+    showRows(q);
+}
+
+void SqlGridModel::showRows(QSqlQuery &q)
+{
     if (!q.exec())
         throw StoreError(q.lastError().text());
     m_opened = true;
     m_cursorRow = -1;
     setQuery(std::move(q));
+    // The rows of an earlier background sort are read no more.
+    releaseAttachedKeys();
     if (lastError().isValid())
         throw StoreError(lastError().text());
     setCursorRow(rowCount() > 0 ? 0 : -1);
@@ -283,8 +380,109 @@ QString SqlGridModel::sortedSelect()
         + QStringLiteral(" = sorted_keys.listing_key ORDER BY sorted_keys.position");
 }
 
+QString SqlGridModel::attachedSortSelect(const QString &schema) const
+{
+    return QStringLiteral("SELECT ") + shownColumnList() + QStringLiteral(" FROM ") + schema
+        + QStringLiteral(".sorted_keys AS sorted_keys CROSS JOIN ") + quoteName(m_table) + QStringLiteral(" ON ")
+        + quoteName(m_table) + QLatin1Char('.') + quoteName(m_keyColumn)
+        + QStringLiteral(" = sorted_keys.listing_key ORDER BY sorted_keys.position");
+}
+
+void SqlGridModel::startBackgroundSort()
+{
+    auto job = std::make_shared<GridSortJob>();
+    job->storePath = m_db.databasePath();
+    job->keyFile = QDir::temp().filePath(QStringLiteral("ferrymark-sort-%1-%2.db")
+                                             .arg(QCoreApplication::applicationPid())
+                                             .arg(QUuid::createUuid().toString(QUuid::Id128)));
+    job->insertSql = QStringLiteral("INSERT INTO sorted_keys(listing_key) SELECT ") + quoteName(m_table)
+        + QLatin1Char('.') + quoteName(m_keyColumn) + fromWhereClause() + QStringLiteral(" ORDER BY ") + orderClause();
+    job->values = whereValues();
+    job->sortColumn = m_sortColumn;
+    job->sortOrder = m_sortOrder;
+    m_sortJob = job;
+    QThread *thread = QThread::create([job] { job->run(); });
+    const QPointer<SqlGridModel> model(this);
+    connect(thread, &QThread::finished, thread, [model, job, thread] {
+        thread->deleteLater();
+        if (model)
+            model->finishBackgroundSort(job);
+        else
+            QFile::remove(job->keyFile);
+    });
+    emit sortingChanged(true);
+    thread->start(QThread::LowPriority);
+}
+
+void SqlGridModel::finishBackgroundSort(const std::shared_ptr<GridSortJob> &job)
+{
+    const bool current = job == m_sortJob && !job->dropped.loadRelaxed();
+    if (!current || !m_opened || !m_db.isOpen() || !job->errorText.isEmpty()) {
+        if (current) {
+            m_sortJob.reset();
+            emit sortingChanged(false);
+            emit editFailed(job->errorText);
+        }
+        QFile::remove(job->keyFile);
+        return;
+    }
+    m_sortJob.reset();
+    static int attached = 0;
+    const QString schema = QStringLiteral("grid_sort_%1").arg(++attached);
+    QString errorText;
+    const bool shown = RunStoreCall(errorText, [&] {
+        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {job->keyFile});
+        try {
+            QSqlQuery q(m_db.connection());
+            if (!q.prepare(attachedSortSelect(schema)))
+                throw StoreError(q.lastError().text());
+            showRows(q);
+        } catch (const StoreError &) {
+            m_db.exec(QStringLiteral("DETACH DATABASE ") + schema);
+            throw;
+        }
+    });
+    if (shown) {
+        m_attachedSchema = schema;
+        m_attachedFile = job->keyFile;
+    } else {
+        QFile::remove(job->keyFile);
+    }
+    emit sortingChanged(false);
+    if (!shown)
+        emit editFailed(errorText);
+}
+
+void SqlGridModel::dropBackgroundSort()
+{
+    if (!m_sortJob)
+        return;
+    m_sortJob->dropped.storeRelaxed(1);
+    m_sortJob.reset();
+    emit sortingChanged(false);
+}
+
+void SqlGridModel::releaseAttachedKeys()
+{
+    if (m_attachedSchema.isEmpty())
+        return;
+    const QString schema = m_attachedSchema;
+    const QString file = m_attachedFile;
+    m_attachedSchema.clear();
+    m_attachedFile.clear();
+    if (m_db.isOpen()) {
+        try {
+            m_db.exec(QStringLiteral("DETACH DATABASE ") + schema);
+        } catch (const StoreError &) {
+            // Detached with the connection at the latest.
+        }
+    }
+    QFile::remove(file);
+}
+
 void SqlGridModel::close()
 {
+    dropBackgroundSort();
     // Only a model that holds rows lets go of them: emptying one a second
     // time, after its connection is gone, would reach the removed driver.
     if (!m_opened)
@@ -296,6 +494,7 @@ void SqlGridModel::close()
     // clear() leaves a fresh query made by the connection's driver, which
     // dies with the connection: hold a query of no connection instead.
     setQuery(QSqlQuery());
+    releaseAttachedKeys();
 }
 
 void SqlGridModel::queryChange()
@@ -626,6 +825,20 @@ void SqlGridModel::sort(int column, Qt::SortOrder order)
     // The cursor goes to the first row: finding the old row in the new order
     // could mean fetching most of a big table.
     QString errorText;
+    const bool inBackground = m_sortColumn >= 0 && m_db.engine() == DatabaseEngine::SQLite
+        && !m_db.databasePath().isEmpty() && columnIndex(m_keyColumn) >= 0;
+    if (inBackground) {
+        qint64 rows = 0;
+        if (!countRows(rows, errorText)) {
+            emit editFailed(errorText);
+            return;
+        }
+        if (rows > m_backgroundSortRows) {
+            dropBackgroundSort();
+            startBackgroundSort();
+            return;
+        }
+    }
     if (!RunStoreCall(errorText, [this] { runSelect(); }))
         emit editFailed(errorText);
 }

@@ -10,8 +10,10 @@
 #include "core/store/ListingEdits.h"
 
 #include <functional>
+#include <memory>
 
 class Database;
+struct GridSortJob;
 
 // One grid's rows: a read-only SQL query model over one table that fetches
 // lazily (a window of rows at a time, more as the view scrolls), sorts and
@@ -27,9 +29,15 @@ class Database;
 // commands never see, nor write back, a cut text.
 //
 // Sorting by a header never sorts whole rows: the keys of the rows, in the
-// sorted order, go into a temporary table of the connection, and the rows
-// are read by key in its order as the view scrolls (sorting a million wide
-// rows would take seconds and memory; the keys alone sort in a fraction).
+// sorted order, go into a table of their own, and the rows are read by key
+// in its order as the view scrolls (sorting a million wide rows would take
+// seconds and memory; the keys alone sort in a fraction). On a database file
+// a header sort of a big view runs in the background, on a connection of its
+// own that writes the keys into a scratch file: the view keeps showing (and
+// scrolling) the old order until the keys are ready, and a newer sort,
+// refresh or open drops an older one's result. A refresh of a sorted view
+// sorts at once, in a temporary table of the connection. On a database
+// server the statement itself is ordered.
 //
 // Like a dataset cursor, the model keeps a current row (cursorRow) that the
 // commands read and the grid follows.
@@ -148,6 +156,11 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // Views of more rows than this sort in the background (where the store
+    // can); 0 sends every header sort there.
+    void setBackgroundSortRows(qint64 rows) { m_backgroundSortRows = rows; }
+    // True while a header sort runs in the background.
+    bool isSorting() const { return m_sortJob != nullptr; }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -160,6 +173,9 @@ public:
 
 signals:
     void cursorRowChanged(int row);
+    // A background sort started (true) or ended (false), whether its rows
+    // came in or it was dropped.
+    void sortingChanged(bool busy);
     // A cell edit from a view could not be written; message is the engine's.
     void editFailed(const QString &message);
 
@@ -171,9 +187,22 @@ private:
     void runSelect();
     QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
+    // Whether the quick filter is matched as a plain text (no pattern).
+    bool plainFilter() const;
     // The statement that reads the rows in the header's sort order from a
     // freshly filled temporary key table; throws StoreError.
     QString sortedSelect();
+    // The same from key tables of a finished background sort: the key file
+    // is attached to the connection for as long as the rows are read.
+    QString attachedSortSelect(const QString &schema) const;
+    // Runs a prepared statement and makes it the model's rows; throws StoreError.
+    void showRows(QSqlQuery &q);
+    void startBackgroundSort();
+    void finishBackgroundSort(const std::shared_ptr<GridSortJob> &job);
+    // Drops a running background sort's result (it ends on its own).
+    void dropBackgroundSort();
+    // Detaches (and removes) the key file the rows were read from.
+    void releaseAttachedKeys();
     // The whole value of a cell whose shown text may be cut; invalid when it
     // cannot be read.
     QVariant wholeValue(int row, int column, const QVariant &shown) const;
@@ -209,4 +238,9 @@ private:
     int m_orderTableInUse = 0;
     // Rows re-read after an edit, shown instead of the query's cached copy.
     QHash<int, QSqlRecord> m_posted;
+    qint64 m_backgroundSortRows = 100000;
+    std::shared_ptr<GridSortJob> m_sortJob;
+    // The attached key file the shown rows are read from (schema, file).
+    QString m_attachedSchema;
+    QString m_attachedFile;
 };
