@@ -16,6 +16,7 @@ int runImportDirCommand(CliContext &context);
 int runUndoImportCommand(CliContext &context);
 int runBackupCommand(CliContext &context);
 int runRestoreCommand(CliContext &context);
+int runCompactCommand(CliContext &context);
 int runBulkEditCommand(CliContext &context);
 
 // A name or path made fit for one field of a TAB-separated listing line:
