@@ -18,6 +18,11 @@
 # is timed too. Prints per format and size the median seconds of the export,
 # of the floor and of the export again, rows per second, the median of the
 # per-pair ratios (export / floor) and the export's peak memory.
+# BENCH_WARMUP=0 leaves out the first untimed export of each format except
+# the first one (the first open of the store tidies it once) and the Paipai
+# one (it fills the Paipai table from the general rows once), and
+# EXPORT_BENCH_AGAIN=0 the export again (printed as 0): for the hours-long
+# big sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -25,6 +30,8 @@ pairs=${2:-5}
 formats=${3:-tb4 tb5 paipai general}
 sizes=${4:-20000 100000}
 pictures=${5:-no-pictures}
+warmup=${BENCH_WARMUP:-1}
+again_too=${EXPORT_BENCH_AGAIN:-1}
 picture_option=--no-pictures
 generator_option=()
 if [ "$pictures" = pictures ]; then
@@ -63,12 +70,16 @@ desc_of() {
 
 printf '%-8s %7s %9s %9s %8s %10s %7s %8s\n' format rows export_s floor_s again_s rows/s ratio peak_MB
 while read -r cid rows; do
+    first=1
     for fmt in $formats; do
         out="$work/out/$fmt-$rows.csv"
         # One run first: fills the Paipai table from the general rows once,
         # and brings the files into the page cache for both sides alike.
-        "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
-            $picture_option --if-exists overwrite >/dev/null
+        if [ "$warmup" = 1 ] || [ "$first" = 1 ] || [ "$fmt" = paipai ]; then
+            "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
+                $picture_option --if-exists overwrite >/dev/null
+        fi
+        first=0
         table=$(table_of "$fmt")
         desc=$(desc_of "$fmt")
         : > "$work/e" ; : > "$work/f" ; : > "$work/r" ; : > "$work/m" ; : > "$work/a"
@@ -91,11 +102,15 @@ while read -r cid rows; do
                 "$(pictures_of "$fmt" "$table" "$cid")"
             rm -rf "$work/floor"
             read -r f _ < "$work/t"
-            /usr/bin/time -f '%e %M' -o "$work/t" \
-                "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
-                $picture_option --if-exists overwrite >/dev/null
-            read -r again am < "$work/t"
-            echo "$again" >> "$work/a"; echo "$am" >> "$work/m"
+            if [ "$again_too" = 1 ]; then
+                /usr/bin/time -f '%e %M' -o "$work/t" \
+                    "$cli" --data-dir "$work/data" export "$out" --format "$fmt" --category "$cid" \
+                    $picture_option --if-exists overwrite >/dev/null
+                read -r again am < "$work/t"
+                echo "$again" >> "$work/a"; echo "$am" >> "$work/m"
+            else
+                echo 0 >> "$work/a"
+            fi
             echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
             awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
         done

@@ -13,7 +13,9 @@
 # of "tb4 tb5 paipai", SIZES of "20000 100000". Prints per kind and size the
 # median seconds of both, rows per second, the median of the per-pair ratios
 # and the import's peak memory. IMPORT_BENCH_EXTRAS=0 leaves out the runs with
-# pictures and the parser alone.
+# pictures and the parser alone. BENCH_WARMUP=0 leaves out the first
+# untimed run of each side (the generator has just written the files, so
+# they are in the page cache anyway): for the hours-long big sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -21,6 +23,7 @@ pairs=${2:-5}
 kinds=${3:-tb4 tb5 paipai}
 sizes=${4:-20000 100000}
 extras=${IMPORT_BENCH_EXTRAS:-1}
+warmup=${BENCH_WARMUP:-1}
 cli="$build/src/ferrymark-cli"
 gen="$build/bench/bench_import_data"
 parse="$build/bench/bench_csv_parse"
@@ -59,8 +62,10 @@ for rows in $sizes; do
         base=$("$gen" "$work/files" "$kind" "$rows")
         base=${base%.csv}
         # One run of each first, so both sides start with the files in the page cache.
-        import_once "$base.csv" "$kind" --no-pictures >/dev/null
-        floor_once "$base" >/dev/null
+        if [ "$warmup" = 1 ]; then
+            import_once "$base.csv" "$kind" --no-pictures >/dev/null
+            floor_once "$base" >/dev/null
+        fi
         : > "$work/e"; : > "$work/f"; : > "$work/r"; : > "$work/m"
         for ((i = 0; i < pairs; i++)); do
             read -r e m < <(import_once "$base.csv" "$kind" --no-pictures)

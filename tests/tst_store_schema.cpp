@@ -3,9 +3,11 @@
 #include "core/store/Database.h"
 #include "core/store/RowInserter.h"
 #include "core/store/Schema.h"
+#include "core/store/StoreCompaction.h"
 #include "core/util/DataFolder.h"
 #include "core/util/StartupErrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -47,6 +49,22 @@ private:
         while (q.next())
             names << q.value(0).toString();
         return names;
+    }
+    // The database file's size with its journal written back.
+    static qint64 fileSize(const Database &db)
+    {
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return QFileInfo(db.databasePath()).size();
+    }
+    // General listings numbered from 0 in a category, with text enough
+    // to fill many pages.
+    static void fillListings(const Database &db, int categoryId, int count)
+    {
+        db.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < count; ++i)
+            db.exec(QStringLiteral("INSERT INTO BaseData(商品名称,商品描述,cID) VALUES(?,?,?)"),
+                    {QStringLiteral("listing %1").arg(i), QString(200, QChar(0x8863)), categoryId});
+        db.exec(QStringLiteral("COMMIT"));
     }
     // A statement exactly as written, past the store's name handling.
     static void execRaw(const Database &db, const QString &sql)
@@ -227,28 +245,111 @@ private slots:
         QVERIFY(q.value(2).isNull());
     }
 
-    // Deleting a category that holds many rows gives their space back.
+    // Deleting a category that holds many rows gives their space back, by
+    // itself or inside a transaction the caller began, and the store keeps
+    // its incremental mode for the next delete.
+    void deletedCategoryShrinksTheFile_data()
+    {
+        QTest::addColumn<bool>("callersTransaction");
+        QTest::newRow("on its own") << false;
+        QTest::newRow("inside the caller's transaction") << true;
+    }
     void deletedCategoryShrinksTheFile()
     {
         if (TestServer::wanted())
             QSKIP("A data folder's database file: SQLite only.");
+        QFETCH(bool, callersTransaction);
         Database db;
         StoreFailure failure;
         QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
-        const auto fileSize = [&] {
-            db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            return QFileInfo(db.databasePath()).size();
-        };
-        db.exec(QStringLiteral("BEGIN"));
-        for (int i = 0; i < 20000; ++i)
-            db.exec(QStringLiteral("INSERT INTO BaseData(商品名称,商品描述,cID) VALUES(?,?,1)"),
-                    {QStringLiteral("listing %1").arg(i), QString(200, QChar(0x8863))});
-        db.exec(QStringLiteral("COMMIT"));
-        const qint64 full = fileSize();
+        fillListings(db, 1, 20000);
+        const qint64 full = fileSize(db);
         QVERIFY(full > 10'000'000);
         QString error;
+        if (callersTransaction)
+            db.exec(QStringLiteral("BEGIN"));
         QVERIFY2(DeleteCategories(db, {1}, error), qPrintable(error));
-        QVERIFY(fileSize() < full / 10);
+        if (callersTransaction)
+            db.exec(QStringLiteral("COMMIT"));
+        QVERIFY(fileSize(db) < full / 10);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+    }
+
+    // Compacting rewrites the file without the space of deleted rows; a store
+    // made without auto-vacuum is converted on the way, keeps every row, and
+    // gives a deleted category's space back by itself afterwards.
+    void compactionRewritesTheFile_data()
+    {
+        QTest::addColumn<bool>("madeWithoutAutoVacuum");
+        QTest::newRow("store made without auto-vacuum") << true;
+        QTest::newRow("store with incremental auto-vacuum") << false;
+    }
+    void compactionRewritesTheFile()
+    {
+        if (TestServer::wanted())
+            QSKIP("A data folder's database file: SQLite only.");
+        QFETCH(bool, madeWithoutAutoVacuum);
+        if (madeWithoutAutoVacuum) {
+            QVERIFY(QDir().mkpath(m_home));
+            const QString connection = QStringLiteral("old-store");
+            {
+                QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                old.setDatabaseName(DataFolder::databasePath());
+                QVERIFY(old.open());
+                QSqlQuery q(old);
+                QVERIFY(q.exec(QStringLiteral("PRAGMA auto_vacuum=NONE")));
+                QVERIFY(q.exec(QStringLiteral("PRAGMA application_id=1179797835")));
+                q.finish();
+                old.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        }
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), madeWithoutAutoVacuum ? 0 : 2);
+        fillListings(db, 1, 10000);
+        fillListings(db, 2, 10000);
+        // Rows deleted past the store's functions leave their pages free.
+        db.exec(QStringLiteral("DELETE FROM BaseData WHERE cID=1 AND bID % 2 = 0"));
+        const qint64 full = fileSize(db);
+
+        CompactionReport report;
+        QString error;
+        QVERIFY2(CompactStore(db, report, error), qPrintable(error));
+        QVERIFY(report.needed);
+        QCOMPARE(report.converted, madeWithoutAutoVacuum);
+        QCOMPARE(report.sizeBefore, full);
+        QCOMPARE(report.sizeAfter, fileSize(db));
+        QVERIFY(report.sizeAfter < full * 8 / 10);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=1")).toInt(), 5000);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=2")).toInt(), 10000);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 商品名称 FROM BaseData WHERE cID=2 ORDER BY bID DESC LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("listing 9999"));
+        QVERIFY(CompactionSummaryText(report).contains(QStringLiteral(" MB → ")));
+
+        QVERIFY2(DeleteCategories(db, {2}, error), qPrintable(error));
+        QVERIFY(fileSize(db) < report.sizeAfter / 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE cID=1")).toInt(), 5000);
+    }
+
+    // A server store needs no compacting: it says so and changes nothing.
+    void compactionOnAServerIsNotNeeded()
+    {
+        if (!TestServer::wanted())
+            QSKIP("A server store: PostgreSQL only.");
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        CompactionReport report;
+        QString error;
+        QVERIFY2(CompactStore(db, report, error), qPrintable(error));
+        QVERIFY(!report.needed);
+        QVERIFY(!report.converted);
+        QVERIFY(CompactionSummaryText(report).contains(QStringLiteral("autovacuum")));
     }
 
     void connectionStrings_data()

@@ -61,6 +61,11 @@ const CliCommand kCommands[] = {
     {"restore", "DIR",
      "Replace the data folder's contents by the backup in DIR; the current state is saved first under backups/.",
      runRestoreCommand},
+    {"compact", "",
+     "Rewrite the database file without the space of deleted rows (SQLite; a store made by an\n"
+     "        older version learns to give that space back by itself) and print its size before and\n"
+     "        after. A PostgreSQL server reclaims the space itself: nothing to do there.",
+     runCompactCommand},
     {"bulk-edit",
      "--category ID [--with-subcategories] [--checked] [--price SPEC] [--quantity N]\n"
      "        [--title-prefix T] [--title-suffix T] [--replace OLD NEW] [--code-prefix P]",

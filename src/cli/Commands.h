@@ -16,6 +16,7 @@ int runImportDirCommand(CliContext &context);
 int runUndoImportCommand(CliContext &context);
 int runBackupCommand(CliContext &context);
 int runRestoreCommand(CliContext &context);
+int runCompactCommand(CliContext &context);
 int runBulkEditCommand(CliContext &context);
 int runMigrateCommand(CliContext &context);
 

@@ -15,6 +15,7 @@
 #include "core/store/Schema.h"
 #include "core/store/SqlGridModel.h"
 #include "core/store/StoreBackup.h"
+#include "core/store/StoreCompaction.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/PictureCells.h"
 #include "core/util/Prompter.h"
@@ -31,6 +32,7 @@
 #include "gui/ListingChangeCommand.h"
 #include "gui/ListingGrid.h"
 #include "gui/ThumbnailCache.h"
+#include "gui/TransferThread.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/import/ImportDialog.h"
 
@@ -51,6 +53,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -377,6 +380,8 @@ void MainWindow::createMenusAndToolbars()
     system->addAction(tr("备份数据库"), this, &MainWindow::backUpStore)->setObjectName(QStringLiteral("backUpAction"));
     system->addAction(tr("还原数据库"), this, &MainWindow::restoreStore)
         ->setObjectName(QStringLiteral("restoreAction"));
+    system->addAction(tr("压缩数据库"), this, &MainWindow::compactStore)
+        ->setObjectName(QStringLiteral("compactAction"));
     system->addSeparator();
     system->addAction(m_exitProgramAction);
 
@@ -773,6 +778,30 @@ void MainWindow::restoreStore()
         return;
     }
     m_prompter.information(windowTitle(), tr("数据已还原。还原前的数据已备份到：") + QDir::toNativeSeparators(savedTo));
+}
+
+void MainWindow::compactStore()
+{
+    CompactionReport report;
+    QString errorText;
+    bool ok = false;
+    {
+        // The rewrite gives no progress to show: a busy bar that cannot be
+        // cancelled (stopping halfway would gain nothing).
+        QProgressDialog busy(tr("正在压缩数据库，请稍候…"), QString(), 0, 0, this);
+        busy.setObjectName(QStringLiteral("compactProgress"));
+        busy.setWindowTitle(windowTitle());
+        busy.setWindowModality(Qt::WindowModal);
+        busy.setCancelButton(nullptr);
+        busy.setMinimumDuration(0);
+        busy.show();
+        RunTransferOffGuiThread(m_db, [&](const Database &db) { ok = CompactStore(db, report, errorText); });
+    }
+    if (!ok) {
+        m_prompter.error(windowTitle(), errorText);
+        return;
+    }
+    m_prompter.information(windowTitle(), CompactionSummaryText(report));
 }
 
 void MainWindow::openHelpPage(const QString &pagePath)

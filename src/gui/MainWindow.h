@@ -135,6 +135,9 @@ private:
     void backUpStore();
     // Replaces the data folder by a backup the user chooses, saving it first.
     void restoreStore();
+    // Rewrites the store's file without the space of deleted rows, with a
+    // busy window, off the GUI thread, and shows the sizes before and after.
+    void compactStore();
     // Shows a help page ("/help/Ferrymark_Help.asp") in the help window.
     void openHelpPage(const QString &pagePath);
 

@@ -168,6 +168,7 @@ bool ImportRun::beginStep(QString &errorText)
     }
     m_inStep = true;
     m_stepFiles.clear();
+    m_stepJournalOffset = QFileInfo(journalPath()).size();
     CreatedFileLog::setListener([this](const QString &path) { noteFile(path); });
     return true;
 }
@@ -175,23 +176,39 @@ bool ImportRun::beginStep(QString &errorText)
 void ImportRun::noteFile(const QString &absolutePath)
 {
     const QString relative = relativeToDataFolder(absolutePath);
-    m_stepFiles << relative;
     // A server store keeps pictures and descriptions as rows of the step's
     // transaction: a rollback or a dead process takes them, no journal needed.
-    if (m_db.engine() == DatabaseEngine::SQLite)
-        appendToJournal(relative);
+    if (m_db.engine() != DatabaseEngine::SQLite || !appendToJournal(relative))
+        m_stepFiles << relative;
 }
 
-void ImportRun::appendToJournal(const QString &line)
+bool ImportRun::appendToJournal(const QString &line)
 {
     // Open for the whole step; each line reaches the file before the file it
     // names is created (unbuffered: a kill loses nothing written).
     if (!m_journal.isOpen()) {
         m_journal.setFileName(journalPath());
         if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            return;
+            return false;
     }
-    m_journal.write(line.toUtf8() + '\n');
+    const QByteArray text = line.toUtf8() + '\n';
+    return m_journal.write(text) == text.size();
+}
+
+void ImportRun::forEachStepFile(const std::function<void(const QString &)> &visit) const
+{
+    QFile journal(journalPath());
+    if (journal.open(QIODevice::ReadOnly) && journal.seek(m_stepJournalOffset)) {
+        while (!journal.atEnd()) {
+            QByteArray line = journal.readLine();
+            if (line.endsWith('\n'))
+                line.chop(1);
+            if (!line.isEmpty())
+                visit(QString::fromUtf8(line));
+        }
+    }
+    for (const QString &path : m_stepFiles)
+        visit(path);
 }
 
 void ImportRun::resetJournal()
@@ -241,8 +258,9 @@ bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int
                                                  {QStringLiteral("RunID"), QStringLiteral("cID"), QStringLiteral("Created")},
                                                  {QStringLiteral("RunID"), QStringLiteral("cID")}, QStringLiteral("?,?,0")),
                       {m_runId, id});
-        for (const QString &path : m_stepFiles)
+        forEachStepFile([&](const QString &path) {
             m_db.exec(QStringLiteral("INSERT INTO ImportRunFile(RunID, Path) VALUES(?,?)"), {m_runId, path});
+        });
     });
     if (!recorded) {
         rollbackStep();
@@ -270,7 +288,7 @@ void ImportRun::rollbackStep()
     m_inStep = false;
     m_db.connection().rollback();
     if (m_db.engine() == DatabaseEngine::SQLite)
-        RemoveStoredFiles(m_db, m_stepFiles);
+        forEachStepFile([](const QString &path) { removeDataFolderFiles({path}); });
     m_stepFiles.clear();
     resetJournal();
 }

@@ -7,6 +7,8 @@
 
 #include "core/util/DataKind.h"
 
+#include <functional>
+
 class Database;
 
 // One import run and what it leaves behind: every step (one file with its
@@ -58,7 +60,12 @@ public:
     static bool tablesExist(const Database &db);
 
 private:
-    void appendToJournal(const QString &line);
+    // False when the line could not be written.
+    bool appendToJournal(const QString &line);
+    // Calls visit with each file the open step created: its lines of the
+    // journal, read back (a step creating a million files holds none of them
+    // in memory), then those the journal could not take.
+    void forEachStepFile(const std::function<void(const QString &)> &visit) const;
     // Closes the journal and leaves the run's id alone in it.
     void resetJournal();
     void noteFile(const QString &absolutePath);
@@ -67,7 +74,8 @@ private:
     QString m_runId;
     bool m_inStep = false;
     bool m_recordedRun = false;
-    QStringList m_stepFiles;
+    QStringList m_stepFiles;        // the step's files missing from the journal
+    qint64 m_stepJournalOffset = 0; // where the step's lines begin in the journal
     QFile m_journal;
     QList<qint64> m_firstIds; // per tracked table, the first id of the run
 };
