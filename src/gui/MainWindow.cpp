@@ -15,6 +15,7 @@
 #include "core/store/Schema.h"
 #include "core/store/SqlGridModel.h"
 #include "core/store/StoreBackup.h"
+#include "core/store/StoreNotices.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/PictureCells.h"
 #include "core/util/Prompter.h"
@@ -30,6 +31,7 @@
 #include "gui/HelpWindow.h"
 #include "gui/ListingChangeCommand.h"
 #include "gui/ListingGrid.h"
+#include "gui/StoreChangeRefresher.h"
 #include "gui/ThumbnailCache.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/import/ImportDialog.h"
@@ -140,6 +142,14 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     createMenusAndToolbars();
     createStatusBarAndTray();
     connectActions();
+    m_changeRefresher = new StoreChangeRefresher(
+        m_db, m_ui->categoryTree,
+        [this] {
+            QString errorText;
+            if (!refreshGrids(errorText))
+                showError(errorText);
+        },
+        [this](int categoryId) { m_ui->categoryTree->selectCategory(categoryId); }, this);
     resize(984, 662 + menuBar()->sizeHint().height() + m_ui->importToolBar->sizeHint().height()
                     + statusBar()->sizeHint().height());
     if (const QScreen *screen = QApplication::primaryScreen()) {
@@ -236,6 +246,7 @@ void MainWindow::loadMainData()
     }
     if (!loaded)
         m_prompter.information(windowTitle(), tr("打开界面数据失败，原因：%1").arg(errorText));
+    m_changeRefresher->listen();
 }
 
 // ---- building the window
@@ -878,6 +889,9 @@ bool MainWindow::refreshGrids(QString &errorText)
 
 void MainWindow::refreshGridsOrReport()
 {
+    // Every command that changed rows ends here: other programs on a shared
+    // store hear of it.
+    AnnounceChangedCategories(m_db, {m_ui->categoryTree->selectedCategoryId()});
     QString errorText;
     if (!refreshGrids(errorText))
         showError(errorText);
