@@ -3,9 +3,11 @@
 // child-process cases run the built ferrymark-cli and kill it with SIGKILL.
 
 #include "ImportFixtures.h"
+#include "TestServer.h"
 
 #include "cli/Cli.h"
 #include "core/import/ImportFlows.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/ImportRun.h"
 #include "core/store/Schema.h"
@@ -62,6 +64,8 @@ class TestDataSafety : public QObject
 
     QString m_root;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // In the postgresql run: the store of the case, a fresh server database.
+    std::unique_ptr<TestServer::ScratchDatabase> m_server;
 
     QString path(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
     QString data() const { return path(QStringLiteral("data")); }
@@ -84,8 +88,15 @@ class TestDataSafety : public QObject
 
     QStringList cliArgs(const QStringList &args, const QString &folder = QString()) const
     {
-        return QStringList({QStringLiteral("--data-dir"), folder.isEmpty() ? data() : folder}) + args;
+        QStringList options = {QStringLiteral("--data-dir"), folder.isEmpty() ? data() : folder};
+        if (m_server)
+            options << QStringLiteral("--database") << m_server->url();
+        return options + args;
     }
+
+    // The cases that are about files beside an SQLite database skip the
+    // postgresql run.
+    static bool onServer() { return TestServer::wanted(); }
 
     // Runs ferrymark-cli in-process on the data folder.
     int cli(const QStringList &args, QString *out = nullptr, QString *err = nullptr, const QString &folder = QString())
@@ -94,6 +105,7 @@ class TestDataSafety : public QObject
         QTextStream outStream(&outText), errStream(&errText);
         const int status = RunCli(cliArgs(args, folder), outStream, errStream);
         DataFolder::clearOverride();
+        StoreConnection::clearOverride();
         if (out)
             *out = outText;
         if (err)
@@ -105,15 +117,21 @@ class TestDataSafety : public QObject
     struct OpenedStore
     {
         Database db;
-        explicit OpenedStore(const QString &folder)
+        explicit OpenedStore(const QString &folder, const QString &serverUrl = storeUrl())
         {
             DataFolder::setOverride(folder);
+            if (!serverUrl.isEmpty())
+                StoreConnection::setOverride(serverUrl);
             StoreFailure failure;
             const bool ok = OpenStore(db, failure);
             if (!ok)
                 qWarning("%s", qPrintable(failure.text()));
         }
-        ~OpenedStore() { DataFolder::clearOverride(); }
+        ~OpenedStore()
+        {
+            DataFolder::clearOverride();
+            StoreConnection::clearOverride();
+        }
         int count(const QString &sql) const { return db.scalar(sql).toInt(); }
     };
 
@@ -154,18 +172,35 @@ class TestDataSafety : public QObject
         return count;
     }
 
+    // The server database of the running case (empty on SQLite).
+    static QString &storeUrl()
+    {
+        static QString url;
+        return url;
+    }
+
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_root = m_dir->path();
         QDir().mkpath(data());
+        if (onServer()) {
+            m_server = std::make_unique<TestServer::ScratchDatabase>();
+            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
+            storeUrl() = m_server->url();
+        }
     }
 
     void cleanup()
     {
         DataFolder::clearOverride();
+        StoreConnection::clearOverride();
+        storeUrl().clear();
+        m_server.reset();
         m_dir.reset();
     }
 
@@ -307,6 +342,8 @@ private slots:
     // the state before the restore was saved and says where.
     void backupAndRestoreRoundTrip()
     {
+        if (onServer())
+            QSKIP("Backups of a server store are the server's (pg_dump); backup copies a data folder's DB2.MDB.");
         QCOMPARE(cli({QStringLiteral("import"), writeShop(QStringLiteral("甲"), 2), QStringLiteral("--kind"),
                       QStringLiteral("taobao")}),
                  0);
@@ -370,14 +407,17 @@ private slots:
             store.db.exec(QStringLiteral("INSERT INTO Category(cName,isVisible) VALUES('半截',0)"));
             store.db.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID) VALUES('x',1)"));
             store.db.exec(QStringLiteral("INSERT INTO BabyNewData(宝贝名称,cID) VALUES('y',1)"));
-            store.db.exec(QStringLiteral("INSERT INTO ExFile(文件路径,cID) VALUES(?,1)"),
-                          {QString(exportFolder + QStringLiteral("/a.csv"))});
         }
         writeBytes(data() + QStringLiteral("/desc/{DEAD}.htm"), "x");
         writeBytes(data() + QStringLiteral("/desc/mine.htm"), "seller's own");
-        // A process id no process has.
+        // A process id no process has: its import journal, and its export
+        // journal naming a temporary file and, wrongly, the seller's file.
         writeBytes(data() + QStringLiteral("/.ferrymark-run-999999999.journal"), "run\ndesc/{DEAD}.htm\n");
-        writeBytes(exportFolder + QStringLiteral("/.a.csv") + ExportPartSuffix(), "half");
+        const QString part = exportFolder + QStringLiteral("/.a.csv") + ExportPartSuffix();
+        const QString exportJournal = data() + QStringLiteral("/.ferrymark-export-999999999.journal");
+        writeBytes(exportJournal,
+                   (part + QLatin1Char('\n') + exportFolder + QStringLiteral("/a.csv\n")).toUtf8());
+        writeBytes(part, "half");
         writeBytes(exportFolder + QStringLiteral("/a.csv"), "old");
 
         OpenedStore store(data());
@@ -387,6 +427,53 @@ private slots:
         QCOMPARE(filesIn(data() + QStringLiteral("/desc")), QStringList({QStringLiteral("mine.htm")}));
         QCOMPARE(filesIn(exportFolder), QStringList({QStringLiteral("a.csv")}));
         QVERIFY(!QFileInfo::exists(data() + QStringLiteral("/.ferrymark-run-999999999.journal")));
+        QVERIFY(!QFileInfo::exists(exportJournal));
+    }
+
+    // On a server, other computers' folder queries are pending while their
+    // programs run: a start-up elsewhere keeps their hidden categories and
+    // job lists; once the session that made them has ended, they go.
+    void startUpKeepsPendingImportsOfLivingSessions()
+    {
+        if (!onServer())
+            QSKIP("On SQLite a living process's pending import keeps every hidden category (its journal says so).");
+        for (const QString &folder : {QStringLiteral("待"), QStringLiteral("又")}) {
+            for (int i = 0; i < 2; ++i)
+                writeCsv(path(QStringLiteral("%1/子%2/f.csv").arg(folder).arg(i)), shopText(2, false, folder));
+        }
+        const QString hiddenCount = QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0");
+        {
+            OpenedStore other(data());
+            DataFolder::setOverride(data()); // for the flows below, as the program has it
+            ImportFolderQuery query;
+            query.folder = path(QStringLiteral("待"));
+            query.importPictures = false;
+            int rootId = 0;
+            QString errorText;
+            QVERIFY2(QueryImportFolder(other.db, query, rootId, errorText), qPrintable(errorText));
+            const int hidden = other.count(hiddenCount);
+            QVERIFY(hidden >= 2);
+            {
+                OpenedStore starting(data());
+                QCOMPARE(starting.count(hiddenCount), hidden);
+                QCOMPARE(starting.count(QStringLiteral("SELECT count(*) FROM ImFile")), 0); // its own list
+            }
+            DataFolder::setOverride(data());
+            QCOMPARE(other.count(QStringLiteral("SELECT count(*) FROM ImFile")), 2);
+            DataKind kind = KindTaobao4;
+            QuietProgress jobs, rows;
+            QVERIFY2(ImportJobList(other.db, kind, jobs, rows, errorText), qPrintable(errorText));
+            QCOMPARE(other.count(QStringLiteral("SELECT count(*) FROM BabyData")), 4);
+            QCOMPARE(other.count(hiddenCount), 0);
+            // A query whose files are never imported.
+            query.folder = path(QStringLiteral("又"));
+            QVERIFY2(QueryImportFolder(other.db, query, rootId, errorText), qPrintable(errorText));
+            QCOMPARE(other.count(hiddenCount), hidden);
+        }
+        OpenedStore later(data());
+        QCOMPARE(later.count(hiddenCount), 0);
+        QCOMPARE(later.count(QStringLiteral("SELECT count(*) FROM BabyData")), 4);
+        QCOMPARE(later.count(QStringLiteral("SELECT count(*) FROM Category")), 3);
     }
 
     // ferrymark-cli killed at several moments of an import: the next start
@@ -490,6 +577,8 @@ private slots:
         QFETCH(QByteArray, content);
         if (!QFileInfo(program()).isExecutable())
             QSKIP("ferrymark-cli is not built");
+        if (onServer())
+            QSKIP("The lock file guards a data folder's SQLite database; a server store's runs lock in the server.");
         const QString file = writeShop(QStringLiteral("锁"), 2);
         QCOMPARE(cli({QStringLiteral("init")}), 0);
         const QString lockFile = data() + QStringLiteral("/DB2.MDB.lock");
@@ -504,14 +593,22 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
     }
 
-    // Two folder imports at once: each stores its files exactly once.
+    // Two folder imports at once: each stores its files exactly once, also
+    // when both bring Taobao 5.x files through the staging table.
+    void concurrentFolderImportsStoreExactCounts_data()
+    {
+        QTest::addColumn<bool>("version5");
+        QTest::newRow("4.x") << false;
+        QTest::newRow("5.x") << true;
+    }
     void concurrentFolderImportsStoreExactCounts()
     {
+        QFETCH(bool, version5);
         if (!QFileInfo(program()).isExecutable())
             QSKIP("ferrymark-cli is not built");
         for (const QString &shop : {QStringLiteral("甲"), QStringLiteral("乙")}) {
             for (int i = 0; i < 3; ++i)
-                writeCsv(path(QStringLiteral("%1/f%2.csv").arg(shop).arg(i)), shopText(100, false, shop));
+                writeCsv(path(QStringLiteral("%1/f%2.csv").arg(shop).arg(i)), shopText(100, version5 || i == 1, shop));
         }
         QProcess first, second;
         first.start(program(), cliArgs({QStringLiteral("import-dir"), path(QStringLiteral("甲")), QStringLiteral("--kind"),
@@ -526,7 +623,43 @@ private slots:
         QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData WHERE 宝贝名称 LIKE '甲%'")), 300);
         QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData WHERE 宝贝名称 LIKE '乙%'")), 300);
         QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BaseData")), 600);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData b JOIN BaseData g ON g.bID=b.bID "
+                                            "AND g.cID=b.cID AND g.商品名称=b.宝贝名称")),
+                 600);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM Category WHERE isVisible=0")), 0);
         QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM ImFile")), 0);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyNewData")), 0);
+    }
+
+    // Two single-file imports of 5.x files into one store at once, from two
+    // computers (each its own data folder): both files whole, nothing twice.
+    void concurrentImportsFromTwoDataFolders()
+    {
+        if (!QFileInfo(program()).isExecutable())
+            QSKIP("ferrymark-cli is not built");
+        if (!onServer())
+            QSKIP("Two data folders share a store only on a server.");
+        const QString first = writeShop(QStringLiteral("东"), 500, true);
+        const QString second = writeShop(QStringLiteral("西"), 500, true);
+        QProcess one, two;
+        one.start(program(), cliArgs({QStringLiteral("import"), first, QStringLiteral("--kind"), QStringLiteral("taobao")},
+                                     path(QStringLiteral("computer1"))));
+        two.start(program(), cliArgs({QStringLiteral("import"), second, QStringLiteral("--kind"), QStringLiteral("taobao")},
+                                     path(QStringLiteral("computer2"))));
+        QVERIFY(one.waitForFinished(60000));
+        QVERIFY(two.waitForFinished(60000));
+        QVERIFY2(one.exitCode() == 0, one.readAllStandardError().constData());
+        QVERIFY2(two.exitCode() == 0, two.readAllStandardError().constData());
+        OpenedStore store(data());
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM Category")), 2);
+        for (const QString &marker : {QStringLiteral("东"), QStringLiteral("西")}) {
+            QCOMPARE(store.count(QStringLiteral("SELECT count(DISTINCT 宝贝名称) FROM BabyData b JOIN Category c "
+                                                "ON c.cID=b.cID AND c.cName='%1' WHERE 宝贝名称 LIKE '%1%%'")
+                                     .arg(marker)),
+                     500);
+            QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BaseData WHERE 商品名称 LIKE '%1%%'").arg(marker)), 500);
+        }
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData")), 1000);
     }
 
     // Two 5.x exports of one category at once: each file holds every listing once.

@@ -95,6 +95,8 @@ class TestExportSafety : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
+
     // A job that fails or is cancelled after it began leaves the old file
     // byte for byte, and no temporary file.
     void failuresKeepOldFile_data()
@@ -293,7 +295,7 @@ private slots:
         const QString target = f.out() + QStringLiteral("/货.csv");
         if (!folder)
             ExportFixture::writeFile(target, kOldBytes);
-        QStringList args = {QStringLiteral("--data-dir"), f.path()};
+        QStringList args = f.storeArguments();
         args << (folder ? QStringLiteral("export-dir") : QStringLiteral("export")) << QStringLiteral("--format")
              << QStringLiteral("general") << QStringLiteral("--category") << QString::number(cat)
              << QStringLiteral("--no-pictures") << QStringLiteral("--if-exists") << QStringLiteral("overwrite")
@@ -317,6 +319,11 @@ private slots:
         }
         if (killAfterMs < 0) // killed mid-way: the old file, or none
             QCOMPARE(QFileInfo::exists(target), !folder);
+        // The next start removes the temporary file the killed export left.
+        Database next;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(next, failure), qPrintable(failure.text()));
+        QVERIFY(!QFileInfo::exists(ExportTemporaryPath(target)));
     }
 
     // Ctrl+C stops the export at the next row: the old file stays, the
@@ -332,7 +339,7 @@ private slots:
         const QString target = f.out() + QStringLiteral("/old.csv");
         ExportFixture::writeFile(target, kOldBytes);
         QProcess process;
-        process.start(cliPath(), {QStringLiteral("--data-dir"), f.path(), QStringLiteral("export"),
+        process.start(cliPath(), f.storeArguments() + QStringList{QStringLiteral("export"),
                                   QStringLiteral("--format"), QStringLiteral("general"), QStringLiteral("--category"),
                                   QString::number(cat), QStringLiteral("--no-pictures"),
                                   QStringLiteral("--if-exists"), QStringLiteral("overwrite"), target});
@@ -363,6 +370,8 @@ private slots:
         QFETCH(QString, expected);
         if (cliPath().isEmpty())
             QSKIP("FERRYMARK_CLI not set (run through ctest)");
+        if (TestServer::wanted())
+            QSKIP("About the permissions of a data folder's SQLite file; a server store has none.");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString dataFolder = dir.path() + QStringLiteral("/data");

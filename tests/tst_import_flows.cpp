@@ -108,8 +108,7 @@ private:
     {
         QString outText, errText;
         QTextStream outStream(&outText), errStream(&errText);
-        const int status = RunCli(QStringList({QStringLiteral("--data-dir"), DataFolder::path()}) + args, outStream,
-                                  errStream);
+        const int status = RunCli(m_store->storeArguments() + args, outStream, errStream);
         if (out)
             *out = outText;
         if (err)
@@ -140,6 +139,7 @@ private:
 private slots:
     void initTestCase()
     {
+        FERRYMARK_SKIP_WITHOUT_TEST_SERVER();
         // One store for every case; init() empties it.
         m_store = std::make_unique<StoreFixture>(StoreFixture::KeepDataFolder);
         QVERIFY(m_store->ok());
@@ -742,12 +742,12 @@ private slots:
         const QString file = path(QStringLiteral("程序.csv"));
         writeCsv(file, taobao4File({QStringLiteral("丁")}));
         QProcess process;
-        process.start(program, {QStringLiteral("--data-dir"), DataFolder::path(), QStringLiteral("import"), file,
+        process.start(program, m_store->storeArguments() + QStringList{QStringLiteral("import"), file,
                                 QStringLiteral("--kind"), QStringLiteral("paipai"), QStringLiteral("--no-pictures")});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 1);
         QVERIFY(QString::fromUtf8(process.readAllStandardError()).startsWith(QStringLiteral("导入失败，原因：当前CSV文件【")));
-        process.start(program, {QStringLiteral("--data-dir"), DataFolder::path(), QStringLiteral("import"), file,
+        process.start(program, m_store->storeArguments() + QStringList{QStringLiteral("import"), file,
                                 QStringLiteral("--kind"), QStringLiteral("taobao"), QStringLiteral("--no-pictures")});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);

@@ -145,6 +145,8 @@ private slots:
         StoreFailure failure;
         QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
         db.exec(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES('keep me')"));
+        // The name finds the connection's own scratch table first, then the stored one.
+        db.exec(QStringLiteral("DROP TABLE BabyNewData"));
         db.exec(QStringLiteral("DROP TABLE BabyNewData"));
         // A table named in other letter case counts as present.
         db.exec(QStringLiteral("DROP TABLE PPData"));
@@ -166,8 +168,11 @@ private slots:
         Database db;
         StoreFailure failure;
         QVERIFY(OpenStore(db, failure));
-        db.exec(QStringLiteral("DROP TABLE ImFile"));
-        db.exec(QStringLiteral("DROP TABLE ExFile"));
+        // Each name finds the connection's own scratch table first, then the stored one.
+        for (int i = 0; i < 2; ++i) {
+            db.exec(QStringLiteral("DROP TABLE ImFile"));
+            db.exec(QStringLiteral("DROP TABLE ExFile"));
+        }
         // An index squatting on the name makes CREATE TABLE ExFile fail.
         db.exec(QStringLiteral("CREATE INDEX ExFile ON BaseData(cID)"));
         QVERIFY(!CreateMissingTables(db, StoreTableNames(), failure));

@@ -3,9 +3,10 @@
 
 #include "core/store/BulkEdit.h"
 #include "core/store/Category.h"
-#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
 #include "core/store/Schema.h"
+#include "core/store/StoreNotices.h"
+#include "core/store/StoreRunLock.h"
 
 #include <QCoreApplication>
 
@@ -65,7 +66,7 @@ int runBulkEditCommand(CliContext &context)
     StoreFailure failure;
     if (!OpenStore(database, failure))
         return fail(context, failure.text());
-    const DataFolderLock lock(database);
+    const StoreRunLock lock(database);
     QString errorText;
     QString name;
     if (!lookUpCategoryName(database, categoryId, name, errorText))
@@ -79,6 +80,7 @@ int runBulkEditCommand(CliContext &context)
     int changed = 0;
     if (!ApplyBulkEdit(database, target, change, changed, errorText))
         return fail(context, errorText);
+    AnnounceChangedCategories(database, target.categoryIds);
     context.out << QCoreApplication::translate("CliBulkEdit", "已修改 %1 条宝贝").arg(changed) << '\n';
     return CliSuccess;
 }

@@ -3,10 +3,10 @@
 
 #include "core/import/ImportFlows.h"
 #include "core/store/Category.h"
-#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
 #include "core/store/JobList.h"
 #include "core/store/Schema.h"
+#include "core/store/StoreRunLock.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
 #include "core/util/StartupErrors.h"
@@ -213,7 +213,7 @@ int runImportDirCommand(CliContext &context)
         return fail(context, failure.text());
     // The job list is this run's own: no other writer may touch it between
     // the query and the import.
-    const DataFolderLock lock(database);
+    const StoreRunLock lock(database);
     QString errorText;
     if (!query.newCategory
         && !lookUpCategoryName(database, query.existingCategoryId, query.existingCategoryName, errorText))

@@ -2,6 +2,7 @@
 
 #include "core/store/Category.h"
 #include "core/store/Database.h"
+#include "core/store/StoreNotices.h"
 #include "core/util/Prompter.h"
 #include "gui/AppStyle.h"
 #include "gui/CategoryNameDialog.h"
@@ -194,8 +195,11 @@ bool CategoryTreeWidget::runDialog(QDialog &dialog)
 bool CategoryTreeWidget::runCommand(const QString &failureText, const std::function<bool(QString &)> &body)
 {
     QString errorText;
-    if (body(errorText))
+    if (body(errorText)) {
+        // The other programs on a shared store load their trees again.
+        AnnounceChangedCategories(m_db, {});
         return true;
+    }
     m_prompter.information(caption(), failureText + errorText);
     return false;
 }

@@ -16,6 +16,7 @@
 #include "core/store/SqlGridModel.h"
 #include "core/store/StoreBackup.h"
 #include "core/store/StoreCompaction.h"
+#include "core/store/StoreNotices.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/PictureCells.h"
 #include "core/util/Prompter.h"
@@ -31,6 +32,7 @@
 #include "gui/HelpWindow.h"
 #include "gui/ListingChangeCommand.h"
 #include "gui/ListingGrid.h"
+#include "gui/StoreChangeRefresher.h"
 #include "gui/ThumbnailCache.h"
 #include "gui/TransferThread.h"
 #include "gui/export/ExportDialog.h"
@@ -143,6 +145,14 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     createMenusAndToolbars();
     createStatusBarAndTray();
     connectActions();
+    m_changeRefresher = new StoreChangeRefresher(
+        m_db, m_ui->categoryTree,
+        [this] {
+            QString errorText;
+            if (!refreshGrids(errorText))
+                showError(errorText);
+        },
+        [this](int categoryId) { m_ui->categoryTree->selectCategory(categoryId); }, this);
     resize(984, 662 + menuBar()->sizeHint().height() + m_ui->importToolBar->sizeHint().height()
                     + statusBar()->sizeHint().height());
     if (const QScreen *screen = QApplication::primaryScreen()) {
@@ -239,6 +249,7 @@ void MainWindow::loadMainData()
     }
     if (!loaded)
         m_prompter.information(windowTitle(), tr("打开界面数据失败，原因：%1").arg(errorText));
+    m_changeRefresher->listen();
 }
 
 // ---- building the window
@@ -908,6 +919,9 @@ bool MainWindow::refreshGrids(QString &errorText)
 
 void MainWindow::refreshGridsOrReport()
 {
+    // Every command that changed rows ends here: other programs on a shared
+    // store hear of it.
+    AnnounceChangedCategories(m_db, {m_ui->categoryTree->selectedCategoryId()});
     QString errorText;
     if (!refreshGrids(errorText))
         showError(errorText);

@@ -21,6 +21,7 @@ class QLayout;
 class QLineEdit;
 class QSettings;
 class SearchResultsWindow;
+class StoreChangeRefresher;
 class QUndoStack;
 class ListingSnapshot;
 struct ListingFieldEdit;
@@ -248,4 +249,6 @@ private:
     QAction *m_helpAction = nullptr;
     QAction *m_aboutAction = nullptr;
     HelpWindow *m_helpWindow = nullptr;
+    // Follows the changes other programs make to a shared store.
+    StoreChangeRefresher *m_changeRefresher = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "core/store/ListingSnapshot.h"
 #include "core/store/ListingViews.h"
 #include "core/store/SqlGridModel.h"
+#include "core/store/StoreNotices.h"
 #include "core/util/Prompter.h"
 #include "gui/CategoryPickerDialog.h"
 #include "gui/CategoryTreeWidget.h"
@@ -191,6 +192,7 @@ void MainWindow::sendSelectedRowsTo(int categoryId, bool copy)
     if (!copy) {
         runUndoableListingChange(tr("移动 %1 条宝贝到“%2”").arg(ids.size()).arg(name), ids,
                                  [&](QString &errorText) { return MoveListings(m_db, ids, categoryId, errorText); });
+        AnnounceChangedCategories(m_db, {categoryId});
         return;
     }
     // Undoing a copy removes the new listings: before it they did not exist.
@@ -206,6 +208,7 @@ void MainWindow::sendSelectedRowsTo(int categoryId, bool copy)
                           std::move(after));
     else
         showError(errorText);
+    AnnounceChangedCategories(m_db, {categoryId});
     refreshGridsOrReport();
 }
 

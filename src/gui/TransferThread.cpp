@@ -1,5 +1,6 @@
 #include "gui/TransferThread.h"
 
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 
 #include <QCoreApplication>
@@ -8,16 +9,34 @@
 
 #include <memory>
 
+namespace {
+
+// Opens a second connection to the store db is open on: the same SQLite
+// file, or the same server database (with libpq's own password means: a
+// password typed into the database dialog is not kept, and such a store
+// has no second connection).
+bool openSecondConnection(const QString &path, const QString &serverUrl, Database &workerDb)
+{
+    QString openError;
+    if (!path.isEmpty())
+        return workerDb.open(path, openError);
+    PostgreSqlTarget target;
+    return !serverUrl.isEmpty() && ParsePostgreSqlUrl(serverUrl, target, openError)
+        && workerDb.openPostgreSql(target, QString(), openError);
+}
+
+} // namespace
+
 void RunTransferOffGuiThread(const Database &db, const std::function<void(const Database &)> &work)
 {
     const QString path = db.databasePath();
+    const QString serverUrl = db.serverUrl();
     bool opened = false;
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() || !serverUrl.isEmpty()) {
         QEventLoop loop;
         std::unique_ptr<QThread> thread(QThread::create([&] {
             Database workerDb;
-            QString openError;
-            if (!workerDb.open(path, openError))
+            if (!openSecondConnection(path, serverUrl, workerDb))
                 return;
             opened = true;
             work(workerDb);

@@ -12,10 +12,12 @@ class Database;
 
 // Runs an import or export off the GUI thread, so that the windows keep
 // painting and 取消 is heard while it works. The work gets a connection of
-// its own to the store's file (connections belong to one thread); the GUI
-// thread runs a local event loop until the work has ended. When the store
-// has no file of its own to open a second connection on, the work runs on
-// the calling thread with the store's own connection.
+// its own to the store's file or server database (connections belong to one
+// thread); the GUI thread runs a local event loop until the work has ended.
+// When no second connection can be had (a server that wants the password
+// typed into the database dialog), the work runs on the calling thread with
+// the store's own connection. The scratch state of the window's connection
+// (its job lists) is not seen by the worker's: the work gets the jobs.
 void RunTransferOffGuiThread(const Database &db, const std::function<void(const Database &)> &work);
 
 // Runs call on the GUI thread and waits for it: prompts asked by a transfer

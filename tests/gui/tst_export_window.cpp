@@ -792,7 +792,9 @@ private slots:
         env.selectInTree({shoes});
         w.m_ui->categoryList->addButton()->click();
         w.m_ui->findFilesButton->click();
+        // The connection's own job list, then the stored table behind it.
         env.f.db().exec(QStringLiteral("ALTER TABLE ExFile RENAME TO ExFileGone"));
+        env.f.db().exec(QStringLiteral("ALTER TABLE ExFile RENAME TO StoredExFileGone"));
         w.m_ui->exportButton->click();
         QCOMPARE(env.prompter.texts(QStringLiteral("question")), QStringList());
         QCOMPARE(env.prompter.entries.size(), 1);

@@ -1,11 +1,15 @@
 #include "../FakePrompter.h"
+#include "../TestServer.h"
 
 #include "core/export/ExportFlows.h"
+#include "core/store/Category.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/ListingViews.h"
 #include "core/store/Schema.h"
 #include "core/store/SqlGridModel.h"
+#include "core/store/StoreNotices.h"
 #include "core/util/DataFolder.h"
 #include "core/util/ProgressSink.h"
 #include "core/util/StartupErrors.h"
@@ -1603,6 +1607,68 @@ private slots:
         QVERIFY2(text.mid(heading.size()).contains(droppedTable), qPrintable(text));
         QCOMPARE(w.prompter.entries.last().caption, w.mainWindow->windowTitle());
         QCOMPARE(tree->topLevelItemCount(), 1);
+    }
+
+    // ---- a store shared with other programs
+
+    // Another program writes to the server store the window shows: a new
+    // category appears in the tree, new rows of the category in view appear
+    // in its grid, and the focused row stays the same listing.
+    void changesOfOtherProgramsReachTheWindow()
+    {
+        if (TestServer::serverUrl().isEmpty())
+            QSKIP("Needs a PostgreSQL server (FERRYMARK_TEST_POSTGRESQL): only a server store has other programs "
+                  "writing at the same time.");
+        TestServer::ScratchDatabase server;
+        QVERIFY2(!server.url().isEmpty(), qPrintable(server.error()));
+        StoreConnection::setOverride(server.url());
+        struct ClearOverride
+        {
+            ~ClearOverride() { StoreConnection::clearOverride(); }
+        } clearOverride;
+        Database other;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(other, failure), qPrintable(failure.text()));
+        auto addListing = [&](int category, const QString &name) {
+            return other.insertRow(QStringLiteral("INSERT INTO BaseData(商品名称,cID) VALUES(?,?)"), {name, category},
+                                   QStringLiteral("bID"));
+        };
+        int shop = 0;
+        QString errorText;
+        QVERIFY(InsertCategory(other, QStringLiteral("甲店"), QString(), 0, ViewGeneral, true, shop, errorText));
+        for (const QString &name : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+            addListing(shop, name);
+
+        Window w;
+        QVERIFY(!w.mainWindow->startupFailed());
+        QCOMPARE(w.mainWindow->categoryTree()->selectedCategoryId(), shop);
+        ListingGrid *grid = w.mainWindow->m_ui->generalGrid;
+        QCOMPARE(grid->model().rowCount(), 3);
+        grid->tableView()->setCurrentIndex(grid->model().index(1, 0));
+        QVariant focused;
+        QVERIFY(grid->focusedValue(QStringLiteral("商品名称"), focused, errorText));
+        QCOMPARE(focused.toString(), QStringLiteral("二"));
+
+        // Rows of the category in view, then a new category, each announced
+        // as the writers of the program announce them.
+        addListing(shop, QStringLiteral("四"));
+        AnnounceChangedCategories(other, {shop});
+        QTRY_COMPARE(grid->model().rowCount(), 4);
+        QVERIFY(grid->focusedValue(QStringLiteral("商品名称"), focused, errorText));
+        QCOMPARE(focused.toString(), QStringLiteral("二"));
+        int second = 0;
+        QVERIFY(InsertCategory(other, QStringLiteral("乙店"), QString(), 0, ViewGeneral, true, second, errorText));
+        AnnounceChangedCategories(other, {});
+        QTRY_COMPARE(w.mainWindow->categoryTree()->topLevelItemCount(), 2);
+        QCOMPARE(w.mainWindow->categoryTree()->selectedCategoryId(), shop);
+
+        // The window's own changes are heard by the others.
+        StoreChangeListener listener;
+        QVERIFY(listener.listen(other));
+        QSignalSpy heard(&listener, &StoreChangeListener::categoriesChanged);
+        w.mainWindow->m_refreshAction->trigger();
+        QTRY_COMPARE(heard.size(), 1);
+        QCOMPARE(heard.at(0).at(0).value<QList<int>>(), QList<int>{shop});
     }
 };
 

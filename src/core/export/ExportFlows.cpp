@@ -1,10 +1,13 @@
 #include "core/export/ExportFlows.h"
 
+#include "core/export/CsvWriter.h"
 #include "core/export/ExportJobWalk.h"
-#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
 #include "core/store/JobList.h"
 #include "core/store/Listings.h"
+#include "core/store/RunScratch.h"
+#include "core/store/StoreRecovery.h"
+#include "core/store/StoreRunLock.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
 #include "core/util/ProgressSink.h"
@@ -64,7 +67,7 @@ ExistingFileChoice ExistingFileAnswers::choiceFor(const QString &filePath, Expor
 ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &request,
                               ExportQuestions &questions, ProgressSink &rows)
 {
-    const DataFolderLock lock(db); // one writer at a time per data folder
+    const StoreRunLock lock(db);
     ExportResult result;
     if (!request.categoryChosen) {
         result.outcome = ExportOutcome::Refused;
@@ -118,7 +121,9 @@ ExportResult ExportSingleFile(const Database &db, const SingleExportRequest &req
     job.categoryId = request.categoryId;
 
     QString reason;
-    if (!WriteExportFile(db, job, rows, reason)) {
+    ExportPartJournal journal;
+    journal.note(ExportTemporaryPath(file));
+    if (!PrepareRunScratch(db, reason) || !WriteExportFile(db, job, rows, reason)) {
         result.outcome = rows.isCancelled() ? ExportOutcome::Cancelled : ExportOutcome::Failed;
         result.message = reason;
         result.jobsFailed = 1;
@@ -141,7 +146,7 @@ bool QueryExportJobs(const Database &db, const ExportJobQuery &query, QString &e
     walk.givenFolder = query.givenFolder.trimmed();
     const QString folder = query.outputFolder.trimmed();
     QString reason;
-    bool ok = ClearExportJobs(db, reason);
+    bool ok = PrepareRunScratch(db, reason) && ClearExportJobs(db, reason);
     for (int i = 0; ok && i < query.categories.size(); ++i) {
         const Category &category = query.categories.at(i);
         ok = BuildExportJobs(db, walk, folder, category.name, QString(), category.id, 0, reason);
@@ -154,15 +159,29 @@ bool QueryExportJobs(const Database &db, const ExportJobQuery &query, QString &e
 ExportResult ExportJobList(const Database &db, ExportFormat format, bool descriptionFiles,
                            ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows)
 {
-    const DataFolderLock lock(db); // one writer at a time per data folder
-    ExportResult result;
     QList<TransferJob> jobRows;
     QString readError;
-    if (!ReadExportJobs(db, jobRows, readError)) {
+    if (!PrepareRunScratch(db, readError) || !ReadExportJobs(db, jobRows, readError)) {
+        ExportResult result;
         result.outcome = ExportOutcome::Failed;
         result.message = readError;
         return result;
     }
+    return ExportJobList(db, jobRows, format, descriptionFiles, questions, jobs, rows);
+}
+
+ExportResult ExportJobList(const Database &db, const QList<TransferJob> &jobRows, ExportFormat format,
+                           bool descriptionFiles, ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows)
+{
+    const StoreRunLock lock(db);
+    ExportResult result;
+    QString scratchError;
+    if (!PrepareRunScratch(db, scratchError)) {
+        result.outcome = ExportOutcome::Failed;
+        result.message = scratchError;
+        return result;
+    }
+    ExportPartJournal journal;
     if (jobRows.isEmpty()) {
         result.outcome = ExportOutcome::Refused;
         result.message = QCoreApplication::translate("ExportFlows",
@@ -208,6 +227,7 @@ ExportResult ExportJobList(const Database &db, ExportFormat format, bool descrip
         job.categoryId = row.categoryId;
 
         QString reason;
+        journal.note(ExportTemporaryPath(row.filePath));
         overall = WriteExportFile(db, job, rows, reason);
         if (!overall && (rows.isCancelled() || jobs.isCancelled())) {
             result.outcome = ExportOutcome::Cancelled;

@@ -5,6 +5,7 @@
 
 #include "core/export/CsvWriter.h"
 #include "core/store/Category.h"
+#include "core/store/JobList.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
 
@@ -103,3 +104,8 @@ bool QueryExportJobs(const Database &db, const ExportJobQuery &query, QString &e
 // The multi-category page, step two: writes every job of the list.
 ExportResult ExportJobList(const Database &db, ExportFormat format, bool descriptionFiles,
                            ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows);
+// The same with the jobs read before (ReadExportJobs), maybe on another
+// connection: the job list is the scratch state of the connection that made
+// it, so a worker thread's connection gets the window's jobs this way.
+ExportResult ExportJobList(const Database &db, const QList<TransferJob> &jobRows, ExportFormat format,
+                           bool descriptionFiles, ExportQuestions &questions, ProgressSink &jobs, ProgressSink &rows);

@@ -4,12 +4,15 @@
 #include "core/import/FolderScan.h"
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
-#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
 #include "core/store/ImportRun.h"
 #include "core/store/JobList.h"
 #include "core/store/Listings.h"
+#include "core/store/RunScratch.h"
+#include "core/store/StoreNotices.h"
 #include "core/store/StoreRecovery.h"
+#include "core/store/StoreRunLock.h"
+#include "core/store/StoreTransaction.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
@@ -17,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -64,9 +69,11 @@ bool finishImportedFile(const Database &db, const QList<int> &categories, const 
             return false;
         dataKind = KindTaobao4;
     }
-    if (!MakeDescriptionPathsRelative(db, errorText))
+    if (!MakeDescriptionPathsRelative(db, errorText) || !ConvertToGeneral(db, dataKind, categories, errorText))
         return false;
-    return ConvertToGeneral(db, dataKind, categories, errorText);
+    // Heard by the other programs on a server store once the file commits.
+    AnnounceChangedCategories(db, visible);
+    return true;
 }
 
 } // namespace
@@ -136,9 +143,10 @@ bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataK
     errorText.clear();
     if (rowsPosted)
         *rowsPosted = 0;
-    DataFolderLock lock(db);
+    const StoreRunLock lock(db);
     ImportRun run(db);
-    if (!run.start(errorText) || !run.beginStep(errorText) || !ClearTaobao5Staging(db, errorText)) {
+    if (!PrepareRunScratch(db, errorText) || !run.start(errorText) || !run.beginStep(errorText)
+        || !ClearTaobao5Staging(db, errorText)) {
         run.finish();
         return false;
     }
@@ -186,13 +194,19 @@ bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &
         errorText = ChooseExistingCategoryText();
         return false;
     }
-    DataFolderLock lock(db);
+    const StoreRunLock lock(db);
     // The job list and its hidden categories belong to this run: what an
     // earlier query of this program left goes first, and the run's journal
     // lets a later start-up remove them when the run never ends.
     ImportRun run(db);
-    if (!run.start(errorText) || !RemoveUnfinishedImportCategories(db, errorText))
+    if (!PrepareRunScratch(db, errorText) || !run.start(errorText)
+        || !HoldPendingImportRoot(db, 0, errorText) || !RemoveUnfinishedImportCategories(db, errorText))
         return false;
+    // On a server the new categories reach other clients only once this
+    // session holds their root: their clean-up leaves them alone then.
+    std::optional<StoreTransaction> serverTransaction;
+    if (db.engine() != DatabaseEngine::SQLite)
+        serverTransaction.emplace(db);
     const QString folder = query.folder.trimmed();
     QString name = lastPathPart(folder);
     if (query.newCategory) {
@@ -205,7 +219,7 @@ bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &
         if (!UpdateCategory(db, targetCategoryId, name, folder, ViewGeneral, errorText))
             return false;
     }
-    if (!ClearImportJobs(db, errorText))
+    if (!HoldPendingImportRoot(db, targetCategoryId, errorText) || !ClearImportJobs(db, errorText))
         return false;
     FolderScanRequest scan;
     scan.prefix = query.prefix.trimmed();
@@ -214,7 +228,16 @@ bool QueryImportFolder(const Database &db, const ImportFolderQuery &query, int &
     scan.importPictures = query.importPictures;
     scan.pictureMode = query.pictureMode;
     scan.givenPictureFolder = query.givenPictureFolder.trimmed();
-    return ScanImportFolder(db, scan, folder, name, targetCategoryId, 0, errorText);
+    const bool scanned = ScanImportFolder(db, scan, folder, name, targetCategoryId, 0, errorText);
+    // What a failed walk made before its failure stays, as on SQLite (unless
+    // the failure was the server's, which ends the whole transaction).
+    QString commitError;
+    if (serverTransaction && !RunStoreCall(commitError, [&] { serverTransaction->commit(); })) {
+        if (scanned)
+            errorText = commitError;
+        return false;
+    }
+    return scanned;
 }
 
 bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorText)
@@ -231,10 +254,21 @@ bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, P
     errorText.clear();
     if (rowsPosted)
         *rowsPosted = 0;
-    DataFolderLock lock(db);
-    ImportRun run(db);
     QList<TransferJob> list;
-    if (!run.start(errorText) || !ReadImportJobs(db, list, errorText)) {
+    if (!PrepareRunScratch(db, errorText) || !ReadImportJobs(db, list, errorText))
+        return false;
+    return ImportJobList(db, list, dataKind, jobs, rows, errorText, rowsPosted, report);
+}
+
+bool ImportJobList(const Database &db, const QList<TransferJob> &list, DataKind &dataKind, ProgressSink &jobs,
+                   ProgressSink &rows, QString &errorText, int *rowsPosted, ImportReport *report)
+{
+    errorText.clear();
+    if (rowsPosted)
+        *rowsPosted = 0;
+    const StoreRunLock lock(db);
+    ImportRun run(db);
+    if (!PrepareRunScratch(db, errorText) || !run.start(errorText)) {
         run.finish();
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/import/ImportReport.h"
+#include "core/store/JobList.h"
 #include "core/store/Listings.h"
 #include "core/util/Paths.h"
 #include "core/util/Pictures.h"
@@ -99,3 +100,9 @@ bool CheckImportJobsNotEmpty(const Database &db, bool &notEmpty, QString &errorT
 // file's rows. report, when given, receives the counts and notices of every file.
 bool ImportJobList(const Database &db, DataKind &dataKind, ProgressSink &jobs, ProgressSink &rows,
                    QString &errorText, int *rowsPosted = nullptr, ImportReport *report = nullptr);
+// The same with the jobs read before (ReadImportJobs), maybe on another
+// connection: the job list is the scratch state of the connection that made
+// it, so a worker thread's connection gets the window's jobs this way.
+bool ImportJobList(const Database &db, const QList<TransferJob> &list, DataKind &dataKind, ProgressSink &jobs,
+                   ProgressSink &rows, QString &errorText, int *rowsPosted = nullptr,
+                   ImportReport *report = nullptr);

@@ -126,6 +126,12 @@ void DataFolderLock::setWaitNotifier(WaitNotifier notifier)
     waitNotifier() = std::move(notifier);
 }
 
+void DataFolderLock::notifyWaiting(bool waiting)
+{
+    if (const WaitNotifier &notify = waitNotifier())
+        notify(waiting);
+}
+
 QString DataFolderLock::waitingText()
 {
     return QCoreApplication::translate("DataFolderLock", "另一个操作正在使用数据文件夹，等待中…");
@@ -143,13 +149,10 @@ void DataFolderLock::take(const QString &databasePath, bool wait)
         }
         if (!wait)
             break;
-        if (const WaitNotifier &notify = waitNotifier())
-            notify(true);
+        notifyWaiting(true);
         waiting = true;
         QThread::msleep(100);
     }
-    if (waiting) {
-        if (const WaitNotifier &notify = waitNotifier())
-            notify(false);
-    }
+    if (waiting)
+        notifyWaiting(false);
 }

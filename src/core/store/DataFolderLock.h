@@ -47,6 +47,9 @@ public:
     using WaitNotifier = std::function<void(bool waiting)>;
     static void setWaitNotifier(WaitNotifier notifier);
     static QString waitingText(); // "另一个操作正在使用数据文件夹，等待中…"
+    // Tells the notifier, when one is set, that a wait begins (or goes on)
+    // or has ended: for the other locks a run may wait for.
+    static void notifyWaiting(bool waiting);
 
 private:
     DataFolderLock() = default;

@@ -2,11 +2,11 @@
 
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
-#include "core/store/DataFolderLock.h"
 #include "core/store/Database.h"
 #include "core/store/FileStores.h"
 #include "core/store/IdList.h"
 #include "core/store/SqlDialect.h"
+#include "core/store/StoreRunLock.h"
 #include "core/util/CreatedFileLog.h"
 #include "core/util/DataFolder.h"
 
@@ -288,7 +288,7 @@ void ImportRun::rollbackStep()
     m_inStep = false;
     m_db.connection().rollback();
     if (m_db.engine() == DatabaseEngine::SQLite)
-        forEachStepFile([](const QString &path) { removeDataFolderFiles({path}); });
+        forEachStepFile([&](const QString &path) { RemoveStoredFiles(m_db, {path}); });
     m_stepFiles.clear();
     resetJournal();
 }
@@ -315,13 +315,17 @@ bool UndoLastImport(const Database &db, bool &nothingToUndo, QString &errorText)
 {
     errorText.clear();
     nothingToUndo = false;
-    DataFolderLock lock(db);
+    // Undo needs the store to itself: imports going on change what the
+    // last one is.
+    const StoreRunLock lock(db, StoreRunLock::Scope::WholeStore);
     QString runId;
     DataKind kind = KindGeneral;
     if (!RunStoreCall(errorText, [&] {
             if (!ImportRun::tablesExist(db))
                 return;
-            QSqlQuery q = db.exec(QStringLiteral("SELECT RunID, DataKind FROM ImportRun"));
+            // Runs of several clients may have ended side by side: the last
+            // one to commit is the last import.
+            QSqlQuery q = db.exec(QStringLiteral("SELECT RunID, DataKind FROM ImportRun ORDER BY StartedAt DESC LIMIT 1"));
             if (q.next()) {
                 runId = q.value(0).toString();
                 kind = DataKindOfStored(q.value(1).toInt());
@@ -344,10 +348,13 @@ bool UndoLastImport(const Database &db, bool &nothingToUndo, QString &errorText)
         while (ranges.next()) {
             const QString table = ranges.value(0).toString();
             for (const TrackedTable &t : kTrackedTables) {
+                // Keys of runs that went on side by side (on a server) may
+                // interleave: only rows in the run's own categories go.
                 if (table == QLatin1String(t.table))
                     db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ")
-                                + QLatin1String(t.key) + QStringLiteral(" BETWEEN ? AND ?"),
-                            {ranges.value(1), ranges.value(2)});
+                                + QLatin1String(t.key) + QStringLiteral(" BETWEEN ? AND ? AND cID IN "
+                                                                        "(SELECT cID FROM ImportRunCategory WHERE RunID=?)"),
+                            {ranges.value(1), ranges.value(2), runId});
             }
         }
         QList<int> created;

@@ -3,6 +3,7 @@
 #include "core/store/DataFolderLock.h"
 #include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
+#include "core/store/RunScratch.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreRecovery.h"
 #include "core/util/DataFolder.h"
@@ -269,6 +270,17 @@ bool OpenDatabase(Database &db, const QString &path, StoreFailure &failure)
 
 namespace {
 
+// The last steps of opening a store: the clean-up after interrupted runs,
+// then the connection's own scratch tables, so that every statement of this
+// connection that names a job list or the staging table finds its own.
+void openedStoreReady(const Database &db)
+{
+    QString errorText; // the store works without the clean-up; a run that
+                       // finds no scratch tables makes them itself
+    RecoverInterruptedRuns(db, errorText);
+    PrepareRunScratch(db, errorText);
+}
+
 // A PostgreSQL store: connect, then make the missing tables while holding
 // the store's lock, so that two computers starting on a new database at once
 // do not both make them.
@@ -292,9 +304,12 @@ bool openServerStore(Database &db, const QString &url, const QString &password, 
     } catch (const StoreError &) {
         // The lock ends with the session anyway.
     }
-    if (!created)
+    if (!created) {
         db.close();
-    return created;
+        return false;
+    }
+    openedStoreReady(db);
+    return true;
 }
 
 bool openFileStore(Database &db, const QString &path, StoreFailure &failure)
@@ -315,8 +330,7 @@ bool openFileStore(Database &db, const QString &path, StoreFailure &failure)
         lock.emplace(path);
     if (!CreateMissingTables(db, StoreTableNames(), failure))
         return false;
-    QString recoveryError; // the store works without the clean-up
-    RecoverInterruptedRuns(db, recoveryError);
+    openedStoreReady(db);
     return true;
 }
 

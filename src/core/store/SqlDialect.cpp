@@ -492,4 +492,57 @@ QString insertReturningKey(DatabaseEngine engine, const QString &insertSql, cons
     return insertSql;
 }
 
+QString temporaryTableCountStatement(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type='table' AND name=?");
+    // pg_my_temp_schema() is 0 until the session's first temporary table.
+    return QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace=pg_my_temp_schema() AND relname=?");
+}
+
+QString runLockStatement(DatabaseEngine engine, bool wholeStore, bool take)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    // The store's number with a second key of its own: the lock that guards
+    // making the tables (storeLockStatement) stays apart from it.
+    const QString key = QStringLiteral("(1179472715, 2)");
+    if (take)
+        return (wholeStore ? QStringLiteral("SELECT pg_try_advisory_lock") : QStringLiteral("SELECT pg_try_advisory_lock_shared")) + key;
+    return (wholeStore ? QStringLiteral("SELECT pg_advisory_unlock") : QStringLiteral("SELECT pg_advisory_unlock_shared")) + key;
+}
+
+QString pendingCategoryLockStatement(DatabaseEngine engine, bool take)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    // Keys of two numbers: the store's number + 1, then the category id.
+    return take ? QStringLiteral("SELECT pg_advisory_lock(1179472716, CAST(? AS integer))")
+                : QStringLiteral("SELECT pg_advisory_unlock(1179472716, CAST(? AS integer))");
+}
+
+QString pendingCategoriesOfOthersStatement(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    // The holder's process is read by name from the row: the bare column name
+    // would be taken for the store's column pID.
+    return QStringLiteral("SELECT objid FROM pg_locks l WHERE locktype='advisory' AND classid=1179472716 "
+                          "AND objsubid=2 AND granted AND CAST(to_jsonb(l)->>'pid' AS integer)<>pg_backend_pid()");
+}
+
+QString changeNoticeChannel(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("ferrymark_categories");
+}
+
+QString changeNoticeStatement(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("SELECT pg_notify('ferrymark_categories', CAST(? AS text))");
+}
+
 } // namespace SqlDialect

@@ -82,4 +82,30 @@ QString storeLockStatement(DatabaseEngine engine, bool lock);
 // the key comes from the driver.
 QString insertReturningKey(DatabaseEngine engine, const QString &insertSql, const QString &keyColumn);
 
+// A query whose one value counts the connection's temporary tables of the
+// name bound to its one placeholder (0 or 1).
+QString temporaryTableCountStatement(DatabaseEngine engine);
+
+// Takes or gives back the lock of a run: shared by the runs that may go on
+// side by side (imports, exports, edits), exclusive for a run that needs the
+// whole store (undo of the last import, restore, migration). PostgreSQL
+// only: an advisory lock of the session whose value is true when taken
+// (try) or given back; SQLite runs use the data folder's lock file instead.
+QString runLockStatement(DatabaseEngine engine, bool wholeStore, bool take);
+
+// The lock a session holds on the root category of a folder query whose
+// hidden categories wait for their import (PostgreSQL only; empty on SQLite):
+// take or give back the lock of the category id bound to the one
+// placeholder.
+QString pendingCategoryLockStatement(DatabaseEngine engine, bool take);
+// A query whose rows are the category ids other sessions hold that lock on
+// (PostgreSQL only; empty on SQLite).
+QString pendingCategoriesOfOthersStatement(DatabaseEngine engine);
+
+// The channel on which writers announce changed categories, and the
+// statement that announces (the ids as text bound to its one placeholder).
+// PostgreSQL only (LISTEN/NOTIFY); empty on SQLite.
+QString changeNoticeChannel(DatabaseEngine engine);
+QString changeNoticeStatement(DatabaseEngine engine);
+
 } // namespace SqlDialect

@@ -786,11 +786,17 @@ void ExportDialog::exportJobList()
     const ExportFormat format = ExportFormat(m_ui->jobFormatCombo->currentIndex());
     const bool descriptionFiles = m_ui->jobDescriptionFilesCheck->isChecked();
     ExportResult result;
-    {
+    // The job list is this connection's own: the worker gets its jobs.
+    QList<TransferJob> jobRows;
+    QString readError;
+    if (!ReadExportJobs(m_db, jobRows, readError)) {
+        result.outcome = ExportOutcome::Failed;
+        result.message = readError;
+    } else {
         ProgressRelay jobRelay(jobs);
         ProgressRelay rowRelay(rows);
         RunTransferOffGuiThread(m_db, [&](const Database &db) {
-            result = ::ExportJobList(db, format, descriptionFiles, questions, jobRelay, rowRelay);
+            result = ::ExportJobList(db, jobRows, format, descriptionFiles, questions, jobRelay, rowRelay);
         });
         rowRelay.deliver();
         jobRelay.deliver();

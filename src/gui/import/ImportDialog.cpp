@@ -709,6 +709,10 @@ bool ImportDialog::runJobList(QString &errorText, ImportReport &report)
     // target category: the tree then selects the first job's category.
     if (m_targetCategoryId == 0 && !FirstImportJobCategoryId(m_db, m_selectAfterImport, errorText))
         return false;
+    // The job list is this connection's own: the worker gets its jobs.
+    QList<TransferJob> list;
+    if (!ReadImportJobs(m_db, list, errorText))
+        return false;
     TransferProgressDialog progress(TransferProgressDialog::JobAndRowBars, this);
     progress.setWindowTitle(BuildProgressCaption(true));
     progress.show();
@@ -716,7 +720,7 @@ bool ImportDialog::runJobList(QString &errorText, ImportReport &report)
     ProgressRelay jobs(progress.jobSink());
     ProgressRelay rows(progress.rowSink());
     RunTransferOffGuiThread(m_db, [&](const Database &db) {
-        ok = ImportJobList(db, m_dataKind, jobs, rows, errorText, nullptr, &report);
+        ok = ImportJobList(db, list, m_dataKind, jobs, rows, errorText, nullptr, &report);
     });
     rows.deliver();
     jobs.deliver();
