@@ -187,6 +187,8 @@ private:
     void runSelect();
     QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
+    // The placeholder of a value written into a column of the table.
+    QString valuePlaceholder(const QString &column) const;
     // Whether the quick filter is matched as a plain text (no pattern).
     bool plainFilter() const;
     // The statement that reads the rows in the header's sort order from a
