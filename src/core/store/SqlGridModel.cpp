@@ -119,6 +119,16 @@ SqlGridModel::SqlGridModel(const Database &db, QObject *parent)
     connect(&db, &Database::aboutToClose, this, &SqlGridModel::close);
 }
 
+SqlGridModel::~SqlGridModel()
+{
+    // The connection lets go of the key file when it closes; the file goes
+    // now (a running sort's file goes when its thread ends).
+    if (!m_attachedFile.isEmpty())
+        QFile::remove(m_attachedFile);
+    if (m_sortJob)
+        m_sortJob->dropped.storeRelaxed(1);
+}
+
 QString SqlGridModel::quoteName(const QString &name)
 {
     // Brackets: SQLite takes a double-quoted name that matches no column for

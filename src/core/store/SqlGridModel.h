@@ -48,6 +48,7 @@ public:
     static constexpr int kShownTextLength = 10000;
 
     SqlGridModel(const Database &db, QObject *parent = nullptr);
+    ~SqlGridModel() override;
 
     // The table, the columns in the order the grid shows them (the table's
     // other columns follow them), and the key that identifies a row.
