@@ -133,7 +133,8 @@ private slots:
         addGeneral(5, 2);
         SqlGridModel &model = m_models->general();
         open(0, GeneralGrid);
-        QVERIFY(model.rowCount() < 1000);
+        if (!TestServer::wanted()) // a server's result arrives whole
+            QVERIFY(model.rowCount() < 1000);
         qint64 count = 0;
         QString error;
         QVERIFY(model.countRows(count, error));
@@ -325,7 +326,8 @@ private slots:
         open(0, GeneralGrid);
         const int price = model.columnIndex(QStringLiteral("商品价格"));
         model.sort(price, Qt::SortOrder(order));
-        QVERIFY(model.rowCount() < 700);
+        if (!TestServer::wanted()) // a server's result arrives whole
+            QVERIFY(model.rowCount() < 700);
         model.fetchAll();
         QCOMPARE(model.rowCount(), 700);
         const auto rowsInOrder = [&] {

@@ -35,9 +35,10 @@ bool GroupedGridModel::reload(QString &errorText)
 void GroupedGridModel::loadGroups()
 {
     const QString column = SqlGridModel::quoteName(m_rows.columns().at(m_groupColumn));
-    QString direction = QStringLiteral(" ASC");
+    // Empty values first, as SQLite has them and a server is told to.
+    QString direction = QStringLiteral(" ASC NULLS FIRST");
     if (m_rows.sortColumn() == m_groupColumn && m_rows.sortOrder() == Qt::DescendingOrder)
-        direction = QStringLiteral(" DESC");
+        direction = QStringLiteral(" DESC NULLS LAST");
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + column + QStringLiteral(", count(*)")
                                    + m_rows.fromWhereClause() + QStringLiteral(" GROUP BY ") + column
                                    + QStringLiteral(" ORDER BY ") + column + direction,
@@ -58,8 +59,10 @@ void GroupedGridModel::loadGroups()
 
 QString GroupedGridModel::groupCondition() const
 {
+    // Equal or both empty: SQLite's IS; a server says it in words.
     return QStringLiteral(" AND ") + SqlGridModel::quoteName(m_rows.columns().at(m_groupColumn))
-        + QStringLiteral(" IS ?");
+        + (m_db.engine() == DatabaseEngine::SQLite ? QStringLiteral(" IS ?")
+                                                   : QStringLiteral(" IS NOT DISTINCT FROM ?"));
 }
 
 bool GroupedGridModel::isGroupItem(const QModelIndex &item) const

@@ -5,6 +5,7 @@
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
 #include "core/store/StoreTransaction.h"
+#include "core/store/TableDefs.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -122,8 +123,10 @@ void applyEdit(const Database &db, const ListingFieldEdit &edit)
     if (table.isEmpty() || edit.column.isEmpty() || isLinkColumn(edit.column)
         || edit.column.compare(key, Qt::CaseInsensitive) == 0)
         throw StoreError(QCoreApplication::translate("ListingEdits", "“%1”列不能修改").arg(edit.column));
+    const TableDef *def = FindTableDef(table);
     db.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") + SqlDialect::quoteIdentifier(edit.column)
-                + QStringLiteral("=? where ") + key + QStringLiteral("=?"),
+                + QLatin1Char('=') + SqlDialect::valuePlaceholder(db.engine(), def ? def->column(edit.column) : nullptr)
+                + QStringLiteral(" where ") + key + QStringLiteral("=?"),
             {edit.value, edit.rowKey});
     const QStringList changed = sourceColumnsOf(table, edit.column);
     if (changed.size() > 1) {

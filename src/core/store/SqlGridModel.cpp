@@ -119,6 +119,16 @@ SqlGridModel::SqlGridModel(const Database &db, QObject *parent)
     connect(&db, &Database::aboutToClose, this, &SqlGridModel::close);
 }
 
+SqlGridModel::~SqlGridModel()
+{
+    // The connection lets go of the key file when it closes; the file goes
+    // now (a running sort's file goes when its thread ends).
+    if (!m_attachedFile.isEmpty())
+        QFile::remove(m_attachedFile);
+    if (m_sortJob)
+        m_sortJob->dropped.storeRelaxed(1);
+}
+
 QString SqlGridModel::quoteName(const QString &name)
 {
     // Brackets: SQLite takes a double-quoted name that matches no column for
@@ -255,6 +265,12 @@ QString SqlGridModel::whereText() const
     return where;
 }
 
+QString SqlGridModel::valuePlaceholder(const QString &column) const
+{
+    const TableDef *def = FindTableDef(m_table);
+    return SqlDialect::valuePlaceholder(m_db.engine(), def ? def->column(column) : nullptr);
+}
+
 bool SqlGridModel::plainFilter() const
 {
     // LIKE folds ASCII letters only; a text without them matches as it is,
@@ -292,7 +308,8 @@ QString SqlGridModel::orderClause() const
         // By the table's column, not the cut one of the same name, which
         // would lose the column's letter-case rule.
         parts << quoteName(m_table) + QLatin1Char('.') + quoteName(m_columns.at(m_sortColumn))
-                + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+                + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC NULLS LAST")
+                                                      : QStringLiteral(" ASC NULLS FIRST"));
     }
     if (!m_order.isEmpty())
         parts << m_order;
@@ -624,8 +641,8 @@ QSqlRecord SqlGridModel::writeCellOrThrow(const QVariant &key, int column, const
             throw StoreError(errorText);
     } else {
         m_db.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
-                     + quoteName(m_columns.at(column)) + QStringLiteral(" = ? WHERE ") + quoteName(m_keyColumn)
-                     + QStringLiteral(" = ?"),
+                     + quoteName(m_columns.at(column)) + QStringLiteral(" = ") + valuePlaceholder(m_columns.at(column))
+                     + QStringLiteral(" WHERE ") + quoteName(m_keyColumn) + QStringLiteral(" = ?"),
                  {value, key});
     }
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + quotedColumnList() + QStringLiteral(" FROM ")
@@ -684,8 +701,8 @@ bool SqlGridModel::postCells(const QList<CellValue> &cells, QString &errorText)
     } else if (!RunStoreCall(errorText, [&] {
                    for (const ListingFieldEdit &edit : std::as_const(edits))
                        m_db.exec(QStringLiteral("UPDATE ") + quoteName(m_table) + QStringLiteral(" SET ")
-                                     + quoteName(edit.column) + QStringLiteral(" = ? WHERE ") + quoteName(m_keyColumn)
-                                     + QStringLiteral(" = ?"),
+                                     + quoteName(edit.column) + QStringLiteral(" = ") + valuePlaceholder(edit.column)
+                                     + QStringLiteral(" WHERE ") + quoteName(m_keyColumn) + QStringLiteral(" = ?"),
                                  {edit.value, edit.rowKey});
                })) {
         return false;

@@ -48,6 +48,7 @@ public:
     static constexpr int kShownTextLength = 10000;
 
     SqlGridModel(const Database &db, QObject *parent = nullptr);
+    ~SqlGridModel() override;
 
     // The table, the columns in the order the grid shows them (the table's
     // other columns follow them), and the key that identifies a row.
@@ -187,6 +188,8 @@ private:
     void runSelect();
     QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
+    // The placeholder of a value written into a column of the table.
+    QString valuePlaceholder(const QString &column) const;
     // Whether the quick filter is matched as a plain text (no pattern).
     bool plainFilter() const;
     // The statement that reads the rows in the header's sort order from a
