@@ -381,6 +381,12 @@ bool ConvertToGeneral(const Database &db, DataKind kind, const QList<int> &categ
         const qint64 lastBefore = largestKey(db, QStringLiteral("BaseData"), QStringLiteral("bID"));
         db.exec(taobao ? insertSelect(db, u"BaseData", kBabyToBase, u"BabyData", in)
                           : insertSelect(db, u"BaseData", kPPToBase, u"PPData", in));
+        if (db.engine() == DatabaseEngine::PostgreSQL) {
+            // The server plans the pairing below from statistics: without
+            // any for the rows just added it pairs them row by row.
+            db.exec(QStringLiteral("ANALYZE BaseData"));
+            db.exec(QStringLiteral("ANALYZE ") + table);
+        }
         // TmpID values of both layouts overlap, and older general rows keep
         // theirs: pair only with the rows just built, in the same category.
         db.exec(QStringLiteral("update ") + table

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Import and export on a PostgreSQL store with the server on this machine,
+# each alternating in the same run with its floor, and the peak memory of
+# the program.
+#
+#   bench/pg_bench.sh [BUILD_DIR] [PAIRS] [SIZES] [KINDS] [FORMATS]
+#
+# BUILD_DIR is a build with -DFERRYMARK_BENCH=ON (default build-bench), PAIRS
+# the alternating runs per case (default 3), SIZES the rows (default
+# "20000 100000"), KINDS the import kinds (subset of "tb4 tb5 paipai", default
+# tb4, "" for none), FORMATS the export formats (subset of "tb4 tb5 paipai
+# general", default "tb4 general", "" for none).
+#
+# The script starts a throwaway server (initdb into a temporary folder as the
+# postgres user, listening on 127.0.0.1 only, fsync off as in the tests) and
+# removes it on every way out.
+#
+# Import: ferrymark-cli --database URL import FILE --no-pictures into a fresh
+# database whose tables the program made beforehand (init), against the floor
+# `psql \copy` of the same rows as TSV into a table of text columns plus
+# `split -b 4096` making as many 4 KB description files (descriptions are
+# still files of the data folder on a server store).
+# Export: bench_export_data makes a data folder, migrate --to copies it to the
+# server (timed once), then ferrymark-cli --database URL export --no-pictures
+# of each category, against the floor `psql \copy (SELECT ...) TO STDOUT` of
+# the same rows piped through iconv to UTF-16LE plus cat of the same
+# description files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build-bench}")
+pairs=${2:-3}
+sizes=${3:-20000 100000}
+kinds=${4-tb4}
+formats=${5-tb4 general}
+cli="$build/src/ferrymark-cli"
+gen_import="$build/bench/bench_import_data"
+gen_export="$build/bench/bench_export_data"
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+for tool in "$cli" "$gen_import" "$gen_export" /usr/bin/time iconv split "$pg_bin/initdb" "$pg_bin/pg_ctl" psql; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool (build with -DFERRYMARK_BENCH=ON; apt-get install postgresql)" >&2; exit 1; }
+done
+
+# --- The server ----------------------------------------------------------------
+as_postgres() {
+    if [ "$(id -un)" = postgres ]; then "$@"
+    elif [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"
+    else sudo -u postgres "$@"
+    fi
+}
+work=$(mktemp -d "${TMPDIR:-/tmp}/ferrymark-pg-bench.XXXXXX")
+chmod 755 "$work"
+pg_dir="$work/server"
+cleanup() {
+    as_postgres "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+mkdir -p "$pg_dir"
+chown postgres: "$pg_dir" 2>/dev/null || sudo chown postgres: "$pg_dir"
+port=
+for p in $(seq 56432 56632); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { port=$p; break; }
+done
+[ -n "$port" ] || { echo "no free port" >&2; exit 1; }
+as_postgres "$pg_bin/initdb" -D "$pg_dir/data" -U postgres -E UTF8 --locale=C.UTF-8 --auth=trust >/dev/null
+as_postgres "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w \
+    -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$pg_dir -c fsync=off" start >/dev/null
+export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres
+url() { echo "postgresql://postgres@127.0.0.1:$port/$1"; }
+fresh_db() { psql -q -d postgres -c "DROP DATABASE IF EXISTS $1 WITH (FORCE)" -c "CREATE DATABASE $1" >/dev/null; }
+# ---------------------------------------------------------------------------------
+
+median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+cli_kind() { case $1 in paipai) echo paipai ;; *) echo taobao ;; esac; }
+
+import_once() { # base kind: prints "seconds peakKB"
+    fresh_db shop
+    rm -rf "$work/data"
+    "$cli" --data-dir "$work/data" --database "$(url shop)" init >/dev/null
+    /usr/bin/time -f '%e %M' -o "$work/t" \
+        "$cli" --data-dir "$work/data" --database "$(url shop)" import "$1.csv" --kind "$(cli_kind "$2")" \
+        --no-pictures >/dev/null
+    cat "$work/t"
+}
+
+import_floor_once() { # base: prints "seconds"
+    local columns
+    columns=$(head -n 1 "$1.tsv" | awk -F'\t' '{for (i = 1; i <= NF; i++) printf "%sc%d text", (i > 1 ? "," : ""), i}')
+    fresh_db floor
+    psql -q -d floor -c "CREATE TABLE t($columns)" >/dev/null
+    rm -rf "$work/floor"
+    mkdir -p "$work/floor/desc"
+    /usr/bin/time -f '%e' -o "$work/t" bash -c '
+        tail -n +2 "$2.tsv" | psql -q -d floor -c "\copy t FROM STDIN WITH (FORMAT csv, DELIMITER E'"'"'\t'"'"', QUOTE E'"'"'\b'"'"')" &&
+        split -b 4096 -a 6 "$2.desc" "$1/desc/d"' _ "$work/floor" "$1"
+    cat "$work/t"
+}
+
+echo "# import (medians of $pairs alternating pairs)"
+printf '%-7s %7s %9s %9s %10s %7s %9s\n' kind rows import_s floor_s rows/s ratio peak_MB
+for rows in $sizes; do
+    for kind in $kinds; do
+        base=$("$gen_import" "$work/files" "$kind" "$rows")
+        base=${base%.csv}
+        import_once "$base" "$kind" >/dev/null
+        import_floor_once "$base" >/dev/null
+        : > "$work/e"; : > "$work/f"; : > "$work/r"; : > "$work/m"
+        for ((i = 0; i < pairs; i++)); do
+            read -r e m < <(import_once "$base" "$kind")
+            f=$(import_floor_once "$base")
+            echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
+            awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
+        done
+        e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
+        m=$(sort -g "$work/m" | tail -1)
+        awk -v k="$kind" -v rows="$rows" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
+            printf "%-7s %7d %9.2f %9.2f %10.0f %7.2f %9.1f\n", k, rows, e, f, rows / e, r, m / 1024 }'
+        rm -rf "$work/files" "$work/data" "$work/floor"
+    done
+done
+
+table_of() { case $1 in tb4|tb5) echo BabyData ;; paipai) echo PPData ;; general) echo BaseData ;; esac; }
+desc_of() { case $1 in tb4|tb5) echo 宝贝描述 ;; paipai) echo 商品详情 ;; general) echo 商品描述 ;; esac; }
+
+echo
+echo "# export (medians of $pairs alternating pairs)"
+# shellcheck disable=SC2086 # one argument per size
+"$gen_export" --pictures 0 "$work/data" $sizes > "$work/categories"
+fresh_db shop
+/usr/bin/time -f '%e %M' -o "$work/t" "$cli" --data-dir "$work/data" migrate --to "$(url shop)" > "$work/migrated"
+read -r ms mm < "$work/t"
+echo "migrate --to of the store ($(awk -F'\t' '$1 == "BaseData" {print $2}' "$work/migrated") listings):" \
+    "$ms s, peak $((mm / 1024)) MB"
+printf '%-8s %7s %9s %9s %10s %7s %8s\n' format rows export_s floor_s rows/s ratio peak_MB
+store=(--data-dir "$work/data" --database "$(url shop)")
+while read -r cid rows; do
+    for fmt in $formats; do
+        out="$work/out/$fmt-$rows.csv"
+        # One run first: fills a layout table from the general rows once.
+        "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" --no-pictures --if-exists overwrite >/dev/null
+        table=$(table_of "$fmt")
+        desc=$(desc_of "$fmt")
+        : > "$work/e"; : > "$work/f"; : > "$work/r"; : > "$work/m"
+        for ((i = 0; i < pairs; i++)); do
+            rm -rf "$work/out"
+            /usr/bin/time -f '%e %M' -o "$work/t" \
+                "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" --no-pictures >/dev/null
+            read -r e m < "$work/t"
+            /usr/bin/time -f '%e' -o "$work/t" bash -c '
+                psql -q -d shop -c "\copy (SELECT * FROM \"$1\" WHERE \"cID\"=$2) TO STDOUT" \
+                    | iconv -f UTF-8 -t UTF-16LE > "$3"
+                psql -q -At -d shop -c "SELECT \"$4\" FROM \"$1\" WHERE \"cID\"=$2" | tr "\n" "\0" \
+                    | (cd "$5" && xargs -0 cat > /dev/null)' _ "$table" "$cid" "$work/floor.csv" "$desc" "$work/data"
+            read -r f < "$work/t"
+            echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
+            awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
+        done
+        e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
+        m=$(sort -g "$work/m" | tail -1)
+        awk -v fmt="$fmt" -v rows="$rows" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
+            printf "%-8s %7d %9.2f %9.2f %10.0f %7.2f %8.1f\n", fmt, rows, e, f, rows / e, r, m / 1024 }'
+        rm -rf "$work/out"
+    done
+done < "$work/categories"
