@@ -473,7 +473,8 @@ private slots:
         OpenedStore later(data());
         QCOMPARE(later.count(hiddenCount), 0);
         QCOMPARE(later.count(QStringLiteral("SELECT count(*) FROM BabyData")), 4);
-        QCOMPARE(later.count(QStringLiteral("SELECT count(*) FROM Category")), 3);
+        // 待, its two sub-folders and a category per file.
+        QCOMPARE(later.count(QStringLiteral("SELECT count(*) FROM Category")), 5);
     }
 
     // ferrymark-cli killed at several moments of an import: the next start

@@ -425,8 +425,10 @@ bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QStrin
     QString sqlText = QStringLiteral("select coalesce(max(ID),0) from BabyData");
     try {
         const qint64 lastBefore = db.scalar(sqlText).toLongLong();
+        // In staging order: the staging table is the run's own and has no
+        // index that would hand its rows out in that order by itself.
         sqlText = taobaoInsert(QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
-                               QStringLiteral("cID in (") + list + QLatin1Char(')'));
+                               QStringLiteral("cID in (") + list + QStringLiteral(") order by ID"));
         db.exec(sqlText);
         sqlText = QStringLiteral("delete from BabyNewData");
         db.exec(sqlText);

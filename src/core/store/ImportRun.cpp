@@ -225,7 +225,13 @@ bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int
     errorText.clear();
     CreatedFileLog::setListener({});
     const bool recorded = RunStoreCall(errorText, [&] {
-        ensureTables(m_db);
+        // Runs that commit side by side (on a server) write the record one
+        // after the other, and only one of them makes its tables.
+        const QString recordLock = SqlDialect::runRecordLockStatement(m_db.engine());
+        if (!recordLock.isEmpty())
+            m_db.exec(recordLock);
+        if (!tablesExist(m_db)) // (a server tells of tables that exist on stderr)
+            ensureTables(m_db);
         if (!m_recordedRun) {
             // The tables hold the last run only.
             for (const char *table : {"ImportRun", "ImportRunRange", "ImportRunCategory", "ImportRunFile"})

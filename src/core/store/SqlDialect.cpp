@@ -545,4 +545,11 @@ QString changeNoticeStatement(DatabaseEngine engine)
     return QStringLiteral("SELECT pg_notify('ferrymark_categories', CAST(? AS text))");
 }
 
+QString runRecordLockStatement(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("SELECT pg_advisory_xact_lock(1179472715, 3)");
+}
+
 } // namespace SqlDialect

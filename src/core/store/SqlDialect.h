@@ -108,4 +108,8 @@ QString pendingCategoriesOfOthersStatement(DatabaseEngine engine);
 QString changeNoticeChannel(DatabaseEngine engine);
 QString changeNoticeStatement(DatabaseEngine engine);
 
+// Takes the lock under which a run writes its record, until its
+// transaction ends (PostgreSQL only; empty on SQLite, whose runs take turns).
+QString runRecordLockStatement(DatabaseEngine engine);
+
 } // namespace SqlDialect
