@@ -796,6 +796,10 @@ void MainWindow::compactStore()
     CompactionReport report;
     QString errorText;
     bool ok = false;
+    // The grids' open queries keep reading the file as it was, which holds
+    // the rewritten one in the journal: they let go first, and the window
+    // reads its data again afterwards.
+    emit m_db.aboutToClose();
     {
         // The rewrite gives no progress to show: a busy bar that cannot be
         // cancelled (stopping halfway would gain nothing).
@@ -808,6 +812,7 @@ void MainWindow::compactStore()
         busy.show();
         RunTransferOffGuiThread(m_db, [&](const Database &db) { ok = CompactStore(db, report, errorText); });
     }
+    loadMainData();
     if (!ok) {
         m_prompter.error(windowTitle(), errorText);
         return;

@@ -249,24 +249,38 @@ bool MakeDescriptionPathsRelative(const Database &db, QString &errorText)
             const QString table = QString::fromUtf16(c.table);
             const QString key = QString::fromUtf16(c.key);
             const QString column = QString::fromUtf16(c.column);
-            QList<std::pair<qint64, QString>> changed;
-            {
-                QSqlQuery q = db.exec(QStringLiteral("SELECT ") + key + QLatin1Char(',') + column
-                                      + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE (") + column
-                                      + QStringLiteral(" LIKE '/%' OR ") + column + QStringLiteral(" LIKE '_:%') AND (")
-                                      + column + QStringLiteral(" LIKE '%.htm' OR ") + column
-                                      + QStringLiteral(" LIKE '%.html')"));
-                while (q.next()) {
-                    const QString stored = q.value(1).toString();
-                    const QString relative = StoredDescriptionPath(ResolveDescriptionPath(stored));
-                    if (relative != stored && !QDir::isAbsolutePath(relative))
-                        changed.append({q.value(0).toLongLong(), relative});
+            // A batch of rows at a time, by key: a store of a million
+            // listings never holds all of them in a list.
+            const int batch = 2000;
+            qint64 lastKey = 0;
+            int read = batch;
+            while (read == batch) {
+                read = 0;
+                QList<std::pair<qint64, QString>> changed;
+                {
+                    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + key + QLatin1Char(',') + column
+                                              + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + key
+                                              + QStringLiteral(" > ? AND (") + column
+                                              + QStringLiteral(" LIKE '/%' OR ") + column
+                                              + QStringLiteral(" LIKE '_:%') AND (") + column
+                                              + QStringLiteral(" LIKE '%.htm' OR ") + column
+                                              + QStringLiteral(" LIKE '%.html') ORDER BY ") + key
+                                              + QStringLiteral(" LIMIT ") + QString::number(batch),
+                                          {lastKey});
+                    while (q.next()) {
+                        ++read;
+                        lastKey = q.value(0).toLongLong();
+                        const QString stored = q.value(1).toString();
+                        const QString relative = StoredDescriptionPath(ResolveDescriptionPath(stored));
+                        if (relative != stored && !QDir::isAbsolutePath(relative))
+                            changed.append({lastKey, relative});
+                    }
                 }
+                for (const auto &row : changed)
+                    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column
+                                + QStringLiteral("=? WHERE ") + key + QStringLiteral("=?"),
+                            {row.second, row.first});
             }
-            for (const auto &row : changed)
-                db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column
-                            + QStringLiteral("=? WHERE ") + key + QStringLiteral("=?"),
-                        {row.second, row.first});
         }
     });
 }
