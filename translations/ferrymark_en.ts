@@ -299,6 +299,14 @@ Commands:
         SPEC is =12.5, +5, -5 or *110%, optionally followed by ,round=.9 (raise the price to
         the nearest one ending in .9). Prints the number of listings changed.</translation>
     </message>
+    <message>
+        <source>Copy the data folder&apos;s whole shop (categories, listings, job lists, pictures, descriptions)
+        into an empty PostgreSQL database (--to), or such a database into an empty data folder
+        (--from); prints the rows copied per table and checks them.</source>
+        <translation>Copy the data folder&apos;s whole shop (categories, listings, job lists, pictures, descriptions)
+        into an empty PostgreSQL database (--to), or such a database into an empty data folder
+        (--from); prints the rows copied per table and checks them.</translation>
+    </message>
 </context>
 <context>
     <name>CliBackup</name>
@@ -477,6 +485,37 @@ Commands:
     <message>
         <source>--by takes code or title</source>
         <translation>--by takes code or title</translation>
+    </message>
+</context>
+<context>
+    <name>CliMigrate</name>
+    <message>
+        <source>%1 个描述单元格指向数据文件夹以外的文件，这些文件已复制到 desc/，单元格已改为新路径。</source>
+        <translation>%1 description cells named files outside the data folder; those files were copied into desc/ and the cells now name the copies.</translation>
+    </message>
+    <message>
+        <source>%1 个描述单元格指向不存在的文件，已原样保留：</source>
+        <translation>%1 description cells name files that do not exist; they were kept as they are:</translation>
+    </message>
+    <message>
+        <source>expected --to URL or --from URL</source>
+        <translation>expected --to URL or --from URL</translation>
+    </message>
+    <message>
+        <source>URL must be postgresql://user@host[:port]/dbname</source>
+        <translation>URL must be postgresql://user@host[:port]/dbname</translation>
+    </message>
+    <message>
+        <source>数据文件夹中没有数据库：%1</source>
+        <translation>The data folder holds no database: %1</translation>
+    </message>
+    <message>
+        <source>数据已迁移到：</source>
+        <translation>The data was migrated to: </translation>
+    </message>
+    <message>
+        <source>数据已迁移到数据文件夹：</source>
+        <translation>The data was migrated into the data folder: </translation>
     </message>
 </context>
 <context>
@@ -1787,6 +1826,14 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>复制 %1 条宝贝到“%2”</source>
         <translation>Copy %1 listings to “%2”</translation>
     </message>
+    <message>
+        <source>压缩数据库</source>
+        <translation>Compact the database</translation>
+    </message>
+    <message>
+        <source>正在压缩数据库，请稍候…</source>
+        <translation>Compacting the database, please wait…</translation>
+    </message>
 </context>
 <context>
     <name>Schema</name>
@@ -1931,6 +1978,52 @@ Ferrymark issue tracker: please file an issue with the text above.</source>
     <message>
         <source>无法替换数据库</source>
         <translation>Cannot replace the database</translation>
+    </message>
+</context>
+<context>
+    <name>StoreCompaction</name>
+    <message>
+        <source>服务器数据库不需要压缩：服务器会自己回收删除后的空间（autovacuum）。</source>
+        <translation>A server database needs no compacting: the server reclaims the space of deleted rows itself (autovacuum).</translation>
+    </message>
+    <message>
+        <source>数据库已改为删除后自动交还空间的格式。</source>
+        <translation>The database now uses the format that gives space back after deletions by itself.</translation>
+    </message>
+    <message>
+        <source>数据库已压缩：%1 → %2</source>
+        <translation>Database compacted: %1 → %2</translation>
+    </message>
+</context>
+<context>
+    <name>StoreMigration</name>
+    <message>
+        <source>正在迁移 %1（%2/%3）</source>
+        <translation>Migrating %1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>迁移已取消，目标中没有保留任何数据。</source>
+        <translation>Migration cancelled; nothing was kept in the target.</translation>
+    </message>
+    <message>
+        <source>%1 的行数不一致：源 %2，已复制 %3，目标 %4。</source>
+        <translation>Row counts of %1 differ: source %2, copied %3, target %4.</translation>
+    </message>
+    <message>
+        <source>目标数据库已有分类、商品、图片或描述，只能迁移到空的数据库。</source>
+        <translation>The target database already holds categories, listings, pictures or descriptions; migration only goes into an empty database.</translation>
+    </message>
+    <message>
+        <source>数据文件夹已有分类、商品、图片或描述，只能迁移到空的数据文件夹。</source>
+        <translation>The data folder already holds categories, listings, pictures or descriptions; migration only goes into an empty data folder.</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>Cannot create the folder: %1</translation>
+    </message>
+    <message>
+        <source>%1 中的名称不是文件名：%2</source>
+        <translation>A name in %1 is not a file name: %2</translation>
     </message>
 </context>
 <context>
