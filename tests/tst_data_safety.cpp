@@ -261,6 +261,8 @@ private slots:
     // rows, general rows and files stay. A second undo has nothing to do.
     void undoRemovesExactlyTheLastImport()
     {
+        if (onServer())
+            QSKIP("On a server store pictures and descriptions are rows of the import's transaction, not files of the data folder (tst_file_stores covers them there).");
         QCOMPARE(cli({QStringLiteral("import"), writeShop(QStringLiteral("一"), 3), QStringLiteral("--kind"),
                       QStringLiteral("taobao")}),
                  0);
@@ -311,6 +313,8 @@ private slots:
     // every description.
     void movedDataFolderKeepsDescriptions()
     {
+        if (onServer())
+            QSKIP("Moving a data folder concerns the description files a data folder holds; a server store keeps them as rows.");
         QCOMPARE(cli({QStringLiteral("import"), writeShop(QStringLiteral("店"), 3), QStringLiteral("--kind"),
                       QStringLiteral("taobao")}),
                  0);
@@ -505,6 +509,8 @@ private slots:
         if (delay >= 0) {
             child.waitForFinished(delay);
         } else {
+            if (onServer())
+                QSKIP("The kill is timed by the run's file journal, which a server store does not keep: its files are rows of the transaction.");
             const QString journal = data() + QStringLiteral("/.ferrymark-run-%1.journal").arg(child.processId());
             QTRY_VERIFY_WITH_TIMEOUT(readBytes(journal).contains("desc/"), 20000);
         }
@@ -537,6 +543,8 @@ private slots:
     // stay, each whole, and nothing else does.
     void killedFolderImportKeepsWholeFiles()
     {
+        if (onServer())
+            QSKIP("The kill is timed by the run's file journal, which a server store does not keep: its files are rows of the transaction.");
         if (!QFileInfo(program()).isExecutable())
             QSKIP("ferrymark-cli is not built");
         const int perFile = 300;

@@ -6,6 +6,7 @@
 #include "core/import/ImportFlows.h"
 #include "core/store/Category.h"
 #include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/Listings.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
@@ -236,7 +237,7 @@ private slots:
         // The Taobao rows are linked to the general rows built from them.
         QCOMPARE(db().scalar(QStringLiteral("Select count(*) from BabyData b join BaseData g on g.bID=b.bID "
                                             "where g.商品名称=b.宝贝名称")).toInt(), 2);
-        QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/p.jpg")), QByteArray("P"));
+        QCOMPARE(storedPicture(QStringLiteral("p.jpg")), QByteArray("P"));
     }
 
     void singleFileIntoExistingCategory_data()
@@ -535,7 +536,7 @@ private slots:
         DataFolder::setOverride(m_store->path());
         QCOMPARE(category(id).name, QStringLiteral("再来"));
         QCOMPARE(count(QStringLiteral("BaseData")), 3);
-        QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/p.jpg")), QByteArray("P"));
+        QCOMPARE(storedPicture(QStringLiteral("p.jpg")), QByteArray("P"));
     }
 
     void cliImportFailures_data()
@@ -612,7 +613,7 @@ private slots:
         QCOMPARE(column(QStringLiteral("Select 商品名称 from BaseData order by 商品名称")),
                  QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("f"),
                               QStringLiteral("g")}));
-        QCOMPARE(readBytes(DataFolder::pictureStorePath() + QStringLiteral("/p.jpg")), QByteArray("P"));
+        QCOMPARE(storedPicture(QStringLiteral("p.jpg")), QByteArray("P"));
         QCOMPARE(runCli({QStringLiteral("categories")}, &out, &err), 0);
         DataFolder::setOverride(m_store->path());
         QCOMPARE(out.count(QLatin1Char('\n')), count(QStringLiteral("Category")));
@@ -730,7 +731,7 @@ private slots:
         // The descriptions made it back too.
         const QString descriptions = QStringLiteral("Select 商品描述 from BaseData where cID=? order by bID");
         for (const QString &stored : column(descriptions, {second}))
-            QVERIFY2(QFileInfo(ResolveDescriptionPath(stored)).isFile(), qPrintable(stored));
+            QVERIFY2(DescriptionFileStore::of(db())->contains(stored), qPrintable(stored));
     }
 
     // The built program: exit statuses and the texts on its streams.
@@ -759,6 +760,14 @@ private slots:
     }
 
 private:
+    // A picture of the store in use: a file of images/, or a row on a server.
+    QByteArray storedPicture(const QString &name)
+    {
+        QByteArray bytes;
+        if (!PictureStore::of(db())->readBytes(name, bytes))
+            return QByteArrayLiteral("<missing>");
+        return bytes;
+    }
     const Database &db() const { return m_store->db(); }
 
     std::unique_ptr<StoreFixture> m_store;
