@@ -299,6 +299,28 @@ bool commitOrFail(const Database &db, QString &errorText)
     return false;
 }
 
+// Copies files (path, key) into a file table of the server as rows of their
+// bytes, then counts them there.
+MigratedTable uploadFiles(const Database &target, const QString &table, const QString &keyColumn,
+                          const QString &shownName, const QList<QPair<QString, QString>> &files,
+                          ProgressSink &progress)
+{
+    QSqlQuery insert = prepareOn(target, QStringLiteral("INSERT INTO %1(\"%2\",\"Bytes\") VALUES (?,?)")
+                                             .arg(table, keyColumn));
+    MigratedTable entry{shownName, qint64(files.size()), 0};
+    for (const auto &file : files) {
+        insert.bindValue(0, file.second);
+        insert.bindValue(1, readWholeFile(file.first));
+        execPrepared(insert);
+        if (++entry.copiedCount % 50 == 0) {
+            progress.setLabelText(migratingText(entry.name, entry.copiedCount, entry.sourceCount));
+            stopWhenCancelled(progress);
+        }
+    }
+    checkCounts(target, table, entry);
+    return entry;
+}
+
 } // namespace
 
 QString MigrationTargetNotEmptyText(bool targetIsServer)
@@ -347,40 +369,17 @@ bool MigrateToServer(const Database &source, const Database &target, ProgressSin
             report.tables << entry;
         }
 
-        QSqlQuery picture = prepareOn(target, QStringLiteral("INSERT INTO ") + kPictureTable
-                                                  + QStringLiteral("(\"Name\",\"Bytes\") VALUES (?,?)"));
-        MigratedTable pictures{QStringLiteral("images/"), pictureFiles.size(), 0};
-        for (const QString &name : pictureFiles) {
-            picture.bindValue(0, name);
-            picture.bindValue(1, readWholeFile(JoinPath(DataFolder::pictureStorePath(), name)));
-            execPrepared(picture);
-            if (++pictures.copiedCount % 50 == 0) {
-                progress.setLabelText(migratingText(pictures.name, pictures.copiedCount, pictures.sourceCount));
-                stopWhenCancelled(progress);
-            }
-        }
-        checkCounts(target, kPictureTable, pictures);
-        report.tables << pictures;
-
-        QSqlQuery description = prepareOn(target, QStringLiteral("INSERT INTO ") + kDescriptionTable
-                                                      + QStringLiteral("(\"Path\",\"Bytes\") VALUES (?,?)"));
-        const QList<QPair<QString, QString>> adopted = adopter.adoptedFiles();
-        MigratedTable descriptions{QStringLiteral("desc/"), descriptionFiles.size() + adopted.size(), 0};
-        QList<QPair<QString, QString>> files;
+        QList<QPair<QString, QString>> pictures;
+        for (const QString &name : pictureFiles)
+            pictures << qMakePair(JoinPath(DataFolder::pictureStorePath(), name), name);
+        report.tables << uploadFiles(target, kPictureTable, QStringLiteral("Name"), QStringLiteral("images/"),
+                                     pictures, progress);
+        QList<QPair<QString, QString>> descriptions;
         for (const QString &name : descriptionFiles)
-            files << qMakePair(JoinPath(DataFolder::descriptionStorePath(), name), kDescPrefix + name);
-        files << adopted;
-        for (const auto &file : files) {
-            description.bindValue(0, file.second);
-            description.bindValue(1, readWholeFile(file.first));
-            execPrepared(description);
-            if (++descriptions.copiedCount % 50 == 0) {
-                progress.setLabelText(migratingText(descriptions.name, descriptions.copiedCount, descriptions.sourceCount));
-                stopWhenCancelled(progress);
-            }
-        }
-        checkCounts(target, kDescriptionTable, descriptions);
-        report.tables << descriptions;
+            descriptions << qMakePair(JoinPath(DataFolder::descriptionStorePath(), name), kDescPrefix + name);
+        descriptions << adopter.adoptedFiles();
+        report.tables << uploadFiles(target, kDescriptionTable, QStringLiteral("Path"), QStringLiteral("desc/"),
+                                     descriptions, progress);
     });
     source.connection().rollback();
     if (!copied) {
