@@ -74,6 +74,10 @@ private slots:
         QTest::newRow("gui argument") << gui << QStringList{QStringLiteral("shop.csv")} << 2 << QString();
         QTest::newRow("gui --data-dir without folder") << gui << QStringList{QStringLiteral("--data-dir")} << 2
                                                        << QString();
+        QTest::newRow("gui --database without text") << gui << QStringList{QStringLiteral("--database")} << 2
+                                                     << QString();
+        QTest::newRow("gui --database= empty") << gui << QStringList{QStringLiteral("--database=")} << 2
+                                               << QString();
     }
     void programOptions()
     {

@@ -1,3 +1,4 @@
+#include "core/store/ConnectionString.h"
 #include "core/util/DataFolder.h"
 #include "core/util/Log.h"
 #include "core/util/Translations.h"
@@ -49,6 +50,8 @@ int main(int argc, char *argv[])
     }
     if (!parsed.dataFolder.isEmpty())
         DataFolder::setOverride(parsed.dataFolder);
+    if (!parsed.database.isEmpty())
+        StoreConnection::setOverride(parsed.database);
     if (!hasDisplay()) {
         std::fputs("ferrymark: no display found (set DISPLAY, or use ferrymark-cli)\n", stderr);
         return 1;

@@ -127,18 +127,28 @@ ProgramArguments ParseProgramArguments(const QStringList &arguments)
             parsed.action = ProgramArguments::ShowVersion;
             return parsed;
         }
+        // Options with a value: "--name value" or "--name=value".
+        QString *valueOf = nullptr;
+        QString missing;
         if (arg == QLatin1String("--data-dir") || arg.startsWith(QLatin1String("--data-dir="))) {
-            QString folder;
+            valueOf = &parsed.dataFolder;
+            missing = QStringLiteral("--data-dir needs a folder");
+        } else if (arg == QLatin1String("--database") || arg.startsWith(QLatin1String("--database="))) {
+            valueOf = &parsed.database;
+            missing = QStringLiteral("--database needs a connection text");
+        }
+        if (valueOf) {
+            QString value;
             if (arg.contains(QLatin1Char('=')))
-                folder = arg.section(QLatin1Char('='), 1);
+                value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
             else if (i + 1 < arguments.size())
-                folder = arguments.at(++i);
-            if (folder.isEmpty()) {
+                value = arguments.at(++i);
+            if (value.trimmed().isEmpty()) {
                 parsed.action = ProgramArguments::UsageError;
-                parsed.problem = QStringLiteral("--data-dir needs a folder");
+                parsed.problem = missing;
                 return parsed;
             }
-            parsed.dataFolder = folder;
+            *valueOf = value;
         } else if (isOneOf(arg, std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue))) {
             ++i;
         } else if (isOneOf(arg, std::begin(kQtFlags), std::end(kQtFlags))) {
@@ -156,7 +166,7 @@ ProgramArguments ParseProgramArguments(const QStringList &arguments)
 QString ProgramHelpText()
 {
     return QStringLiteral(
-        "Usage: ferrymark [--data-dir DIR] [Qt options]\n"
+        "Usage: ferrymark [--data-dir DIR] [--database URL] [Qt options]\n"
         "\n"
         "Ferrymark: imports Taobao Assistant and Paipai Assistant listing files into a local\n"
         "store, shows them in a category tree and exports them again.\n"
@@ -165,6 +175,11 @@ QString ProgramHelpText()
         "  --data-dir DIR  use DIR as the data folder (DB2.MDB, images/, desc/, settings/)\n"
         "                  instead of $FERRYMARK_HOME, a portable program folder or\n"
         "                  ~/.local/share/ferrymark\n"
+        "  --database URL  open the store URL names instead of the data folder's DB2.MDB:\n"
+        "                  postgresql://user@host[:port]/dbname (the password comes from\n"
+        "                  PGPASSWORD, ~/.pgpass, PGSERVICE or the database dialog), or a\n"
+        "                  connection string; without it $FERRYMARK_DATABASE, unless\n"
+        "                  --data-dir is given\n"
         "  -h, --help      show this help\n"
         "  -v, --version   show the version\n"
         "\n"

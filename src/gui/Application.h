@@ -29,6 +29,7 @@ struct ProgramArguments
     enum Action { Run, ShowVersion, ShowHelp, UsageError };
     Action action = Run;
     QString dataFolder; // --data-dir
+    QString database;   // --database: the store's connection text
     QString problem;    // UsageError: what is wrong with the arguments
 };
 
