@@ -308,6 +308,47 @@ private slots:
         QCOMPARE(filesIn(data() + QStringLiteral("/images")), QStringList());
     }
 
+    // Two runs into one existing category of a server store: the second run
+    // began before the first committed and waited for the category. Undoing
+    // it takes its own rows only, not the first run's that landed meanwhile.
+    void undoKeepsRowsAnotherRunAddedMeanwhile()
+    {
+        if (!onServer())
+            QSKIP("A data folder lets one import run at a time; runs side by side need a server store.");
+        QCOMPARE(cli({QStringLiteral("import"), writeShop(QStringLiteral("一"), 3), QStringLiteral("--kind"),
+                      QStringLiteral("taobao")}),
+                 0);
+        const QString waiting = writeShop(QStringLiteral("三"), 2);
+        OpenedStore store(data());
+        QSqlDatabase other = store.db.connection();
+        // The other run holds the category while the second one starts.
+        QVERIFY(other.transaction());
+        store.db.exec(QStringLiteral("UPDATE Category SET cName=cName WHERE cID=1"));
+        QProcess second;
+        second.start(program(), cliArgs({QStringLiteral("import"), waiting, QStringLiteral("--kind"),
+                                         QStringLiteral("taobao"), QStringLiteral("--into"), QStringLiteral("1")}));
+        QVERIFY(second.waitForStarted());
+        bool blocked = false;
+        for (int i = 0; i < 300 && !blocked; ++i) {
+            QTest::qWait(100);
+            store.db.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+            blocked = store.count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=current_database() "
+                                                 "AND wait_event_type='Lock'"))
+                > 0;
+        }
+        QVERIFY2(blocked, "the second import never waited for the category");
+        for (const QString &title : {QStringLiteral("别人0"), QStringLiteral("别人1")})
+            store.db.exec(QStringLiteral("INSERT INTO BabyData(cID, 宝贝名称) VALUES(1, ?)"), {title});
+        QVERIFY(other.commit());
+        QVERIFY(second.waitForFinished(60000));
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+
+        QCOMPARE(cli({QStringLiteral("undo-import")}), 0);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData WHERE 宝贝名称 LIKE '三%'")), 0);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData WHERE 宝贝名称 LIKE '别人%'")), 2);
+        QCOMPARE(store.count(QStringLiteral("SELECT count(*) FROM BabyData")), 5);
+    }
+
     // A data folder moved elsewhere (descriptions stored relative, and
     // absolute ones of an older store found in the moved store) exports
     // every description.

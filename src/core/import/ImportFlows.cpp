@@ -160,7 +160,8 @@ bool ImportSingleFile(const Database &db, const SingleFileImport &request, DataK
     } else {
         targetCategoryId = request.existingCategoryId;
         ok = UpdateCategory(db, targetCategoryId, request.renameCategory ? fileName : request.existingCategoryName,
-                            file, ViewGeneral, errorText);
+                            file, ViewGeneral, errorText)
+            && run.holdsExistingCategory(errorText);
     }
     const QString pictureStore = request.importPictures && db.engine() == DatabaseEngine::SQLite
         ? PictureStoreFolder()

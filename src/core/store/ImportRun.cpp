@@ -148,6 +148,11 @@ bool ImportRun::start(QString &errorText)
         }
     }
     m_runId = runId;
+    return readFirstKeys(errorText);
+}
+
+bool ImportRun::readFirstKeys(QString &errorText)
+{
     return RunStoreCall(errorText, [&] {
         m_firstIds.clear();
         for (const TrackedTable &t : kTrackedTables) {
@@ -156,6 +161,15 @@ bool ImportRun::start(QString &errorText)
                               .toLongLong();
         }
     });
+}
+
+bool ImportRun::holdsExistingCategory(QString &errorText)
+{
+    errorText.clear();
+    // A run with committed steps keeps its range: its earlier rows are in it.
+    if (m_recordedRun)
+        return true;
+    return readFirstKeys(errorText);
 }
 
 bool ImportRun::beginStep(QString &errorText)

@@ -35,6 +35,12 @@ public:
     bool start(QString &errorText);
     // Opens a step's transaction and starts noting created files.
     bool beginStep(QString &errorText);
+    // Called once the first step has written the existing category it imports
+    // into (the category's row stays locked until the step commits, so runs
+    // into one category go one after the other): the run's key range starts
+    // again here, so rows another run committed into the category while this
+    // one waited for it stay out of the range, and undo keeps them.
+    bool holdsExistingCategory(QString &errorText);
     // Records the step (its categories: those it made visible count as
     // created by the run; kind: the layout the rows went to) and commits.
     bool commitStep(const QList<int> &createdCategoryIds, const QList<int> &touchedCategoryIds,
@@ -60,6 +66,8 @@ public:
     static bool tablesExist(const Database &db);
 
 private:
+    // The first key of the run in each tracked table: one past the largest now.
+    bool readFirstKeys(QString &errorText);
     // False when the line could not be written.
     bool appendToJournal(const QString &line);
     // Calls visit with each file the open step created: its lines of the
