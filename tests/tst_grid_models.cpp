@@ -463,7 +463,9 @@ private slots:
         m_db->exec(QStringLiteral("UPDATE BaseData SET 选择=-1 WHERE bID=1"));
         SqlGridModel &model = m_models->general();
         open(0, GeneralGrid);
-        QVERIFY(model.canFetchMore()); // row 299 comes after the commands
+        // On a file row 299 is fetched after the commands (a server hands
+        // over every row at once).
+        QCOMPARE(model.canFetchMore(), !TestServer::wanted());
         const int check = model.columnIndex(QStringLiteral("选择"));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         for (const QString &command : commands) {
