@@ -316,12 +316,13 @@ void BrowserBench::run(const QString &shotPath, bool scroll)
             window->m_checkAction->trigger();
         });
         const int checkColumn = grid->model().columnIndex(QStringLiteral("选择"));
-        out << QStringLiteral("  shown: first row %1, row 5000 %2\n")
-                   .arg(grid->model().index(0, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked
-                            ? QStringLiteral("checked") : QStringLiteral("unchecked"))
-                   .arg(grid->model().index(qMin(5000, grid->model().rowCount() - 1), checkColumn)
-                                .data(Qt::CheckStateRole).toInt() == Qt::Checked
-                            ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+        const int lastRow = grid->model().rowCount() - 1;
+        const auto tick = [&](int row) {
+            return grid->model().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked
+                ? QStringLiteral("checked")
+                : QStringLiteral("unchecked");
+        };
+        out << QStringLiteral("  shown: first row %1, last fetched row (%2) %3\n").arg(tick(0)).arg(lastRow).arg(tick(lastRow));
         while (window->m_checkWrites->isBusy())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
