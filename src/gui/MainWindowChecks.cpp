@@ -31,6 +31,7 @@ void MainWindow::setUpCheckWrites()
         busy.setWindowModality(Qt::WindowModal);
         busy.setCancelButton(nullptr);
         busy.setMinimumDuration(300);
+        busy.setValue(0); // starts the 300 ms (the dialog's own default is 4 s)
         QEventLoop loop;
         QTimer poll;
         poll.setInterval(15);
