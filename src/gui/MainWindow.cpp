@@ -131,8 +131,8 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent),
       m_db(db),
       m_prompter(prompter),
-      m_listingModels(new ListingModels(db, this)),
       m_checkWrites(new CheckWriteQueue(db, this)),
+      m_listingModels(new ListingModels(db, this)),
       m_undoStack(new QUndoStack(this)),
       m_ui(std::make_unique<Ui>())
 {

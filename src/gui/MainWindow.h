@@ -208,8 +208,10 @@ private:
 
     Database &m_db;
     Prompter &m_prompter;
-    ListingModels *m_listingModels;
+    // Made before the grid models: when the store is about to close, the
+    // queued ticks go in before the models let go of their rows.
     CheckWriteQueue *m_checkWrites;
+    ListingModels *m_listingModels;
     QUndoStack *m_undoStack;
     std::unique_ptr<Ui> m_ui;
     DialogRunner m_dialogRunner;
