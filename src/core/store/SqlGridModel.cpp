@@ -941,7 +941,7 @@ void SqlGridModel::sort(int column, Qt::SortOrder order)
     m_sortOrder = order;
     if (!m_opened)
         return;
-    // The order of the store's own ticks.
+    // Sorting reads the store: the ticks still queued go in first.
     settlePendingChecks();
     // The cursor goes to the first row: finding the old row in the new order
     // could mean fetching most of a big table.
