@@ -1098,8 +1098,9 @@ void MainWindow::setCheckOfSelectedRows(SelectionMode mode)
 void MainWindow::uncheckAllRows()
 {
     const int id = m_ui->categoryTree->selectedCategoryId();
-    if (id == 0)
+    if (id == 0 || queueUncheckOfCategory(id))
         return;
+    waitForCheckWrites();
     runListingOperation([&](QString &errorText) { return ClearSelection(m_db, id, errorText); });
 }
 

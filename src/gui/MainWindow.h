@@ -174,6 +174,8 @@ private:
     // still being written, showing its result at once; false when the
     // command is to be written at once instead.
     bool queueCheckOfSelectedRows(ListingGrid &view, SelectionMode mode);
+    // The same for unchecking every row of the selected category.
+    bool queueUncheckOfCategory(int categoryId);
     // The queue has written everything: the grids read the store again.
     void showStoredChecks();
     void waitForCheckWrites();

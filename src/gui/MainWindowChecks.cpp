@@ -52,9 +52,9 @@ void MainWindow::setUpCheckWrites()
     // Every command of the window reads or writes listings, except these:
     // the check commands queue behind the writes, the others touch no row.
     // The wait is connected before the commands themselves, so it runs first.
-    const QList<QAction *> exempt = {m_checkAction,  m_uncheckAction,        m_invertCheckAction,
-                                     m_selectAllAction, m_minimizeAction,    m_helpAction,
-                                     m_aboutAction,  m_showThumbnailsAction};
+    const QList<QAction *> exempt = {m_checkAction,      m_uncheckAction,  m_invertCheckAction,
+                                     m_uncheckAllAction, m_selectAllAction, m_minimizeAction,
+                                     m_helpAction,       m_aboutAction,    m_showThumbnailsAction};
     for (QAction *action : findChildren<QAction *>()) {
         if (exempt.contains(action))
             continue;
@@ -110,6 +110,27 @@ bool MainWindow::queueCheckOfSelectedRows(ListingGrid &view, SelectionMode mode)
     m_checkWrites->queueListings(ids, mode);
     // A grouped view shows the rows once they are written.
     model.showPendingChecks(view.selectedModelRows(), mode);
+    return true;
+}
+
+bool MainWindow::queueUncheckOfCategory(int categoryId)
+{
+    // The grids show the category's rows, all of which read unchecked; with
+    // its sub-categories' rows among them it is written at once.
+    ListingGrid *view = activeGrid();
+    if (!view || m_listingModels->includesSubcategories())
+        return false;
+    if (!m_checkWrites->isBusy()) {
+        qint64 rows = 0;
+        QString errorText;
+        if (!view->model().countRows(rows, errorText) || rows <= m_checkWrites->backgroundRows())
+            return false;
+    }
+    m_checkWrites->queueCategoryUncheck(categoryId);
+    for (SqlGridModel *model : {&m_listingModels->general(), &m_listingModels->taobao(), &m_listingModels->paipai()}) {
+        if (model->isOpenQuery())
+            model->showPendingChecks(SelectUncheck);
+    }
     return true;
 }
 

@@ -671,6 +671,38 @@ private slots:
         QCOMPARE(model.index(2, checkColumn).data(Qt::EditRole).toInt(), -1);
     }
 
+    // Unchecking every row of a big category shows at once in all three
+    // grids and reaches the category's rows in the four tables, no other.
+    void uncheckAllOfABigCategoryInTheBackground()
+    {
+        QList<int> ids;
+        int elsewhere = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Other"));
+            for (int i = 0; i < 3; ++i)
+                ids << seed.listing(1, QStringLiteral("item%1").arg(i), true, true);
+            elsewhere = seed.listing(2, QStringLiteral("other"), true, true);
+        }
+        Window w;
+        w.mainWindow->m_checkWrites->setBackgroundRows(1);
+        w.mainWindow->m_uncheckAllAction->trigger();
+        QVERIFY(w.mainWindow->m_checkWrites->isBusy());
+        for (SqlGridModel *model : {&w.mainWindow->listingModels().general(), &w.mainWindow->listingModels().taobao()}) {
+            const int checkColumn = model->columnIndex(QStringLiteral("选择"));
+            for (int row = 0; row < 3; ++row)
+                QCOMPARE(model->index(row, checkColumn).data(Qt::EditRole).toInt(), 0);
+        }
+        QTRY_VERIFY(!w.mainWindow->m_checkWrites->isBusy());
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")}) {
+            QCOMPARE(flags(w.db, table, ids), (QList<int>{0, 0, 0}));
+            QCOMPARE(flags(w.db, table, {elsewhere}), QList<int>{-1});
+        }
+        QVERIFY(w.prompter.entries.isEmpty());
+    }
+
     // A big check the store refuses changes no table, shows the engine's
     // message, and the grid shows the store's ticks again.
     void failedBigCheckReportsAndRereads()

@@ -12,12 +12,13 @@
 // One queued write of the check column.
 struct CheckWrite
 {
-    enum Kind { RowsOfStatement, Listings, OneRow };
+    enum Kind { RowsOfStatement, Listings, CategoryUncheck, OneRow };
     Kind kind = RowsOfStatement;
     SelectionMode mode = SelectCheck;
     QString fromWhere;
     QVariantList values;
     QList<int> listingIds;
+    int categoryId = 0;
     QString table;
     QString keyColumn;
     QVariant key;
@@ -60,6 +61,9 @@ void writeOnce(const Database &db, const CheckWrite &write)
     }
     case CheckWrite::Listings:
         ok = SetSelection(db, write.listingIds, write.mode, failure);
+        break;
+    case CheckWrite::CategoryUncheck:
+        ok = ClearSelection(db, write.categoryId, failure);
         break;
     case CheckWrite::OneRow:
         db.exec(QStringLiteral("UPDATE ") + SqlDialect::quoteIdentifier(write.table) + QStringLiteral(" SET 选择=")
@@ -133,6 +137,14 @@ void CheckWriteQueue::queueListings(const QList<int> &listingIds, SelectionMode 
     write.kind = CheckWrite::Listings;
     write.listingIds = listingIds;
     write.mode = mode;
+    queue(write);
+}
+
+void CheckWriteQueue::queueCategoryUncheck(int categoryId)
+{
+    CheckWrite write;
+    write.kind = CheckWrite::CategoryUncheck;
+    write.categoryId = categoryId;
     queue(write);
 }
 

@@ -46,6 +46,8 @@ public:
     void queueRowsOfStatement(const QString &fromWhere, const QVariantList &values, SelectionMode mode);
     // SetSelection over listing ids.
     void queueListings(const QList<int> &listingIds, SelectionMode mode);
+    // ClearSelection of a category.
+    void queueCategoryUncheck(int categoryId);
     // One row's check box in one table (a click): checked or not.
     void queueRow(const QString &table, const QString &keyColumn, const QVariant &key, bool checked);
 
