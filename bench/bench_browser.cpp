@@ -15,6 +15,7 @@
 // closing page-down walk with thumbnails (which rewrites the picture columns).
 
 #include "core/store/Category.h"
+#include "core/store/CheckWriteQueue.h"
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/Schema.h"
@@ -295,10 +296,45 @@ void BrowserBench::run(const QString &shotPath, bool scroll)
         grid->groupByColumn(grid->model().columnIndex(QStringLiteral("省")));
     });
     timed(QStringLiteral("ungroup"), [&] { grid->groupByColumn(-1); });
-    timed(QStringLiteral("select all + check every row"), [&] {
-        window->m_selectAllAction->trigger();
-        window->m_checkAction->trigger();
-    });
+    {
+        // A big view's checks show at once and go to the store in the
+        // background: the first line lasts until the grid shows them, the
+        // second until the store has them and the grid has read them back;
+        // a 10 ms timer meanwhile shows how long the window could not answer.
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        QElapsedTimer whole;
+        whole.start();
+        const double processorBefore = processorSeconds();
+        sinceTick.start();
+        ticks.start();
+        timed(QStringLiteral("select all + check every row, until shown"), [&] {
+            window->m_selectAllAction->trigger();
+            window->m_checkAction->trigger();
+        });
+        const int checkColumn = grid->model().columnIndex(QStringLiteral("选择"));
+        const int lastRow = grid->model().rowCount() - 1;
+        const auto tick = [&](int row) {
+            return grid->model().index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked
+                ? QStringLiteral("checked")
+                : QStringLiteral("unchecked");
+        };
+        out << QStringLiteral("  shown: first row %1, last fetched row (%2) %3\n").arg(tick(0)).arg(lastRow).arg(tick(lastRow));
+        while (window->m_checkWrites->isBusy())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+        ticks.stop();
+        longestGap = qMax(longestGap, sinceTick.restart());
+        out << QStringLiteral("%1  %2 s  (cpu %3 s)   %4\n")
+                   .arg(QStringLiteral("select all + check every row, until stored"), -44)
+                   .arg(double(whole.nsecsElapsed()) / 1e9, 8, 'f', 3)
+                   .arg(processorSeconds() - processorBefore, 0, 'f', 3)
+                   .arg(memory());
+        out << QStringLiteral("  longest gap between 10 ms ticks %1 ms\n").arg(longestGap);
+    }
     out << QStringLiteral("  checked: %1\n")
                .arg(db.scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toLongLong());
     // What a click on the header does: the sort indicator changes once. A

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "core/store/CheckWriteQueue.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/ListingViews.h"
 #include "core/store/SqlGridModel.h"
@@ -434,6 +435,99 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QCOMPARE(firstKeys(), QStringLiteral("5,7,14,21"));
         QCOMPARE(model.index(0, price).data().toInt(), 99);
+    }
+
+    // Ticks shown ahead of the store: a command over every row (also rows
+    // fetched later) and commands over some rows combine in the order given;
+    // a refresh shows the store's ticks again.
+    void pendingChecksShowAheadOfTheStore_data()
+    {
+        QTest::addColumn<QStringList>("commands"); // "all:<mode>" or "rows:<mode>" (rows 0 and 1)
+        QTest::addColumn<QList<int>>("shown");     // rows 0, 1, 299 (stored: -1, 0, 0)
+        QTest::newRow("check all") << QStringList{QStringLiteral("all:0")} << QList<int>{-1, -1, -1};
+        QTest::newRow("invert all") << QStringList{QStringLiteral("all:1")} << QList<int>{0, -1, -1};
+        QTest::newRow("invert twice is the store")
+            << QStringList{QStringLiteral("all:1"), QStringLiteral("all:1")} << QList<int>{-1, 0, 0};
+        QTest::newRow("uncheck all, then check two")
+            << QStringList{QStringLiteral("all:2"), QStringLiteral("rows:0")} << QList<int>{-1, -1, 0};
+        QTest::newRow("invert two, then invert all")
+            << QStringList{QStringLiteral("rows:1"), QStringLiteral("all:1")} << QList<int>{-1, 0, -1};
+        QTest::newRow("check two, then uncheck all")
+            << QStringList{QStringLiteral("rows:0"), QStringLiteral("all:2")} << QList<int>{0, 0, 0};
+    }
+    void pendingChecksShowAheadOfTheStore()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QList<int>, shown);
+        addGeneral(300);
+        m_db->exec(QStringLiteral("UPDATE BaseData SET 选择=-1 WHERE bID=1"));
+        SqlGridModel &model = m_models->general();
+        open(0, GeneralGrid);
+        // On a file row 299 is fetched after the commands (a server hands
+        // over every row at once).
+        QCOMPARE(model.canFetchMore(), !TestServer::wanted());
+        const int check = model.columnIndex(QStringLiteral("选择"));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        for (const QString &command : commands) {
+            const auto mode = SelectionMode(command.section(QLatin1Char(':'), 1).toInt());
+            if (command.startsWith(QStringLiteral("all")))
+                model.showPendingChecks(mode);
+            else
+                model.showPendingChecks({0, 1}, mode);
+        }
+        QCOMPARE(changed.size(), commands.size());
+        QVERIFY(model.hasPendingChecks());
+        model.fetchAll();
+        QList<int> seen;
+        for (const int row : {0, 1, 299})
+            seen << model.index(row, check).data(Qt::EditRole).toInt();
+        QCOMPARE(seen, shown);
+        QCOMPARE(model.index(1, check).data(Qt::CheckStateRole).toInt(),
+                 shown.at(1) ? int(Qt::Checked) : int(Qt::Unchecked));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM BaseData WHERE 选择<>0")).toInt(), 1);
+        refresh(0, GeneralGrid);
+        QVERIFY(!model.hasPendingChecks());
+        QCOMPARE(model.index(0, check).data(Qt::EditRole).toInt(), -1);
+        QCOMPARE(model.index(1, check).data(Qt::EditRole).toInt(), 0);
+    }
+
+    // Writes queued off the GUI thread reach the store in their order; a
+    // refused one changes nothing and reports why, and those after it still
+    // run. Every statement of the store's connection begun afterwards sees
+    // them.
+    void queuedCheckWritesRunInOrder()
+    {
+        addGeneral(5);
+        for (int id = 1; id <= 5; ++id)
+            m_db->exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,选择) VALUES('t',1,?,0)"), {id});
+        m_db->exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,选择) VALUES('no id',2,NULL,-1)"));
+        CheckWriteQueue queue(*m_db);
+        QSignalSpy written(&queue, &CheckWriteQueue::written);
+        QSignalSpy failed(&queue, &CheckWriteQueue::writeFailed);
+        const auto ticks = [&](const QString &table) {
+            QStringList values;
+            QSqlQuery q = m_db->exec(QStringLiteral("SELECT 选择 FROM ") + table
+                                     + QStringLiteral(" WHERE bID IS NOT NULL ORDER BY bID"));
+            while (q.next())
+                values << q.value(0).toString();
+            return values.join(QLatin1Char(','));
+        };
+
+        queue.queueRowsOfStatement(QStringLiteral(" FROM BaseData WHERE cID=?"), {1}, SelectCheck);
+        queue.queueRow(QStringLiteral("BaseData"), QStringLiteral("bID"), 2, false);
+        queue.queueListings({2, 3}, SelectInvert);
+        queue.queueRowsOfStatement(QStringLiteral(" FROM BabyData WHERE cID IN (?,?)"), {1, 2}, SelectUncheck);
+        queue.queueListings({5}, SelectUncheck);
+        QVERIFY(queue.isBusy());
+        queue.waitUntilWritten();
+        QVERIFY(!queue.isBusy());
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("listing id")),
+                 qPrintable(failed.at(0).at(0).toString()));
+        QCOMPARE(ticks(QStringLiteral("BaseData")), QStringLiteral("-1,-1,0,-1,0"));
+        QCOMPARE(ticks(QStringLiteral("BabyData")), QStringLiteral("-1,0,0,-1,0"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT 选择 FROM BabyData WHERE bID IS NULL")).toInt(), -1);
     }
 
     // Grouped rows show text cells cut like the grid; the edit role, the

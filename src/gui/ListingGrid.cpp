@@ -1,5 +1,6 @@
 #include "gui/ListingGrid.h"
 
+#include "core/store/CheckWriteQueue.h"
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
 #include "core/store/SqlGridModel.h"
@@ -300,6 +301,9 @@ int ListingGrid::groupColumn() const
 
 void ListingGrid::groupByColumn(int column)
 {
+    // The groups read the store's ticks: those still being written go in first.
+    if (CheckWriteQueue *checkWrites = m_model.checkWriteQueue())
+        checkWrites->waitUntilWritten();
     if (column >= m_model.columns().size())
         column = -1;
     m_expandedGroups.clear();
@@ -516,6 +520,16 @@ bool ListingGrid::collectSelectedValues(const QString &column, QStringList &valu
         m_syncing = false;
     }
     return true;
+}
+
+QList<int> ListingGrid::selectedModelRows() const
+{
+    QList<int> rows;
+    if (isGrouped())
+        return rows;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        rows << index.row();
+    return rows;
 }
 
 bool ListingGrid::selectedRowsStatement(QString &fromWhere, QVariantList &values)

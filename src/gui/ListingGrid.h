@@ -58,6 +58,8 @@ public:
     void selectAllRows();
     bool isAllSelected() const { return m_allSelected; }
     int selectedRowCount() const;
+    // The model rows selected in the ungrouped view (none while grouped).
+    QList<int> selectedModelRows() const;
     // The values of a column in the selected rows, from the last selected row
     // to the first; afterwards the focused row is the first selected row.
     // A selected group stands for all its rows. False with the store's text

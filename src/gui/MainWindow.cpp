@@ -4,6 +4,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/store/BulkEdit.h"
 #include "core/store/Category.h"
+#include "core/store/CheckWriteQueue.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
@@ -130,6 +131,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent),
       m_db(db),
       m_prompter(prompter),
+      m_checkWrites(new CheckWriteQueue(db, this)),
       m_listingModels(new ListingModels(db, this)),
       m_undoStack(new QUndoStack(this)),
       m_ui(std::make_unique<Ui>())
@@ -144,6 +146,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     createCentralArea();
     createMenusAndToolbars();
     createStatusBarAndTray();
+    setUpCheckWrites();
     connectActions();
     m_changeRefresher = new StoreChangeRefresher(
         m_db, m_ui->categoryTree,
@@ -693,6 +696,7 @@ void MainWindow::restoreFromTray()
 
 bool MainWindow::runDialog(QDialog &dialog)
 {
+    waitForCheckWrites();
     return m_dialogRunner(dialog) == QDialog::Accepted;
 }
 
@@ -1036,6 +1040,7 @@ void MainWindow::saveShownDescription(const QString &html)
 
 bool MainWindow::saveDescription(int listingId, const QString &cell, const QString &html)
 {
+    waitForCheckWrites();
     auto restored = [this](bool ok, const QString &errorText) {
         if (!ok)
             showError(errorText);
@@ -1069,6 +1074,9 @@ void MainWindow::selectAllRows()
 
 void MainWindow::setCheckOfSelectedRows(SelectionMode mode)
 {
+    ListingGrid *grid = activeGrid();
+    if (grid && m_ui->categoryTree->selectedItem() && queueCheckOfSelectedRows(*grid, mode))
+        return;
     runListingOperation([&](QString &errorText) {
         // Every row of the view: one statement per table over the view's rows.
         QString fromWhere;
@@ -1090,8 +1098,9 @@ void MainWindow::setCheckOfSelectedRows(SelectionMode mode)
 void MainWindow::uncheckAllRows()
 {
     const int id = m_ui->categoryTree->selectedCategoryId();
-    if (id == 0)
+    if (id == 0 || queueUncheckOfCategory(id))
         return;
+    waitForCheckWrites();
     runListingOperation([&](QString &errorText) { return ClearSelection(m_db, id, errorText); });
 }
 
@@ -1121,6 +1130,7 @@ bool MainWindow::selectedListingIdsToChange(QList<int> &ids)
 bool MainWindow::runUndoableListingChange(const QString &text, const QList<int> &listingIds,
                                           const std::function<bool(QString &)> &change)
 {
+    waitForCheckWrites();
     ListingSnapshot before, after;
     QString errorText;
     const bool ok = ListingSnapshot::takeRows(m_db, listingIds, before, errorText) && change(errorText)
@@ -1148,6 +1158,7 @@ void MainWindow::pushListingChange(const QString &text, ListingSnapshot before, 
 
 bool MainWindow::writeListingEdits(const QList<ListingFieldEdit> &edits, QString &errorText)
 {
+    waitForCheckWrites();
     errorText.clear();
     if (edits.isEmpty())
         return true;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CategoryTreeWidget;
+class CheckWriteQueue;
 class Database;
 class HelpWindow;
 class ListingGrid;
@@ -165,6 +166,20 @@ private:
     // Selects the category and focuses the listing's row.
     void goToListing(int categoryId, int listingId);
 
+    // Check commands over big views written off the GUI thread
+    // (MainWindowChecks.cpp): the queue, its busy window, and every command
+    // but the check commands waiting for it first.
+    void setUpCheckWrites();
+    // Queues the check command when the view is big or earlier checks are
+    // still being written, showing its result at once; false when the
+    // command is to be written at once instead.
+    bool queueCheckOfSelectedRows(ListingGrid &view, SelectionMode mode);
+    // The same for unchecking every row of the selected category.
+    bool queueUncheckOfCategory(int categoryId);
+    // The queue has written everything: the grids read the store again.
+    void showStoredChecks();
+    void waitForCheckWrites();
+
     void openCategoryListings(int categoryId);
     // The preview follows the focused row of the visible view (grid: the
     // view that reported a change; others are ignored) and clears without one.
@@ -195,6 +210,9 @@ private:
 
     Database &m_db;
     Prompter &m_prompter;
+    // Made before the grid models: when the store is about to close, the
+    // queued ticks go in before the models let go of their rows.
+    CheckWriteQueue *m_checkWrites;
     ListingModels *m_listingModels;
     QUndoStack *m_undoStack;
     std::unique_ptr<Ui> m_ui;

@@ -3,6 +3,7 @@
 
 #include "core/export/ExportFlows.h"
 #include "core/store/Category.h"
+#include "core/store/CheckWriteQueue.h"
 #include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/GroupedGridModel.h"
@@ -557,20 +558,27 @@ private slots:
 
     // With every row of a filtered view selected, the commands reach the
     // rows the filter shows and no other, in all four tables.
+    // A view bigger than the background threshold is written off the GUI
+    // thread: the grid shows the result at once, the store has it later.
     void checkCommandsOnEveryFilteredRow_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QList<int>>("before"); // flags of item0, item1, other
         QTest::addColumn<QList<int>>("after");
-        QTest::newRow("check") << 0 << QList<int>{0, 0, 0} << QList<int>{-1, -1, 0};
-        QTest::newRow("invert") << 1 << QList<int>{-1, 0, 0} << QList<int>{0, -1, 0};
-        QTest::newRow("uncheck") << 2 << QList<int>{-1, -1, -1} << QList<int>{0, 0, -1};
+        QTest::addColumn<bool>("background");
+        for (const bool background : {false, true}) {
+            const char *way = background ? " (background)" : "";
+            QTest::addRow("check%s", way) << 0 << QList<int>{0, 0, 0} << QList<int>{-1, -1, 0} << background;
+            QTest::addRow("invert%s", way) << 1 << QList<int>{-1, 0, 0} << QList<int>{0, -1, 0} << background;
+            QTest::addRow("uncheck%s", way) << 2 << QList<int>{-1, -1, -1} << QList<int>{0, 0, -1} << background;
+        }
     }
     void checkCommandsOnEveryFilteredRow()
     {
         QFETCH(int, mode);
         QFETCH(QList<int>, before);
         QFETCH(QList<int>, after);
+        QFETCH(bool, background);
         QList<int> ids;
         {
             Seed seed;
@@ -588,14 +596,141 @@ private slots:
         grid->tableView()->setCurrentIndex(grid->model().index(1, 1));
         w.mainWindow->m_selectAllAction->trigger();
         QVERIFY(grid->isAllSelected());
+        if (background)
+            w.mainWindow->m_checkWrites->setBackgroundRows(1);
         const QAction *actions[] = {w.mainWindow->m_checkAction, w.mainWindow->m_invertCheckAction, w.mainWindow->m_uncheckAction};
         const_cast<QAction *>(actions[mode])->trigger();
+        const int checkColumn = grid->model().columnIndex(QStringLiteral("选择"));
+        const auto shown = [&] {
+            return QList<int>{grid->model().index(0, checkColumn).data(Qt::EditRole).toInt(),
+                              grid->model().index(1, checkColumn).data(Qt::EditRole).toInt()};
+        };
+        QCOMPARE(shown(), after.mid(0, 2));
+        QCOMPARE(w.mainWindow->m_checkWrites->isBusy(), background);
+        QTRY_VERIFY(!w.mainWindow->m_checkWrites->isBusy());
+        QVERIFY(!grid->model().hasPendingChecks());
+        QCOMPARE(shown(), after.mid(0, 2));
         for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
                                      QStringLiteral("YAData")})
             QCOMPARE(flags(w.db, table, ids), after);
         QVERIFY(w.prompter.entries.isEmpty());
         // The focus went to the first row, which the refresh found again.
         QCOMPARE(grid->model().cursorRow(), 0);
+    }
+
+    // While a big check is being written, a click on a check box queues
+    // behind it and shows at once, and a command that reads ticks waits for
+    // both (the store is held by another connection until the command runs).
+    void laterChecksAndCommandsWaitForTheBigCheck()
+    {
+        QList<int> ids;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            for (int i = 0; i < 4; ++i)
+                ids << seed.listing(1, QStringLiteral("item%1").arg(i), false, true);
+            // More rows than the grid fetches at once: its statement stays
+            // open on the window's connection.
+            seed.db.exec(QStringLiteral("BEGIN"));
+            for (int i = 4; i < 300; ++i)
+                seed.listing(1, QStringLiteral("item%1").arg(i));
+            seed.db.exec(QStringLiteral("COMMIT"));
+        }
+        Window w;
+        w.mainWindow->m_checkWrites->setBackgroundRows(1);
+        ListingGrid *grid = w.mainWindow->m_ui->generalGrid;
+        SqlGridModel &model = grid->model();
+        const int checkColumn = model.columnIndex(QStringLiteral("选择"));
+        Database holder;
+        QString error;
+        QVERIFY2(holder.open(m_home + QStringLiteral("/DB2.MDB"), error), qPrintable(error));
+        holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+
+        w.mainWindow->m_selectAllAction->trigger();
+        w.mainWindow->m_checkAction->trigger();
+        QVERIFY(model.canFetchMore());
+        QVERIFY(model.setData(model.index(1, checkColumn), Qt::Unchecked, Qt::CheckStateRole));
+        QList<int> shown;
+        for (int row = 0; row < 4; ++row)
+            shown << model.index(row, checkColumn).data(Qt::EditRole).toInt();
+        QCOMPARE(shown, (QList<int>{-1, 0, -1, -1}));
+        QCOMPARE(flags(w.db, QStringLiteral("BaseData"), ids), (QList<int>{0, 0, 0, 0}));
+        QVERIFY(w.mainWindow->m_checkWrites->isBusy());
+
+        QTimer::singleShot(300, [&] { holder.exec(QStringLiteral("COMMIT")); });
+        w.prompter.answers << Prompter::Answer::No;
+        w.mainWindow->m_deleteCheckedAction->trigger();
+        QCOMPARE(w.prompter.texts(), QStringList{QStringLiteral("您确定要删除勾选的 299 条宝贝吗？")});
+        QVERIFY(!w.mainWindow->m_checkWrites->isBusy());
+        QCOMPARE(flags(w.db, QStringLiteral("BaseData"), ids), (QList<int>{-1, 0, -1, -1}));
+        // The click wrote the visible view's table only.
+        for (const QString &table : {QStringLiteral("BabyData"), QStringLiteral("PPData"), QStringLiteral("YAData")})
+            QCOMPARE(flags(w.db, table, ids), (QList<int>{-1, -1, -1, -1}));
+        QVERIFY(!model.hasPendingChecks());
+        QCOMPARE(model.index(1, checkColumn).data(Qt::EditRole).toInt(), 0);
+        QCOMPARE(model.index(2, checkColumn).data(Qt::EditRole).toInt(), -1);
+    }
+
+    // Unchecking every row of a big category shows at once in all three
+    // grids and reaches the category's rows in the four tables, no other.
+    void uncheckAllOfABigCategoryInTheBackground()
+    {
+        QList<int> ids;
+        int elsewhere = 0;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            seed.category(2, QStringLiteral("Other"));
+            for (int i = 0; i < 3; ++i)
+                ids << seed.listing(1, QStringLiteral("item%1").arg(i), true, true);
+            elsewhere = seed.listing(2, QStringLiteral("other"), true, true);
+        }
+        Window w;
+        w.mainWindow->m_checkWrites->setBackgroundRows(1);
+        w.mainWindow->m_uncheckAllAction->trigger();
+        QVERIFY(w.mainWindow->m_checkWrites->isBusy());
+        for (SqlGridModel *model : {&w.mainWindow->listingModels().general(), &w.mainWindow->listingModels().taobao()}) {
+            const int checkColumn = model->columnIndex(QStringLiteral("选择"));
+            for (int row = 0; row < 3; ++row)
+                QCOMPARE(model->index(row, checkColumn).data(Qt::EditRole).toInt(), 0);
+        }
+        QTRY_VERIFY(!w.mainWindow->m_checkWrites->isBusy());
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData"), QStringLiteral("PPData"),
+                                     QStringLiteral("YAData")}) {
+            QCOMPARE(flags(w.db, table, ids), (QList<int>{0, 0, 0}));
+            QCOMPARE(flags(w.db, table, {elsewhere}), QList<int>{-1});
+        }
+        QVERIFY(w.prompter.entries.isEmpty());
+    }
+
+    // A big check the store refuses changes no table, shows the engine's
+    // message, and the grid shows the store's ticks again.
+    void failedBigCheckReportsAndRereads()
+    {
+        QList<int> ids;
+        {
+            Seed seed;
+            seed.category(1, QStringLiteral("Shop"));
+            for (int i = 0; i < 3; ++i)
+                ids << seed.listing(1, QStringLiteral("item%1").arg(i), i == 0, true);
+            // BaseData is written first; the refusal comes with the next table.
+            seed.db.exec(QStringLiteral("CREATE TRIGGER refuse_checks BEFORE UPDATE OF 选择 ON BabyData "
+                                        "BEGIN SELECT RAISE(ABORT, 'checks refused'); END"));
+        }
+        Window w;
+        w.mainWindow->m_checkWrites->setBackgroundRows(1);
+        SqlGridModel &model = w.mainWindow->m_ui->generalGrid->model();
+        const int checkColumn = model.columnIndex(QStringLiteral("选择"));
+        w.mainWindow->m_selectAllAction->trigger();
+        w.mainWindow->m_checkAction->trigger();
+        QCOMPARE(model.index(1, checkColumn).data(Qt::EditRole).toInt(), -1);
+        QTRY_COMPARE(w.prompter.entries.size(), 1);
+        QVERIFY2(w.prompter.entries.at(0).text.contains(QStringLiteral("checks refused")),
+                 qPrintable(w.prompter.entries.at(0).text));
+        for (const QString &table : {QStringLiteral("BaseData"), QStringLiteral("BabyData")})
+            QCOMPARE(flags(w.db, table, ids), (QList<int>{-1, 0, 0}));
+        QVERIFY(!model.hasPendingChecks());
+        QCOMPARE(model.index(1, checkColumn).data(Qt::EditRole).toInt(), 0);
     }
 
     void clearAllChecksOnlyTheSelectedCategory()

@@ -1,5 +1,6 @@
 #include "core/store/SqlGridModel.h"
 
+#include "core/store/CheckWriteQueue.h"
 #include "core/store/Database.h"
 #include "core/store/TableDefs.h"
 
@@ -338,6 +339,7 @@ void SqlGridModel::runSelect()
 {
     if (!m_db.isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
+    settlePendingChecks();
     // These rows replace whatever a background sort would bring.
     dropBackgroundSort();
     // A server orders the statement itself; a file sorts the keys apart.
@@ -364,6 +366,8 @@ void SqlGridModel::runSelect()
 
 void SqlGridModel::showRows(QSqlQuery &q)
 {
+    // Rows in a new order: ticks shown by row would land on other rows.
+    settlePendingChecks();
     if (!q.exec())
         throw StoreError(q.lastError().text());
     m_opened = true;
@@ -500,6 +504,9 @@ void SqlGridModel::releaseAttachedKeys()
 void SqlGridModel::close()
 {
     dropBackgroundSort();
+    m_checksPending = false;
+    m_pendingRule = PendingRule::None;
+    m_pendingRows.clear();
     // Only a model that holds rows lets go of them: emptying one a second
     // time, after its connection is gone, would reach the removed driver.
     if (!m_opened)
@@ -747,6 +754,25 @@ QVariant SqlGridModel::data(const QModelIndex &item, int role) const
         return QSqlQueryModel::data(item, role);
     if (isCheck && role == Qt::DisplayRole)
         return QVariant();
+    if (isCheck && m_checksPending) {
+        const auto pendingRow = m_pendingRows.constFind(item.row());
+        if (pendingRow != m_pendingRows.constEnd())
+            return *pendingRow ? -1 : 0;
+        switch (m_pendingRule) {
+        case PendingRule::Check:
+            return -1;
+        case PendingRule::Uncheck:
+            return 0;
+        case PendingRule::Invert: {
+            const auto posted = m_posted.constFind(item.row());
+            const QVariant stored = posted != m_posted.constEnd() ? posted->value(item.column())
+                                                                  : QSqlQueryModel::data(item, role);
+            return stored.toInt() != 0 ? 0 : -1;
+        }
+        case PendingRule::None:
+            break;
+        }
+    }
     const auto posted = m_posted.constFind(item.row());
     const QVariant shown =
         posted != m_posted.constEnd() ? posted->value(item.column()) : QSqlQueryModel::data(item, role);
@@ -768,6 +794,20 @@ bool SqlGridModel::setData(const QModelIndex &item, const QVariant &value, int r
     if (sameValue(stored, data(item, Qt::EditRole)) && stored.isNull() == data(item, Qt::EditRole).isNull())
         return true;
     QString errorText;
+    const bool isCheck = !m_checkColumn.isEmpty() && item.column() == columnIndex(m_checkColumn);
+    if (isCheck && m_checkWrites && (m_checksPending || m_checkWrites->isBusy())) {
+        // Written after the checks queued before it, shown at once.
+        QVariant key;
+        if (!fieldValue(m_keyColumn, key, errorText, item.row())) {
+            emit editFailed(errorText);
+            return false;
+        }
+        m_checkWrites->queueRow(m_table, m_keyColumn, key, stored.toInt() != 0);
+        m_checksPending = true;
+        m_pendingRows.insert(item.row(), stored.toInt() != 0);
+        emitCheckColumnChanged(item.row(), item.row());
+        return true;
+    }
     if (!postCell(item.row(), item.column(), stored, errorText)) {
         emit editFailed(errorText);
         return false;
@@ -833,12 +873,76 @@ int SqlGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+void SqlGridModel::settlePendingChecks()
+{
+    if (m_checkWrites)
+        m_checkWrites->waitUntilWritten();
+    m_checksPending = false;
+    m_pendingRule = PendingRule::None;
+    m_pendingRows.clear();
+}
+
+void SqlGridModel::emitCheckColumnChanged(int firstRow, int lastRow)
+{
+    const int column = columnIndex(m_checkColumn);
+    if (column >= 0 && firstRow <= lastRow && lastRow < rowCount())
+        emit dataChanged(index(firstRow, column), index(lastRow, column), {Qt::EditRole, Qt::CheckStateRole});
+}
+
+void SqlGridModel::showPendingChecks(SelectionMode mode)
+{
+    m_checksPending = true;
+    switch (mode) {
+    case SelectCheck:
+        m_pendingRule = PendingRule::Check;
+        m_pendingRows.clear();
+        break;
+    case SelectUncheck:
+        m_pendingRule = PendingRule::Uncheck;
+        m_pendingRows.clear();
+        break;
+    case SelectInvert:
+        m_pendingRule = m_pendingRule == PendingRule::Check ? PendingRule::Uncheck
+            : m_pendingRule == PendingRule::Uncheck         ? PendingRule::Check
+            : m_pendingRule == PendingRule::Invert          ? PendingRule::None
+                                                            : PendingRule::Invert;
+        for (auto row = m_pendingRows.begin(); row != m_pendingRows.end(); ++row)
+            *row = !*row;
+        break;
+    }
+    emitCheckColumnChanged(0, rowCount() - 1);
+}
+
+void SqlGridModel::showPendingChecks(const QList<int> &rows, SelectionMode mode)
+{
+    const int column = columnIndex(m_checkColumn);
+    if (column < 0 || rows.isEmpty())
+        return;
+    int first = rowCount();
+    int last = -1;
+    QHash<int, bool> shown;
+    for (const int row : rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        shown.insert(row, mode == SelectCheck       ? true
+                              : mode == SelectUncheck ? false
+                                                      : data(index(row, column), Qt::EditRole).toInt() == 0);
+        first = qMin(first, row);
+        last = qMax(last, row);
+    }
+    m_checksPending = true;
+    m_pendingRows.insert(shown);
+    emitCheckColumnChanged(first, last);
+}
+
 void SqlGridModel::sort(int column, Qt::SortOrder order)
 {
     m_sortColumn = column < m_columns.size() ? column : -1;
     m_sortOrder = order;
     if (!m_opened)
         return;
+    // Sorting reads the store: the ticks still queued go in first.
+    settlePendingChecks();
     // The cursor goes to the first row: finding the old row in the new order
     // could mean fetching most of a big table.
     QString errorText;

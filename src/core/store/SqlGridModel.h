@@ -8,10 +8,12 @@
 #include <QVariantList>
 
 #include "core/store/ListingEdits.h"
+#include "core/store/Listings.h"
 
 #include <functional>
 #include <memory>
 
+class CheckWriteQueue;
 class Database;
 struct GridSortJob;
 
@@ -163,6 +165,19 @@ public:
     // True while a header sort runs in the background.
     bool isSorting() const { return m_sortJob != nullptr; }
 
+    // Ticks shown ahead of the store while their write waits in the queue
+    // (checking a million rows takes the store seconds): the check column
+    // reads as the command left it, for every row of the statement (also
+    // rows fetched later) or for some rows. While the queue is busy (or such
+    // ticks are shown) a click on a check box is queued behind it too. Every
+    // new run of the statement (open, refresh, sort) first waits for the
+    // queue, then reads the store's own ticks instead.
+    void setCheckWriteQueue(CheckWriteQueue *queue) { m_checkWrites = queue; }
+    CheckWriteQueue *checkWriteQueue() const { return m_checkWrites; }
+    void showPendingChecks(SelectionMode mode);
+    void showPendingChecks(const QList<int> &rows, SelectionMode mode);
+    bool hasPendingChecks() const { return m_checksPending; }
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -233,6 +248,17 @@ private:
     int m_cursorRow = -1;
     // Re-reads a row by its key into m_posted and tells the views.
     void rereadRow(int row, const QVariant &key);
+    // Waits for the queued check writes and forgets the ticks shown ahead.
+    void settlePendingChecks();
+    void emitCheckColumnChanged(int firstRow, int lastRow);
+
+    // The rule of a check command over every row, as it stands after all
+    // those queued (none: the stored value, which a double invert gives).
+    enum class PendingRule { None, Check, Uncheck, Invert };
+    CheckWriteQueue *m_checkWrites = nullptr;
+    bool m_checksPending = false;
+    PendingRule m_pendingRule = PendingRule::None;
+    QHash<int, bool> m_pendingRows; // row -> checked, over the rule
 
     CellWriter m_cellWriter;
     // Temporary key tables of the header sort: two, used in turn, so that
