@@ -1834,6 +1834,10 @@ Please try again; if the problem persists, contact us for help.</translation>
         <source>正在压缩数据库，请稍候…</source>
         <translation>Compacting the database, please wait…</translation>
     </message>
+    <message>
+        <source>正在保存勾选，请稍候…</source>
+        <translation>Saving the ticks, please wait…</translation>
+    </message>
 </context>
 <context>
     <name>Schema</name>
