@@ -273,6 +273,31 @@ private slots:
         QCOMPARE(QDir(job.destPictureFolder).entryList(QDir::Files), QStringList{QStringLiteral("d1.htm")});
     }
 
+    // Each row of an export gets its own description: one the store holds,
+    // a seller's own file named by its path, or none.
+    void descriptionsPerRow()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int cat = f.category(QStringLiteral("女装"));
+        const QString own = f.root() + QStringLiteral("/own.htm");
+        ExportFixture::writeFile(own, "own");
+        const QStringList cells = {f.description(QStringLiteral("d1.htm"), QStringLiteral("first")), own, QString(),
+                                   f.description(QStringLiteral("d2.htm"), QStringLiteral("second"))};
+        for (const QString &cell : cells)
+            f.insert(QStringLiteral("BabyData"), taobaoRow(cat, cell));
+        const ExportFileJob job = jobFor(f, QStringLiteral("tb"), 1, cat);
+        RecordingProgress progress;
+        QString error;
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
+        const QString text = ExportFixture::readText(job.filePath);
+        QStringList written;
+        for (int line = 1; line <= cells.size(); ++line)
+            written << cellsOf(text, 0, line).value(QStringLiteral("宝贝描述"));
+        QCOMPARE(written, QStringList({QStringLiteral("\"first\""), QStringLiteral("\"own\""), QStringLiteral("\"\""),
+                                       QStringLiteral("\"second\"")}));
+    }
+
     // Names from the store that would lead out of the folders are never
     // used; a missing description gives an empty cell.
     void unsafeNamesAndMissingDescription()

@@ -79,6 +79,18 @@ bool isPaipaiPictureColumn(const QString &name)
         || name == QStringLiteral("图片5");
 }
 
+// The column whose description files the job writes into its cells (empty
+// when it has none).
+QString embeddedDescriptionColumn(const ExportFileJob &job)
+{
+    const DataKind kind = job.dataKind;
+    if (kind == KindTaobao4 || kind == KindTaobao5)
+        return QStringLiteral("宝贝描述");
+    if (kind == KindGeneral && !job.descriptionFiles)
+        return QStringLiteral("商品描述");
+    return QString();
+}
+
 CellRule ruleOf(const QString &name, const ColumnDef *def, const ExportFileJob &job)
 {
     const DataKind kind = job.dataKind;
@@ -89,8 +101,7 @@ CellRule ruleOf(const QString &name, const ColumnDef *def, const ExportFileJob &
         return CellRule::TaobaoPictures;
     if (job.pictures && kind == KindPaipai && isPaipaiPictureColumn(name))
         return CellRule::PaipaiPicture;
-    if ((taobao && name == QStringLiteral("宝贝描述"))
-        || (kind == KindGeneral && !job.descriptionFiles && name == QStringLiteral("商品描述")))
+    if (name == embeddedDescriptionColumn(job))
         return CellRule::EmbeddedDescription;
     if ((kind == KindPaipai && name == QStringLiteral("商品详情"))
         || (kind == KindGeneral && job.descriptionFiles && name == QStringLiteral("商品描述")))
@@ -194,7 +205,10 @@ public:
                 break;
             }
             case CellRule::EmbeddedDescription: {
-                if (!EmbeddedDescriptionText(value.toString(), *m_descriptions, m_text, errorText))
+                const QString cell = value.toString();
+                if (reader.prefetchedDescription(cell, m_bytes))
+                    m_text = EmbeddedDescriptionOfBytes(m_bytes);
+                else if (!EmbeddedDescriptionText(cell, *m_descriptions, m_text, errorText))
                     return false;
                 appendQuoted(line, m_text);
                 break;
@@ -218,6 +232,7 @@ private:
     std::unique_ptr<DescriptionFileStore> m_descriptions;
     std::vector<CellRule> m_rules;
     QString m_text; // reused for description texts
+    QByteArray m_bytes;
 };
 
 // The file a job writes before it becomes the target: hidden, in the
@@ -568,6 +583,7 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
         return false;
     }
     ExportRowReader reader(db);
+    reader.prefetchDescriptions(embeddedDescriptionColumn(job));
     if (!reader.open(kind, job.categoryId, job.rowRange, errorText))
         return false;
     return writeRows(db, job, TableNameOfKind(kind), rowCount, reader, progress, errorText);

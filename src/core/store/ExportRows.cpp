@@ -68,6 +68,7 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
 bool ExportRowReader::fetchBatch()
 {
     m_batch = QSqlQuery(); // the last batch's rows go before the next arrive
+    m_descriptions.clear();
     try {
         m_batch = m_db.exec(QStringLiteral("FETCH FORWARD ") + QString::number(kRowsPerBatch)
                             + QStringLiteral(" FROM ") + m_cursor);
@@ -77,6 +78,49 @@ bool ExportRowReader::fetchBatch()
     }
     const int size = m_batch.size();
     m_lastBatch = size >= 0 && size < kRowsPerBatch;
+    if (!m_descriptionColumn.isEmpty()) {
+        try {
+            fetchDescriptions();
+        } catch (const StoreError &e) {
+            m_errorText = e.text();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ExportRowReader::fetchDescriptions()
+{
+    m_descriptions.clear();
+    const int column = m_batch.record().indexOf(m_descriptionColumn);
+    if (column < 0)
+        return;
+    QVariantList paths;
+    QString marks;
+    for (int row = 0; m_batch.seek(row); ++row) {
+        const QString path = m_batch.value(column).toString();
+        if (path.isEmpty())
+            continue;
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        paths << path;
+    }
+    m_batch.seek(QSql::BeforeFirstRow);
+    if (paths.isEmpty())
+        return;
+    // The description store's rows (FileStores): bytes by the path rows hold.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Path\", \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\" IN (")
+                                + marks + QLatin1Char(')'),
+                            paths);
+    while (q.next())
+        m_descriptions.insert(q.value(0).toString(), q.value(1).toByteArray());
+}
+
+bool ExportRowReader::prefetchedDescription(const QString &cell, QByteArray &bytes) const
+{
+    const auto it = m_descriptions.constFind(cell);
+    if (it == m_descriptions.constEnd())
+        return false;
+    bytes = it.value();
     return true;
 }
 
@@ -92,6 +136,7 @@ bool ExportRowReader::next()
 void ExportRowReader::close()
 {
     m_batch = QSqlQuery();
+    m_descriptions.clear();
     if (!m_cursor.isEmpty()) {
         try {
             m_db.exec(QStringLiteral("CLOSE ") + m_cursor);

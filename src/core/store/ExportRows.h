@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -28,6 +30,15 @@ public:
     ExportRowReader(const ExportRowReader &) = delete;
     ExportRowReader &operator=(const ExportRowReader &) = delete;
 
+    // Reads with each batch of rows the stored description files that the
+    // column names, in one query instead of one per row (PostgreSQL, where
+    // they are rows of the store; nothing on SQLite). Before open().
+    void prefetchDescriptions(const QString &columnName) { m_descriptionColumn = columnName; }
+    // The bytes of the stored description file a cell of the current batch
+    // names, when they came with the batch. False when the description store
+    // is to be asked: on SQLite, for a seller's own file, a missing file.
+    bool prefetchedDescription(const QString &cell, QByteArray &bytes) const;
+
     // Runs the export's query, positioned before the first row; false with
     // the engine's message.
     bool open(DataKind kind, int categoryId, RowRange range, QString &errorText);
@@ -44,6 +55,7 @@ public:
 
 private:
     bool fetchBatch();
+    void fetchDescriptions();
 
     const Database &m_db;
     QString m_cursor; // empty when the driver hands rows over one by one (SQLite)
@@ -52,4 +64,6 @@ private:
     QSqlRecord m_record;
     bool m_lastBatch = false;
     QString m_errorText;
+    QString m_descriptionColumn;
+    QHash<QString, QByteArray> m_descriptions; // of the current batch, by path
 };
