@@ -14,6 +14,9 @@ namespace {
 // trips do not count, small enough that a batch of the widest layout stays
 // a few megabytes.
 constexpr int kRowsPerBatch = 2000;
+// Rows whose description files are read in one query: their bytes travel
+// as hex text, so fewer than the rows of a batch.
+constexpr int kDescriptionsPerQuery = 250;
 
 QString nextCursorName()
 {
@@ -78,18 +81,10 @@ bool ExportRowReader::fetchBatch()
     }
     const int size = m_batch.size();
     m_lastBatch = size >= 0 && size < kRowsPerBatch;
-    if (!m_descriptionColumn.isEmpty()) {
-        try {
-            fetchDescriptions();
-        } catch (const StoreError &e) {
-            m_errorText = e.text();
-            return false;
-        }
-    }
     return true;
 }
 
-void ExportRowReader::fetchDescriptions()
+void ExportRowReader::fetchDescriptions(int firstRow)
 {
     m_descriptions.clear();
     const int column = m_batch.record().indexOf(m_descriptionColumn);
@@ -97,14 +92,14 @@ void ExportRowReader::fetchDescriptions()
         return;
     QVariantList paths;
     QString marks;
-    for (int row = 0; m_batch.seek(row); ++row) {
+    for (int row = firstRow; row < firstRow + kDescriptionsPerQuery && m_batch.seek(row); ++row) {
         const QString path = m_batch.value(column).toString();
         if (path.isEmpty())
             continue;
         marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
         paths << path;
     }
-    m_batch.seek(QSql::BeforeFirstRow);
+    m_batch.seek(firstRow);
     if (paths.isEmpty())
         return;
     // The description store's rows (FileStores): bytes by the path rows hold.
@@ -126,11 +121,21 @@ bool ExportRowReader::prefetchedDescription(const QString &cell, QByteArray &byt
 
 bool ExportRowReader::next()
 {
-    if (m_batch.next())
-        return true;
-    if (m_lastBatch || m_cursor.isEmpty() || !m_errorText.isEmpty())
-        return false;
-    return fetchBatch() && m_batch.next();
+    if (!m_batch.next()) {
+        if (m_lastBatch || m_cursor.isEmpty() || !m_errorText.isEmpty())
+            return false;
+        if (!fetchBatch() || !m_batch.next())
+            return false;
+    }
+    if (!m_cursor.isEmpty() && !m_descriptionColumn.isEmpty() && m_batch.at() % kDescriptionsPerQuery == 0) {
+        try {
+            fetchDescriptions(m_batch.at());
+        } catch (const StoreError &e) {
+            m_errorText = e.text();
+            return false;
+        }
+    }
+    return true;
 }
 
 void ExportRowReader::close()

@@ -30,12 +30,13 @@ public:
     ExportRowReader(const ExportRowReader &) = delete;
     ExportRowReader &operator=(const ExportRowReader &) = delete;
 
-    // Reads with each batch of rows the stored description files that the
-    // column names, in one query instead of one per row (PostgreSQL, where
-    // they are rows of the store; nothing on SQLite). Before open().
+    // Reads the stored description files that the column names a few
+    // hundred rows at a time, in one query instead of one per row
+    // (PostgreSQL, where they are rows of the store; nothing on SQLite).
+    // Before open().
     void prefetchDescriptions(const QString &columnName) { m_descriptionColumn = columnName; }
-    // The bytes of the stored description file a cell of the current batch
-    // names, when they came with the batch. False when the description store
+    // The bytes of the stored description file a cell of the current row
+    // names, when they were read with it. False when the description store
     // is to be asked: on SQLite, for a seller's own file, a missing file.
     bool prefetchedDescription(const QString &cell, QByteArray &bytes) const;
 
@@ -55,7 +56,9 @@ public:
 
 private:
     bool fetchBatch();
-    void fetchDescriptions();
+    // The description files named by the rows of the batch from firstRow on
+    // (a few hundred); leaves the batch on firstRow.
+    void fetchDescriptions(int firstRow);
 
     const Database &m_db;
     QString m_cursor; // empty when the driver hands rows over one by one (SQLite)
@@ -65,5 +68,5 @@ private:
     bool m_lastBatch = false;
     QString m_errorText;
     QString m_descriptionColumn;
-    QHash<QString, QByteArray> m_descriptions; // of the current batch, by path
+    QHash<QString, QByteArray> m_descriptions; // of the rows around the current one, by path
 };
