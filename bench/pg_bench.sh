@@ -20,11 +20,12 @@
 # `psql \copy` of the same rows as TSV into a table of text columns plus
 # `split -b 4096` making as many 4 KB description files (descriptions are
 # still files of the data folder on a server store).
-# Export: bench_export_data makes a data folder, migrate --to copies it to the
-# server (timed once), then ferrymark-cli --database URL export --no-pictures
-# of each category, against the floor `psql \copy (SELECT ...) TO STDOUT` of
-# the same rows piped through iconv to UTF-16LE plus cat of the same
-# description files.
+# Export: bench_export_data makes a data folder, whose rows go to the server
+# with \copy and whose description files become rows there (read by the
+# server itself), then ferrymark-cli --database URL export --no-pictures of
+# each category, against the floor `psql \copy (SELECT ...) TO STDOUT` of the
+# same rows piped through iconv to UTF-16LE plus a binary \copy of the bytes
+# of their description rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build-bench}")
@@ -36,7 +37,7 @@ cli="$build/src/ferrymark-cli"
 gen_import="$build/bench/bench_import_data"
 gen_export="$build/bench/bench_export_data"
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-for tool in "$cli" "$gen_import" "$gen_export" /usr/bin/time iconv split "$pg_bin/initdb" "$pg_bin/pg_ctl" psql; do
+for tool in "$cli" "$gen_import" "$gen_export" /usr/bin/time iconv split sqlite3 "$pg_bin/initdb" "$pg_bin/pg_ctl" psql; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (build with -DFERRYMARK_BENCH=ON; apt-get install postgresql)" >&2; exit 1; }
 done
 
@@ -124,15 +125,29 @@ desc_of() { case $1 in tb4|tb5) echo 宝贝描述 ;; paipai) echo 商品详情 ;
 
 echo
 echo "# export (medians of $pairs alternating pairs)"
+# The export store: bench_export_data fills a data folder, then its rows go
+# to the server with \copy and its description files with one INSERT that
+# reads them on the server (the same machine), as migrate --to would leave
+# them but in minutes less at 100,000 rows.
 # shellcheck disable=SC2086 # one argument per size
 "$gen_export" --pictures 0 "$work/data" $sizes > "$work/categories"
+"$cli" --data-dir "$work/data" categories > /dev/null # description paths made relative
 fresh_db shop
-/usr/bin/time -f '%e %M' -o "$work/t" "$cli" --data-dir "$work/data" migrate --to "$(url shop)" > "$work/migrated"
-read -r ms mm < "$work/t"
-echo "migrate --to of the store ($(awk -F'\t' '$1 == "BaseData" {print $2}' "$work/migrated") listings):" \
-    "$ms s, peak $((mm / 1024)) MB"
+"$cli" --data-dir "$work/server-data" --database "$(url shop)" init > /dev/null
+start=$(date +%s.%N)
+for table in Category BaseData BabyData; do
+    quoted=$(sqlite3 "$work/data/DB2.MDB" "SELECT group_concat('\"' || name || '\"', ',') FROM pragma_table_info('$table')")
+    sqlite3 -csv "$work/data/DB2.MDB" "SELECT * FROM $table" \
+        | psql -q -d shop -c "\copy \"$table\"($quoted) FROM STDIN WITH (FORMAT csv)"
+done
+psql -q -d shop -c "INSERT INTO \"StoredDescription\"(\"Path\", \"Bytes\")
+    SELECT 'desc/' || f, pg_read_binary_file('$work/data/desc/' || f) FROM pg_ls_dir('$work/data/desc') AS f" \
+    -c "ANALYZE" >/dev/null
+echo "export store on the server ($(psql -At -d shop -c 'SELECT count(*) FROM "BaseData"') listings," \
+    "$(psql -At -d shop -c 'SELECT count(*) FROM "StoredDescription"') descriptions):" \
+    "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {printf "%.1f", e - s}') s"
 printf '%-8s %7s %9s %9s %10s %7s %8s\n' format rows export_s floor_s rows/s ratio peak_MB
-store=(--data-dir "$work/data" --database "$(url shop)")
+store=(--data-dir "$work/server-data" --database "$(url shop)")
 while read -r cid rows; do
     for fmt in $formats; do
         out="$work/out/$fmt-$rows.csv"
@@ -146,11 +161,14 @@ while read -r cid rows; do
             /usr/bin/time -f '%e %M' -o "$work/t" \
                 "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" --no-pictures >/dev/null
             read -r e m < "$work/t"
+            # The floor: the same rows as text in UTF-16, and the bytes of
+            # their description rows.
             /usr/bin/time -f '%e' -o "$work/t" bash -c '
                 psql -q -d shop -c "\copy (SELECT * FROM \"$1\" WHERE \"cID\"=$2) TO STDOUT" \
                     | iconv -f UTF-8 -t UTF-16LE > "$3"
-                psql -q -At -d shop -c "SELECT \"$4\" FROM \"$1\" WHERE \"cID\"=$2" | tr "\n" "\0" \
-                    | (cd "$5" && xargs -0 cat > /dev/null)' _ "$table" "$cid" "$work/floor.csv" "$desc" "$work/data"
+                psql -q -d shop -c "\copy (SELECT d.\"Bytes\" FROM \"$1\" t JOIN \"StoredDescription\" d
+                    ON d.\"Path\" = t.\"$4\" WHERE t.\"cID\"=$2) TO STDOUT WITH (FORMAT binary)" > /dev/null' \
+                _ "$table" "$cid" "$work/floor.csv" "$desc"
             read -r f < "$work/t"
             echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
             awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"

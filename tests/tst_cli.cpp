@@ -1,16 +1,19 @@
 #include "ImportFixtures.h"
+#include "TestServer.h"
 #include "cli/Cli.h"
 #include "cli/CliSupport.h"
+#include "core/store/ConnectionString.h"
+#include "core/store/Database.h"
 #include "core/util/DataFolder.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -44,12 +47,22 @@ class TestCli : public QObject
     Q_OBJECT
 
 private:
+    // In the postgresql run: the store of the case, a fresh server database
+    // every command of the case is aimed at.
+    std::unique_ptr<TestServer::ScratchDatabase> m_server;
+
+    QStringList storeArguments() const
+    {
+        return m_server ? QStringList{QStringLiteral("--database"), m_server->url()} : QStringList();
+    }
+
     int run(const QStringList &args, QString *out = nullptr, QString *err = nullptr)
     {
         QString outText, errText;
         QTextStream outStream(&outText), errStream(&errText);
-        const int status = RunCli(args, outStream, errStream);
+        const int status = RunCli(storeArguments() + args, outStream, errStream);
         DataFolder::clearOverride();
+        StoreConnection::clearOverride();
         if (out)
             *out = outText;
         if (err)
@@ -58,6 +71,17 @@ private:
     }
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
+
+    void init()
+    {
+        if (TestServer::wanted()) {
+            m_server = std::make_unique<TestServer::ScratchDatabase>();
+            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
+        }
+    }
+    void cleanup() { m_server.reset(); }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -90,6 +114,8 @@ private slots:
 
     void initCreatesStoreAndFailsOnGarbage()
     {
+        if (m_server)
+            QSKIP("About the data folder's DB2.MDB file; a server store has none.");
         QTemporaryDir dir;
         const QString home = dir.path() + QStringLiteral("/empty");
         QString out, err;
@@ -379,19 +405,19 @@ private slots:
             QSKIP("FERRYMARK_CLI not set (run through ctest)");
         QTemporaryDir dir;
         QProcess process;
-        process.start(exe, {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("init")});
+        process.start(exe, storeArguments() + QStringList{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("init")});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            db.setDatabaseName(dir.path() + QStringLiteral("/DB2.MDB"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM DataType")));
-            QVERIFY(q.next());
-            QCOMPARE(q.value(0).toInt(), 6);
+        Database db;
+        QString error;
+        if (m_server) {
+            PostgreSqlTarget target;
+            QVERIFY2(ParsePostgreSqlUrl(m_server->url(), target, error), qPrintable(error));
+            QVERIFY2(db.openPostgreSql(target, QString(), error), qPrintable(error));
+        } else {
+            QVERIFY2(db.open(dir.path() + QStringLiteral("/DB2.MDB"), error), qPrintable(error));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM DataType")).toInt(), 6);
     }
 };
 

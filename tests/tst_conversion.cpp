@@ -271,6 +271,22 @@ private slots:
         QCOMPARE(store.count(QStringLiteral("BabyNewData"), QStringLiteral("新图片 LIKE '%:1:0:|;'")), 3001);
     }
 
+    // Inside a caller's transaction (an import's step) a move and its
+    // picture rewrite are the caller's: they go when it rolls back.
+    void movesJoinTheCallersTransaction()
+    {
+        StoreFixture store;
+        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), QStringLiteral("a.jpg:1:0:|;")}});
+        QSqlDatabase connection = store.db().connection();
+        QVERIFY(connection.transaction());
+        QString error;
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyData")), QStringLiteral("a.jpg:0:0:|;"));
+        QVERIFY(connection.rollback());
+        QCOMPARE(store.count(QStringLiteral("BabyData")), 0);
+        QCOMPARE(store.count(QStringLiteral("BabyNewData")), 1);
+    }
+
     void taobaoRoundTrip()
     {
         StoreFixture store;

@@ -273,6 +273,42 @@ private slots:
         QCOMPARE(QDir(job.destPictureFolder).entryList(QDir::Files), QStringList{QStringLiteral("d1.htm")});
     }
 
+    // Each row of an export gets its own description, however many rows
+    // come before it: one the store holds, a seller's own file named by its
+    // path, or none.
+    void descriptionsPerRow()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int cat = f.category(QStringLiteral("女装"));
+        const QString own = f.root() + QStringLiteral("/own.htm");
+        ExportFixture::writeFile(own, "own");
+        QStringList expected;
+        for (int i = 0; i < 520; ++i) {
+            QString cell;
+            if (i % 100 == 1) {
+                cell = own;
+                expected << QStringLiteral("\"own\"");
+            } else if (i % 100 == 2) {
+                expected << QStringLiteral("\"\"");
+            } else {
+                const QString text = QStringLiteral("t") + QString::number(i);
+                cell = f.description(text + QStringLiteral(".htm"), text);
+                expected << QLatin1Char('"') + text + QLatin1Char('"');
+            }
+            f.insert(QStringLiteral("BabyData"), taobaoRow(cat, cell));
+        }
+        const ExportFileJob job = jobFor(f, QStringLiteral("tb"), 1, cat);
+        RecordingProgress progress;
+        QString error;
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
+        const QString text = ExportFixture::readText(job.filePath);
+        QStringList written;
+        for (int line = 1; line <= expected.size(); ++line)
+            written << cellsOf(text, 0, line).value(QStringLiteral("宝贝描述"));
+        QCOMPARE(written, expected);
+    }
+
     // Names from the store that would lead out of the folders are never
     // used; a missing description gives an empty cell.
     void unsafeNamesAndMissingDescription()

@@ -179,6 +179,26 @@ private slots:
         QCOMPARE(everything(store), before);
     }
 
+    // Edits made inside a caller's transaction are the caller's: they go
+    // when it rolls back.
+    void editsJoinTheCallersTransaction()
+    {
+        StoreFixture store;
+        const Keys keys = addListing(store);
+        const QString before = everything(store);
+        QSqlDatabase connection = store.db().connection();
+        QVERIFY(connection.transaction());
+        QString errorText;
+        QVERIFY2(ApplyListingEdits(store.db(),
+                                   {{QStringLiteral("BabyData"), keys.taobao, QStringLiteral("宝贝名称"),
+                                     QStringLiteral("新标题")}},
+                                   errorText),
+                 qPrintable(errorText));
+        QCOMPARE(valueOf(store, QStringLiteral("BaseData.商品名称")), QStringLiteral("新标题"));
+        QVERIFY(connection.rollback());
+        QCOMPARE(everything(store), before);
+    }
+
     void priceChange_data()
     {
         QTest::addColumn<QString>("spec");

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "core/store/ExportRows.h"
 #include "core/store/JobList.h"
 #include "core/store/ListingSnapshot.h"
 #include "core/store/Listings.h"
@@ -142,6 +143,97 @@ private slots:
         QVERIFY(has(KindTaobao5, 4));
         QVERIFY(has(KindTaobao4, 4));
         QVERIFY(!has(KindGeneral, 4));
+    }
+
+    // On PostgreSQL, whether the reader left a cursor or a transaction of
+    // its own open on the connection (SQLite keeps neither).
+    static QString leftOpen(const StoreFixture &store)
+    {
+        if (store.db().engine() == DatabaseEngine::SQLite)
+            return QString();
+        QString left, error;
+        const bool ok = RunStoreCall(error, [&] {
+            if (store.db().scalar(QStringLiteral("SELECT count(*) FROM pg_cursors")).toInt() > 0)
+                left += QStringLiteral("a cursor ");
+            if (store.db().scalar(SqlDialect::insideTransactionStatement(store.db().engine())).toBool())
+                left += QStringLiteral("a transaction");
+        });
+        return ok ? left : error;
+    }
+
+    // An export's rows arrive in file order however many batches of the
+    // server's cursor they fill, while other statements run between rows;
+    // a reader that is done, or stopped after one row, leaves nothing open.
+    void exportRowsArriveInOrder_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one") << 1;
+        QTest::newRow("one batch") << 2000;
+        QTest::newRow("one past a batch") << 2001;
+        QTest::newRow("three batches") << 4500;
+    }
+    void exportRowsArriveInOrder()
+    {
+        QFETCH(int, rows);
+        StoreFixture store;
+        // Category 5's rows t1..tN, each followed by a row of category 6.
+        store.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<")
+                        + QString::number(2 * rows)
+                        + QStringLiteral(") INSERT INTO BaseData(cID,商品名称) SELECT 5+(1-i%2), 't'||((i+1)/2) "
+                                         "FROM n ORDER BY i"));
+        ExportRowReader reader(store.db());
+        QString error;
+        QVERIFY2(reader.open(KindGeneral, 5, AllRows, error), qPrintable(error));
+        QCOMPARE(reader.record().fieldName(0), QStringLiteral("商品名称"));
+        int read = 0;
+        QString firstOutOfOrder;
+        while (reader.next()) {
+            ++read;
+            const QString title = reader.value(0).toString();
+            if (firstOutOfOrder.isEmpty() && title != QStringLiteral("t") + QString::number(read))
+                firstOutOfOrder = QString::number(read) + QStringLiteral(": ") + title;
+            if (read % 700 == 0) // as description reads do
+                QCOMPARE(store.count(QStringLiteral("BaseData"), QStringLiteral("cID=6")), qint64(rows));
+        }
+        QVERIFY2(reader.errorText().isEmpty(), qPrintable(reader.errorText()));
+        QCOMPARE(firstOutOfOrder, QString());
+        QCOMPARE(read, rows);
+        reader.close();
+        QCOMPARE(leftOpen(store), QString());
+
+        {
+            ExportRowReader stopped(store.db());
+            QVERIFY2(stopped.open(KindGeneral, 5, AllRows, error), qPrintable(error));
+            QVERIFY(stopped.next());
+        }
+        QCOMPARE(leftOpen(store), QString());
+    }
+
+    // Inside a caller's transaction the reader sees its rows and leaves the
+    // transaction to it; a failed open leaves the connection usable.
+    void exportRowsInTheCallersTransaction()
+    {
+        StoreFixture store;
+        QSqlDatabase connection = store.db().connection();
+        QVERIFY(connection.transaction());
+        store.insert(QStringLiteral("BaseData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("商品名称"), QStringLiteral("new")}});
+        QString error;
+        {
+            ExportRowReader reader(store.db());
+            QVERIFY2(reader.open(KindGeneral, 5, AllRows, error), qPrintable(error));
+            QVERIFY(reader.next());
+            QCOMPARE(reader.value(0).toString(), QStringLiteral("new"));
+            QVERIFY(!reader.next());
+        }
+        QVERIFY(connection.rollback());
+        QCOMPARE(store.count(QStringLiteral("BaseData")), 0);
+
+        store.db().exec(QStringLiteral("DROP TABLE BaseData"));
+        ExportRowReader reader(store.db());
+        QVERIFY(!reader.open(KindGeneral, 5, AllRows, error));
+        QVERIFY2(error.contains(QStringLiteral("BaseData")), qPrintable(error));
+        QVERIFY(!reader.next());
+        QCOMPARE(leftOpen(store), QString());
     }
 
     // A failing statement is reported, never thrown: a closed connection.

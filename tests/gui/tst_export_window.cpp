@@ -138,6 +138,7 @@ class TestExportWindow : public QObject
     };
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     // The category box lists the visible categories by id as "name | path",
     // then "全部分类"; the main window's category is preselected, else item 0.
     void categoryBoxAndPreselection_data()

@@ -5,6 +5,7 @@
 #include "core/store/Category.h"
 #include "core/store/Conversion.h"
 #include "core/store/Database.h"
+#include "core/store/ExportRows.h"
 #include "core/store/FileStores.h"
 #include "core/store/Listings.h"
 #include "core/store/TableDefs.h"
@@ -78,6 +79,18 @@ bool isPaipaiPictureColumn(const QString &name)
         || name == QStringLiteral("图片5");
 }
 
+// The column whose description files the job writes into its cells (empty
+// when it has none).
+QString embeddedDescriptionColumn(const ExportFileJob &job)
+{
+    const DataKind kind = job.dataKind;
+    if (kind == KindTaobao4 || kind == KindTaobao5)
+        return QStringLiteral("宝贝描述");
+    if (kind == KindGeneral && !job.descriptionFiles)
+        return QStringLiteral("商品描述");
+    return QString();
+}
+
 CellRule ruleOf(const QString &name, const ColumnDef *def, const ExportFileJob &job)
 {
     const DataKind kind = job.dataKind;
@@ -88,8 +101,7 @@ CellRule ruleOf(const QString &name, const ColumnDef *def, const ExportFileJob &
         return CellRule::TaobaoPictures;
     if (job.pictures && kind == KindPaipai && isPaipaiPictureColumn(name))
         return CellRule::PaipaiPicture;
-    if ((taobao && name == QStringLiteral("宝贝描述"))
-        || (kind == KindGeneral && !job.descriptionFiles && name == QStringLiteral("商品描述")))
+    if (name == embeddedDescriptionColumn(job))
         return CellRule::EmbeddedDescription;
     if ((kind == KindPaipai && name == QStringLiteral("商品详情"))
         || (kind == KindGeneral && job.descriptionFiles && name == QStringLiteral("商品描述")))
@@ -131,7 +143,7 @@ void appendQuoted(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
-// The row loop of one job: the file, the query and the rules of its columns.
+// The row loop of one job: the file, the rows and the rules of its columns.
 class RowWriter
 {
 public:
@@ -148,14 +160,14 @@ public:
         }
     }
 
-    // Appends the cells of the query's current row and the line end.
-    bool appendRow(const QSqlQuery &query, QString &line, QString &errorText)
+    // Appends the cells of the reader's current row and the line end.
+    bool appendRow(const ExportRowReader &reader, QString &line, QString &errorText)
     {
         const int count = int(m_rules.size());
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 line += QLatin1Char('\t');
-            const QVariant value = query.value(i);
+            const QVariant value = reader.value(i);
             switch (m_rules[size_t(i)]) {
             case CellRule::QuotedText:
                 appendQuoted(line, value.toString());
@@ -193,7 +205,10 @@ public:
                 break;
             }
             case CellRule::EmbeddedDescription: {
-                if (!EmbeddedDescriptionText(value.toString(), *m_descriptions, m_text, errorText))
+                const QString cell = value.toString();
+                if (reader.prefetchedDescription(cell, m_bytes))
+                    m_text = EmbeddedDescriptionOfBytes(m_bytes);
+                else if (!EmbeddedDescriptionText(cell, *m_descriptions, m_text, errorText))
                     return false;
                 appendQuoted(line, m_text);
                 break;
@@ -217,6 +232,7 @@ private:
     std::unique_ptr<DescriptionFileStore> m_descriptions;
     std::vector<CellRule> m_rules;
     QString m_text; // reused for description texts
+    QByteArray m_bytes;
 };
 
 // The file a job writes before it becomes the target: hidden, in the
@@ -339,7 +355,7 @@ private:
 // a temporary file that replaces the target only once it is complete, so a
 // failure, a cancel or a crash leaves the target as it was.
 bool writeRows(const Database &db, const ExportFileJob &job, const QString &table, int rowCount,
-                QSqlQuery &query, ProgressSink &progress, QString &errorText)
+                ExportRowReader &reader, ProgressSink &progress, QString &errorText)
 {
     const bool merge = job.fileExisted && IsMergeChoice(job.existingChoice);
     TemporaryExportFile target(job.filePath);
@@ -358,17 +374,17 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
     progress.setMaximum(rowCount);
     progress.setPosition(0);
 
-    RowWriter rows(db, job, query.record(), FindTableDef(table));
+    RowWriter rows(db, job, reader.record(), FindTableDef(table));
     int position = 0;
     bool first = true;
-    while (query.next()) {
+    while (reader.next()) {
         if (first && !merge) {
             if (job.dataKind == KindTaobao5) {
                 line += Taobao5VersionLine();
                 line += Taobao5EnglishNamesLine();
             }
             QStringList names;
-            const QSqlRecord record = query.record();
+            const QSqlRecord &record = reader.record();
             for (int i = 0; i < record.count(); ++i)
                 names << record.fieldName(i);
             line += ExportNamesLine(names);
@@ -376,7 +392,7 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
                 return writeFailed();
         }
         first = false;
-        if (!rows.appendRow(query, line, errorText))
+        if (!rows.appendRow(reader, line, errorText))
             return false;
         if (!writer.flush(errorText))
             return writeFailed();
@@ -389,6 +405,10 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
             errorText = ExportCancelledText();
             return false;
         }
+    }
+    if (!reader.errorText().isEmpty()) {
+        errorText = reader.errorText();
+        return false;
     }
     return target.commit(errorText);
 }
@@ -562,12 +582,11 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
         errorText = QCoreApplication::translate("CsvWriter", kNoRows);
         return false;
     }
-    QSqlQuery query;
-    if (!OpenExportRows(db, kind, job.categoryId, job.rowRange, query, errorText))
+    ExportRowReader reader(db);
+    reader.prefetchDescriptions(embeddedDescriptionColumn(job));
+    if (!reader.open(kind, job.categoryId, job.rowRange, errorText))
         return false;
-    const bool ok = writeRows(db, job, TableNameOfKind(kind), rowCount, query, progress, errorText);
-    query.finish();
-    return ok;
+    return writeRows(db, job, TableNameOfKind(kind), rowCount, reader, progress, errorText);
 }
 
 } // namespace

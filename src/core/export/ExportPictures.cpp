@@ -50,7 +50,13 @@ bool EmbeddedDescriptionText(const QString &storedPath, const DescriptionFileSto
     if (!store.read(storedPath, bytes, found, errorText))
         return false;
     if (found)
-        text = DescriptionBytesForCsv(bytes);
-    text.remove(QLatin1Char('\t'));
+        text = EmbeddedDescriptionOfBytes(bytes);
     return true;
+}
+
+QString EmbeddedDescriptionOfBytes(const QByteArray &bytes)
+{
+    QString text = DescriptionBytesForCsv(bytes);
+    text.remove(QLatin1Char('\t'));
+    return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class DescriptionFileStore;
@@ -27,3 +28,6 @@ QString ExportDescriptionFile(const QString &storedPath, const DescriptionFileSt
 // missing file gives an empty text; false with errorText when reading fails.
 bool EmbeddedDescriptionText(const QString &storedPath, const DescriptionFileStore &store, QString &text,
                              QString &errorText);
+// The same text of a description file's bytes read already (an export on a
+// server store reads them with a batch of rows).
+QString EmbeddedDescriptionOfBytes(const QByteArray &bytes);

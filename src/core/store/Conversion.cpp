@@ -271,7 +271,11 @@ void rewritePictureTypes(const Database &db, const QString &table, qint64 afterK
         + QString::number(kPictureRewriteBatch);
     const QString updateText = QStringLiteral("update ") + table + QStringLiteral(" set 新图片=? where ID=?");
     QSqlDatabase connection = db.connection();
-    const bool inTransaction = connection.transaction();
+    // Inside a caller's transaction (an import's step) the rows are the
+    // caller's to commit: a BEGIN of our own fails there on SQLite, but
+    // PostgreSQL only warns, and our COMMIT would end the caller's.
+    const QString inside = SqlDialect::insideTransactionStatement(db.engine());
+    const bool inTransaction = (inside.isEmpty() || !db.scalar(inside).toBool()) && connection.transaction();
     try {
         QList<std::pair<qint64, QString>> changed;
         changed.reserve(kPictureRewriteBatch);

@@ -248,14 +248,10 @@ bool CountExportRows(const Database &db, DataKind kind, int categoryId, RowRange
     });
 }
 
-bool OpenExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
-                    QString &errorText)
+QString ExportRowsStatement(DataKind kind, int categoryId, RowRange range)
 {
-    return RunStoreCall(errorText, [&] {
-        // By category, then in the order rows were added: what SQLite's
-        // category index gives by itself, and PostgreSQL only when asked.
-        query = db.exec(ColumnListOfKind(kind, true) + QStringLiteral(" from ") + TableNameOfKind(kind)
-                        + exportWhereClause(categoryId, range) + QStringLiteral(" order by cID, ")
-                        + KeyColumnOfKind(kind));
-    });
+    // By category, then in the order rows were added: what SQLite's category
+    // index gives by itself, and PostgreSQL only when asked.
+    return ColumnListOfKind(kind, true) + QStringLiteral(" from ") + TableNameOfKind(kind)
+        + exportWhereClause(categoryId, range) + QStringLiteral(" order by cID, ") + KeyColumnOfKind(kind);
 }

@@ -8,7 +8,6 @@
 #include "core/util/DataKind.h"
 
 class Database;
-class QSqlQuery;
 
 // View codes held in Category.viewCode (the tID column).
 enum ViewCode : int { ViewGeneral = 1, ViewTaobao = 2, ViewPaipai = 3 };
@@ -73,10 +72,9 @@ bool SetSelectionOfRows(const Database &db, const QString &fromWhere, const QVar
 bool DeleteListings(const Database &db, const QList<int> &listingIds, QString &errorText);
 
 // The rows an export of the kind writes: those of the category (every
-// visible category for 0), only the checked ones with CheckedRows. The count, and the
-// query positioned before the first row, its columns ColumnListOfKind's
-// export list.
+// visible category for 0), only the checked ones with CheckedRows. Their
+// count, and the query that reads them (ExportRowReader runs it), its
+// columns ColumnListOfKind's export list.
 bool CountExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, int &count,
                      QString &errorText);
-bool OpenExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, QSqlQuery &query,
-                    QString &errorText);
+QString ExportRowsStatement(DataKind kind, int categoryId, RowRange range);

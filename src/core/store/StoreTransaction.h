@@ -14,7 +14,7 @@ class StoreTransaction
 public:
     explicit StoreTransaction(const Database &db)
         : m_connection(db.connection())
-        , m_owned(m_connection.transaction())
+        , m_owned(!insideCallers(db) && m_connection.transaction())
     {
     }
     ~StoreTransaction()
@@ -37,6 +37,20 @@ public:
     }
 
 private:
+    // A BEGIN inside a transaction fails on SQLite; PostgreSQL only warns,
+    // and the inner COMMIT would end the caller's transaction: ask first.
+    static bool insideCallers(const Database &db)
+    {
+        const QString inside = SqlDialect::insideTransactionStatement(db.engine());
+        if (inside.isEmpty())
+            return false;
+        try {
+            return db.scalar(inside).toBool();
+        } catch (const StoreError &) {
+            return false; // then BEGIN fails with the engine's words
+        }
+    }
+
     QSqlDatabase m_connection;
     bool m_owned;
     bool m_done = false;

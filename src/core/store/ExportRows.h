@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include "core/store/Listings.h"
+
+class Database;
+
+// The rows of one export, in the order the file gets them, with the columns
+// of ColumnListOfKind's export list. SQLite's driver hands a result over row
+// by row by itself; PostgreSQL's would hold the whole result in memory, so
+// there the rows come through a cursor of the server a batch at a time, and
+// the memory of an export stays flat however big the category is. Other
+// statements may run on the connection between two rows.
+//
+// On PostgreSQL the cursor lives in a transaction: the caller's when the
+// connection is inside one, else one of the reader's own that only reads and
+// ends with close(). Either way the export sees the rows as they were when
+// it began.
+class ExportRowReader
+{
+public:
+    explicit ExportRowReader(const Database &db);
+    ~ExportRowReader();
+    ExportRowReader(const ExportRowReader &) = delete;
+    ExportRowReader &operator=(const ExportRowReader &) = delete;
+
+    // Reads the stored description files that the column names a few
+    // hundred rows at a time, in one query instead of one per row
+    // (PostgreSQL, where they are rows of the store; nothing on SQLite).
+    // Before open().
+    void prefetchDescriptions(const QString &columnName) { m_descriptionColumn = columnName; }
+    // The bytes of the stored description file a cell of the current row
+    // names, when they were read with it. False when the description store
+    // is to be asked: on SQLite, for a seller's own file, a missing file.
+    bool prefetchedDescription(const QString &cell, QByteArray &bytes) const;
+
+    // Runs the export's query, positioned before the first row; false with
+    // the engine's message.
+    bool open(DataKind kind, int categoryId, RowRange range, QString &errorText);
+    // Steps to the next row: false after the last one, or when reading the
+    // next batch failed (errorText() says why then).
+    bool next();
+    QVariant value(int index) const { return m_batch.value(index); }
+    // The columns (valid once open() succeeded).
+    const QSqlRecord &record() const { return m_record; }
+    QString errorText() const { return m_errorText; }
+    // Closes the cursor and ends the reader's own transaction; also done on
+    // destruction, so every way out of an export closes it.
+    void close();
+
+private:
+    bool fetchBatch();
+    // The description files named by the rows of the batch from firstRow on
+    // (a few hundred); leaves the batch on firstRow.
+    void fetchDescriptions(int firstRow);
+
+    const Database &m_db;
+    QString m_cursor; // empty when the driver hands rows over one by one (SQLite)
+    bool m_ownTransaction = false;
+    QSqlQuery m_batch;
+    QSqlRecord m_record;
+    bool m_lastBatch = false;
+    QString m_errorText;
+    QString m_descriptionColumn;
+    QHash<QString, QByteArray> m_descriptions; // of the rows around the current one, by path
+};
