@@ -10,6 +10,19 @@
 
 namespace {
 
+// Whether a value is stored as NULL: a null text or byte array is, as when
+// it is bound.
+bool isNullValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isNull();
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().isNull();
+    return false;
+}
+
 // About what a value adds to the statement the driver sends.
 qsizetype valueBytes(const QVariant &value)
 {
@@ -202,11 +215,15 @@ bool RowInserter::sendValues(int rowCount, QString &errorText)
             const QVariant &value = m_pending.at(index);
             // The rows of a VALUES list share a type per column: a text
             // column gets text literals whatever the values.
-            const bool asText = m_textColumns.testBit(column) && !value.isNull();
-            QSqlField field(QString(), asText ? QMetaType(QMetaType::QString) : value.metaType());
-            field.setValue(asText ? QVariant(value.toString()) : value);
             text += m_markOpen.at(column);
-            text += driver->formatValue(field);
+            if (isNullValue(value)) {
+                text += QStringLiteral("NULL");
+            } else {
+                const bool asText = m_textColumns.testBit(column);
+                QSqlField field(QString(), asText ? QMetaType(QMetaType::QString) : value.metaType());
+                field.setValue(asText ? QVariant(value.toString()) : value);
+                text += driver->formatValue(field);
+            }
             text += m_markClose.at(column);
         }
         text += QLatin1Char(')');
@@ -228,7 +245,7 @@ RowInserter::ArrayType RowInserter::arrayTypeOf(int column, int rowCount) const
 {
     if (m_textColumns.testBit(column)) {
         for (int row = 0; row < rowCount; ++row) {
-            if (!m_pending.at(row * m_columnCount + column).isNull())
+            if (!isNullValue(m_pending.at(row * m_columnCount + column)))
                 return ArrayType::Text;
         }
         return ArrayType::AllNull;
@@ -236,7 +253,7 @@ RowInserter::ArrayType RowInserter::arrayTypeOf(int column, int rowCount) const
     ArrayType type = ArrayType::AllNull;
     for (int row = 0; row < rowCount; ++row) {
         const QVariant &value = m_pending.at(row * m_columnCount + column);
-        if (value.isNull())
+        if (isNullValue(value))
             continue;
         ArrayType own = ArrayType::Text;
         switch (value.typeId()) {
@@ -273,7 +290,7 @@ QString RowInserter::arrayLiteral(int column, int rowCount, ArrayType type) cons
         if (row > 0)
             array += QLatin1Char(',');
         const QVariant &value = m_pending.at(row * m_columnCount + column);
-        if (value.isNull()) {
+        if (isNullValue(value)) {
             array += QStringLiteral("NULL");
             continue;
         }
