@@ -70,7 +70,7 @@ private:
     static constexpr int kMaxRowsPerStatement = 1000;
     static constexpr int kMaxParametersPerStatement = 32000;
     // A batch is sent early once its texts and bytes come to this many.
-    static constexpr qsizetype kMaxBatchBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype kMaxBatchBytes = 2 * 1024 * 1024;
 
     bool m_open = false;
     DatabaseEngine m_engine;
