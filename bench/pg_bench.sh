@@ -18,8 +18,8 @@
 # Import: ferrymark-cli --database URL import FILE --no-pictures into a fresh
 # database whose tables the program made beforehand (init), against the floor
 # `psql \copy` of the same rows as TSV into a table of text columns plus
-# `split -b 4096` making as many 4 KB description files (descriptions are
-# still files of the data folder on a server store).
+# `psql \copy` of as many 4 KB description pieces as (path, bytes) rows into
+# a two-column table (on a server store descriptions are rows too).
 # Export: bench_export_data makes a data folder, whose rows go to the server
 # with \copy and whose description files become rows there (read by the
 # server itself), then ferrymark-cli --database URL export --no-pictures of
@@ -37,7 +37,7 @@ cli="$build/src/ferrymark-cli"
 gen_import="$build/bench/bench_import_data"
 gen_export="$build/bench/bench_export_data"
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-for tool in "$cli" "$gen_import" "$gen_export" /usr/bin/time iconv split sqlite3 "$pg_bin/initdb" "$pg_bin/pg_ctl" psql; do
+for tool in "$cli" "$gen_import" "$gen_export" /usr/bin/time iconv od sqlite3 "$pg_bin/initdb" "$pg_bin/pg_ctl" psql; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (build with -DFERRYMARK_BENCH=ON; apt-get install postgresql)" >&2; exit 1; }
 done
 
@@ -84,16 +84,21 @@ import_once() { # base kind: prints "seconds peakKB"
     cat "$work/t"
 }
 
+# The description bytes as rows for the floor: one (path, \\x hex) line per 4 KB
+# piece, made once per file outside the timed part (the program encodes its
+# own bytes inside its time).
+desc_rows() { # base
+    od -An -v -tx1 -w4096 "$1.desc" | tr -d ' ' | awk '{printf "desc/d%06d.htm\t\\\\x%s\n", NR, $0}' > "$1.desc.tsv"
+}
+
 import_floor_once() { # base: prints "seconds"
     local columns
     columns=$(head -n 1 "$1.tsv" | awk -F'\t' '{for (i = 1; i <= NF; i++) printf "%sc%d text", (i > 1 ? "," : ""), i}')
     fresh_db floor
-    psql -q -d floor -c "CREATE TABLE t($columns)" >/dev/null
-    rm -rf "$work/floor"
-    mkdir -p "$work/floor/desc"
+    psql -q -d floor -c "CREATE TABLE t($columns)" -c "CREATE TABLE d(path text, bytes bytea)" >/dev/null
     /usr/bin/time -f '%e' -o "$work/t" bash -c '
-        tail -n +2 "$2.tsv" | psql -q -d floor -c "\copy t FROM STDIN WITH (FORMAT csv, DELIMITER E'"'"'\t'"'"', QUOTE E'"'"'\b'"'"')" &&
-        split -b 4096 -a 6 "$2.desc" "$1/desc/d"' _ "$work/floor" "$1"
+        tail -n +2 "$1.tsv" | psql -q -d floor -c "\copy t FROM STDIN WITH (FORMAT csv, DELIMITER E'"'"'\t'"'"', QUOTE E'"'"'\b'"'"')" &&
+        psql -q -d floor -c "\copy d FROM '"'"'$1.desc.tsv'"'"'"' _ "$1"
     cat "$work/t"
 }
 
@@ -103,6 +108,7 @@ for rows in $sizes; do
     for kind in $kinds; do
         base=$("$gen_import" "$work/files" "$kind" "$rows")
         base=${base%.csv}
+        desc_rows "$base"
         import_once "$base" "$kind" >/dev/null
         import_floor_once "$base" >/dev/null
         : > "$work/e"; : > "$work/f"; : > "$work/r"; : > "$work/m"
@@ -116,7 +122,7 @@ for rows in $sizes; do
         m=$(sort -g "$work/m" | tail -1)
         awk -v k="$kind" -v rows="$rows" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
             printf "%-7s %7d %9.2f %9.2f %10.0f %7.2f %9.1f\n", k, rows, e, f, rows / e, r, m / 1024 }'
-        rm -rf "$work/files" "$work/data" "$work/floor"
+        rm -rf "$work/files" "$work/data"
     done
 done
 

@@ -140,7 +140,8 @@ class TestDataSafety : public QObject
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
-    // Every description file is referenced by a row and every reference has its file.
+    // Every description file is referenced by a row and every reference has
+    // its file (on a server store: its row of the description table).
     static void checkDescriptionsMatchRows(const OpenedStore &store, const QString &folder)
     {
         QStringList referenced;
@@ -151,7 +152,16 @@ class TestDataSafety : public QObject
             referenced << stored.mid(5);
         }
         referenced.sort();
-        QCOMPARE(filesIn(folder + QStringLiteral("/desc")), referenced);
+        if (!onServer()) {
+            QCOMPARE(filesIn(folder + QStringLiteral("/desc")), referenced);
+            return;
+        }
+        QStringList files;
+        QSqlQuery rows = store.db.exec(QStringLiteral("SELECT \"Path\" FROM \"StoredDescription\""));
+        while (rows.next())
+            files << rows.value(0).toString().mid(5);
+        files.sort();
+        QCOMPARE(files, referenced);
     }
 
     // How many listings titled with marker an exported file holds.

@@ -370,24 +370,61 @@ private slots:
 
     // New names never take an existing file's place: digits go before the
     // extension, as the data folder's store names them.
+    // New files get free names and read back at once, also when the store
+    // holds them back to send in batches (as an import does, inside its
+    // transaction); held files that never were sent leave nothing behind.
+    void takenNamesGetDigits_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("written at once") << false;
+        QTest::newRow("held back in a transaction") << true;
+    }
     void takenNamesGetDigits()
     {
+        QFETCH(bool, held);
         Shop shop(TestServer::wanted());
         QVERIFY(shop.ok());
-        std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(shop.db());
+        QSqlDatabase connection = shop.db().connection();
         QString error;
         QStringList paths;
-        for (const char *bytes : {"one", "two", "three"}) {
-            QString stored;
-            QVERIFY2(store->addBytes(QStringLiteral("a.htm"), QByteArray(bytes), stored, error), qPrintable(error));
-            paths << stored;
+        {
+            std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(shop.db());
+            if (held) {
+                QVERIFY(connection.transaction());
+                store->holdNewFiles();
+            }
+            for (const char *bytes : {"one", "two", "three"}) {
+                QString stored;
+                QVERIFY2(store->addBytes(QStringLiteral("a.htm"), QByteArray(bytes), stored, error), qPrintable(error));
+                paths << stored;
+            }
+            QString fromText;
+            QVERIFY2(store->addText(QStringLiteral("<p>文</p>"), fromText, error), qPrintable(error));
+            QCOMPARE(paths, QStringList({QStringLiteral("desc/a.htm"), QStringLiteral("desc/a0.htm"),
+                                         QStringLiteral("desc/a01.htm")}));
+            QByteArray bytes;
+            bool found = false;
+            QVERIFY(store->read(paths.at(1), bytes, found, error) && found);
+            QCOMPARE(bytes, QByteArray("two"));
+            QVERIFY(store->read(fromText, bytes, found, error) && found);
+            QVERIFY(bytes.startsWith("<p>"));
+            if (held) {
+                QVERIFY2(store->flush(error), qPrintable(error));
+                QVERIFY(connection.commit());
+            }
         }
-        QCOMPARE(paths, QStringList({QStringLiteral("desc/a.htm"), QStringLiteral("desc/a0.htm"),
-                                     QStringLiteral("desc/a01.htm")}));
-        QByteArray bytes;
-        bool found = false;
-        QVERIFY(store->read(paths.at(1), bytes, found, error) && found);
-        QCOMPARE(bytes, QByteArray("two"));
+        if (!TestServer::wanted())
+            return;
+        QCOMPARE(shop.storedRows("StoredDescription"), 4);
+        {
+            std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(shop.db());
+            QVERIFY(connection.transaction());
+            store->holdNewFiles();
+            QString stored;
+            QVERIFY2(store->addText(QStringLiteral("<p>gone</p>"), stored, error), qPrintable(error));
+            QVERIFY(connection.rollback());
+        }
+        QCOMPARE(shop.storedRows("StoredDescription"), 4);
     }
 };
 

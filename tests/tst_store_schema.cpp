@@ -437,6 +437,73 @@ private slots:
         QCOMPARE(joined.isNull() ? QStringLiteral("NULL") : joined.toString(), stored);
     }
 
+    // Rows sent in batches (on a server) arrive whole and in order across a
+    // batch boundary, texts and numbers as one row at a time would store
+    // them; keys given with the rows (a migration) move the counter past
+    // them for the next plain insert.
+    void batchedRowsArriveWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        const int batch = RowInserter::rowsPerStatement(5);
+        QTest::newRow("one") << 1;
+        QTest::newRow("a full batch") << batch;
+        QTest::newRow("one more than a batch") << batch + 1;
+    }
+    void batchedRowsArriveWhole()
+    {
+        QFETCH(int, rows);
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        // A null text is stored as NULL, as binding it does; an empty one as empty.
+        const QStringList titles = {QStringLiteral("a\"b,{c}\\d 'e'"), QStringLiteral("NULL"), QString(),
+                                    QStringLiteral("行\r\n二"), QStringLiteral("")};
+        const auto title = [&](int i) { return i % 6 == 5 ? QVariant() : QVariant(titles.at(i % 6 % 5)); };
+        const auto price = [](int i) { return i % 3 == 0 ? QVariant(QStringLiteral("abc")) : QVariant(i + 0.25); };
+        const auto quantity = [](int i) { return i % 2 ? QVariant(QString::number(i)) : QVariant(i); };
+        QString error;
+        {
+            RowInserter inserter(db);
+            QVERIFY2(inserter.prepare(QStringLiteral("BaseData"),
+                                      {QStringLiteral("商品名称"), QStringLiteral("商品价格"), QStringLiteral("商品数量"),
+                                       QStringLiteral("选择"), QStringLiteral("cID")},
+                                      error),
+                     qPrintable(error));
+            for (int i = 0; i < rows; ++i) {
+                QVERIFY2(inserter.insert({title(i), price(i), quantity(i), i % 4 == 1 ? QVariant(5) : QVariant(), 7}, error),
+                         qPrintable(error));
+            }
+            QVERIFY2(inserter.commit(error), qPrintable(error));
+        }
+        QSqlQuery q = db.exec(QStringLiteral("SELECT bID, 商品名称, 商品价格, 商品数量, 选择, cID FROM BaseData ORDER BY bID"));
+        int i = 0;
+        for (; q.next(); ++i) {
+            QCOMPARE(q.value(0).toInt(), i + 1);
+            QCOMPARE(q.value(1).isNull(), title(i).isNull() || title(i).toString().isNull());
+            QCOMPARE(q.value(1).toString(), title(i).toString());
+            if (i % 3 == 0)
+                QVERIFY(q.value(2).isNull());
+            else
+                QCOMPARE(q.value(2).toDouble(), i + 0.25);
+            QCOMPARE(q.value(3).toString(), QString::number(i));
+            QCOMPARE(q.value(4).toInt(), i % 4 == 1 ? -1 : 0);
+            QCOMPARE(q.value(5).toInt(), 7);
+        }
+        QCOMPARE(i, rows);
+
+        {
+            RowInserter inserter(db);
+            QVERIFY2(inserter.prepare(QStringLiteral("BaseData"), {QStringLiteral("bID"), QStringLiteral("商品名称")}, error),
+                     qPrintable(error));
+            for (int key = rows + 100; key < rows + 103; ++key)
+                QVERIFY2(inserter.insert({key, QStringLiteral("copied")}, error), qPrintable(error));
+            QVERIFY2(inserter.commit(error), qPrintable(error));
+        }
+        const qint64 next = db.insertRow(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES(?)"), {QStringLiteral("new")},
+                                         QStringLiteral("bID"));
+        QCOMPARE(next, qint64(rows + 103));
+    }
+
     void serverUrls_data()
     {
         QTest::addColumn<QString>("text");

@@ -21,7 +21,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Writes the rows of one file into its table through one prepared INSERT,
+// Writes the rows of one file into its table (in batches on a server),
 // committing every few thousand rows; copies pictures and descriptions.
 class DatabaseRowTarget final : public CsvRowTarget
 {
@@ -37,10 +37,11 @@ public:
         QString error;
         if (!m_inserter.prepare(layout.table, layout.columns, error))
             throw CsvReadError(error);
+        m_descriptions->holdNewFiles();
     }
 
-    // Makes every row posted so far permanent.
-    bool commit(QString &errorText) { return m_inserter.commit(errorText); }
+    // Makes every row posted so far permanent, with the descriptions they name.
+    bool commit(QString &errorText) { return m_descriptions->flush(errorText) && m_inserter.commit(errorText); }
 
     void postRow(const QVector<QVariant> &values) override
     {

@@ -387,9 +387,11 @@ bool ConvertToGeneral(const Database &db, DataKind kind, const QList<int> &categ
                           : insertSelect(db, u"BaseData", kPPToBase, u"PPData", in));
         if (db.engine() == DatabaseEngine::PostgreSQL) {
             // The server plans the pairing below from statistics: without
-            // any for the rows just added it pairs them row by row.
-            db.exec(QStringLiteral("ANALYZE BaseData"));
-            db.exec(QStringLiteral("ANALYZE ") + table);
+            // any for the rows just added it pairs them row by row. Only the
+            // columns of the pairing: the statistics of the wide text columns
+            // would cost more than the pairing itself.
+            db.exec(QStringLiteral("ANALYZE BaseData(bID,TmpID,cID)"));
+            db.exec(QStringLiteral("ANALYZE ") + table + QLatin1Char('(') + key + QStringLiteral(",cID,bID)"));
         }
         // TmpID values of both layouts overlap, and older general rows keep
         // theirs: pair only with the rows just built, in the same category.

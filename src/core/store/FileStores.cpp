@@ -1,6 +1,7 @@
 #include "core/store/FileStores.h"
 
 #include "core/store/Database.h"
+#include "core/store/RowInserter.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
 #include "core/util/CreatedFileLog.h"
@@ -239,6 +240,10 @@ private:
     const Database &m_db;
 };
 
+// New descriptions held back (an import writes one per listing) are
+// gathered and sent to the server in batches; every read, rewrite and
+// removal sends the gathered ones first, so the store always reads as if
+// each had been written at once.
 class DescriptionTable final : public DescriptionFileStore
 {
 public:
@@ -246,23 +251,39 @@ public:
 
     bool addText(const QString &text, QString &storedPath, QString &errorText) override
     {
-        return addBytes(NewDescriptionFileName(), DescriptionCellBytes(text), storedPath, errorText);
+        // A new GUID names no file yet: no need to ask the server.
+        errorText.clear();
+        const QString key = kDescriptionFolder + NewDescriptionFileName();
+        if (!gather(key, DescriptionCellBytes(text), errorText))
+            return false;
+        storedPath = key;
+        return true;
     }
 
     bool addBytes(const QString &fileName, const QByteArray &bytes, QString &storedPath,
                   QString &errorText) override
     {
         storedPath.clear();
-        return RunStoreCall(errorText, [&] {
-            QString name = fileName;
-            for (int attempt = 0; exists(kDescriptionFolder + name); ++attempt)
-                name = nextDescriptionName(name, attempt);
-            const QString key = kDescriptionFolder + name;
-            CreatedFileLog::noteCreating(DataFolder::resolve(key));
-            m_db.exec(QStringLiteral("INSERT INTO \"StoredDescription\"(\"Path\", \"Bytes\") VALUES(?,?)"),
-                      {key, bytes});
-            storedPath = key;
-        });
+        QString key;
+        if (!RunStoreCall(errorText, [&] {
+                QString name = fileName;
+                for (int attempt = 0; exists(kDescriptionFolder + name); ++attempt)
+                    name = nextDescriptionName(name, attempt);
+                key = kDescriptionFolder + name;
+            }))
+            return false;
+        if (!gather(key, bytes, errorText))
+            return false;
+        storedPath = key;
+        return true;
+    }
+
+    void holdNewFiles() override { m_holdNewFiles = true; }
+
+    bool flush(QString &errorText) override
+    {
+        errorText.clear();
+        return !m_newRows || m_newRows->flush(errorText);
     }
 
     bool contains(const QString &cell) const override
@@ -288,6 +309,7 @@ public:
             return !found || readWholeFile(path, bytes, errorText);
         }
         return RunStoreCall(errorText, [&] {
+            sendGathered();
             QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\"=?"),
                                     {key});
             found = q.next();
@@ -302,6 +324,7 @@ public:
         return RunStoreCall(errorText, [&] {
             if (key.isEmpty())
                 throw StoreError(QStringLiteral("Not a file of the description store: ") + cell);
+            sendGathered();
             m_db.exec(SqlDialect::insertOrReplace(m_db.engine(), QStringLiteral("\"StoredDescription\""),
                                                   {QStringLiteral("\"Path\""), QStringLiteral("\"Bytes\"")},
                                                   {QStringLiteral("\"Path\"")}, QStringLiteral("?,?")),
@@ -313,14 +336,47 @@ public:
     {
         const QString key = keyOf(cell);
         return RunStoreCall(errorText, [&] {
+            sendGathered();
             if (!key.isEmpty())
                 m_db.exec(QStringLiteral("DELETE FROM \"StoredDescription\" WHERE \"Path\"=?"), {key});
         });
     }
 
 private:
+    // Notes the new file and writes its row, or adds it to the ones gathered.
+    bool gather(const QString &key, const QByteArray &bytes, QString &errorText)
+    {
+        if (!m_holdNewFiles) {
+            return RunStoreCall(errorText, [&] {
+                CreatedFileLog::noteCreating(DataFolder::resolve(key));
+                m_db.exec(QStringLiteral("INSERT INTO \"StoredDescription\"(\"Path\", \"Bytes\") VALUES(?,?)"),
+                          {key, bytes});
+            });
+        }
+        if (!m_newRows) {
+            m_newRows = std::make_unique<RowInserter>(m_db);
+            if (!m_newRows->prepare(QStringLiteral("\"StoredDescription\""),
+                                    {QStringLiteral("Path"), QStringLiteral("Bytes")}, errorText,
+                                    RowInserter::ColumnNames::Quoted, RowInserter::Transactions::CallersOnly)) {
+                m_newRows.reset();
+                return false;
+            }
+        }
+        CreatedFileLog::noteCreating(DataFolder::resolve(key));
+        return m_newRows->insert({key, bytes}, errorText);
+    }
+
+    // Sends the gathered rows; throws StoreError when that fails.
+    void sendGathered() const
+    {
+        QString errorText;
+        if (m_newRows && !m_newRows->flush(errorText))
+            throw StoreError(errorText);
+    }
+
     bool exists(const QString &key) const
     {
+        sendGathered();
         return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredDescription\" WHERE \"Path\"=?"), {key})
                    .toLongLong()
             > 0;
@@ -346,9 +402,21 @@ private:
     }
 
     const Database &m_db;
+    bool m_holdNewFiles = false;
+    std::unique_ptr<RowInserter> m_newRows;
 };
 
 } // namespace
+
+void DescriptionFileStore::holdNewFiles()
+{
+}
+
+bool DescriptionFileStore::flush(QString &errorText)
+{
+    errorText.clear();
+    return true;
+}
 
 std::unique_ptr<PictureStore> PictureStore::of(const Database &db)
 {

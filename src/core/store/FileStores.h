@@ -82,6 +82,13 @@ public:
     virtual bool rewrite(const QString &cell, const QByteArray &bytes, QString &errorText) = 0;
     // Removes a file of the store; one already gone is no failure.
     virtual bool remove(const QString &cell, QString &errorText) = 0;
+    // Lets the store hold new files back and send them in batches (a server
+    // store does; a folder writes each at once). flush() sends them; the
+    // caller flushes before the transaction they belong to commits. Files
+    // still held back when the store goes away are dropped. Every other call
+    // of this store sends them first, so it sees them.
+    virtual void holdNewFiles();
+    virtual bool flush(QString &errorText);
 
     // A new file (named after a new GUID) holding the bytes of the file a
     // cell names; copyPath receives its stored path. False with errorText

@@ -5,6 +5,7 @@
 #include "core/store/Database.h"
 #include "core/store/FileStores.h"
 #include "core/store/IdList.h"
+#include "core/store/RowInserter.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreRunLock.h"
 #include "core/util/CreatedFileLog.h"
@@ -278,9 +279,18 @@ bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int
                                                  {QStringLiteral("RunID"), QStringLiteral("cID"), QStringLiteral("Created")},
                                                  {QStringLiteral("RunID"), QStringLiteral("cID")}, QStringLiteral("?,?,0")),
                       {m_runId, id});
+        // One row per file the step created: sent in batches on a server.
+        RowInserter files(m_db);
+        QString error;
+        if (!files.prepare(QStringLiteral("ImportRunFile"), {QStringLiteral("RunID"), QStringLiteral("Path")}, error,
+                           RowInserter::ColumnNames::AsWritten, RowInserter::Transactions::CallersOnly))
+            throw StoreError(error);
         forEachStepFile([&](const QString &path) {
-            m_db.exec(QStringLiteral("INSERT INTO ImportRunFile(RunID, Path) VALUES(?,?)"), {m_runId, path});
+            if (!files.insert({m_runId, path}, error))
+                throw StoreError(error);
         });
+        if (!files.flush(error))
+            throw StoreError(error);
     });
     if (!recorded) {
         rollbackStep();

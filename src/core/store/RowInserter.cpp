@@ -3,7 +3,40 @@
 #include "core/store/Database.h"
 #include "core/store/TableDefs.h"
 
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+
+namespace {
+
+// Whether a value is stored as NULL: a null text or byte array is, as when
+// it is bound.
+bool isNullValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isNull();
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().isNull();
+    return false;
+}
+
+// About what a value adds to the statement the driver sends.
+qsizetype valueBytes(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().size() * 2;
+    case QMetaType::QByteArray:
+        return value.toByteArray().size() * 2;
+    default:
+        return 8;
+    }
+}
+
+} // namespace
 
 RowInserter::RowInserter(const Database &db)
     : m_open(db.isOpen()), m_engine(db.engine()), m_connection(db.connection()), m_insert(m_connection)
@@ -12,10 +45,22 @@ RowInserter::RowInserter(const Database &db)
 
 RowInserter::~RowInserter()
 {
+    // Rows gathered inside the caller's transaction are dropped: it may have
+    // been rolled back already.
+    if (m_inTransaction) {
+        QString ignored;
+        sendPending(ignored);
+    }
     commitOpen();
 }
 
-bool RowInserter::prepare(const QString &table, const QStringList &columns, QString &errorText)
+int RowInserter::rowsPerStatement(int columnCount)
+{
+    return qBound(1, kMaxParametersPerStatement / qMax(1, columnCount), kMaxRowsPerStatement);
+}
+
+bool RowInserter::prepare(const QString &table, const QStringList &columns, QString &errorText, ColumnNames names,
+                          Transactions transactions)
 {
     errorText.clear();
     if (!m_open) {
@@ -23,19 +68,37 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
         return false;
     }
     const TableDef *def = FindTableDef(table);
-    QString names;
+    QString list;
     QString marks;
-    for (const QString &column : columns) {
-        if (!names.isEmpty()) {
-            names += QLatin1Char(',');
+    m_columnCount = int(columns.size());
+    m_markOpen.clear();
+    m_markClose.clear();
+    m_textColumns.fill(false, m_columnCount);
+    for (int i = 0; i < m_columnCount; ++i) {
+        const QString &column = columns.at(i);
+        if (!list.isEmpty()) {
+            list += QLatin1Char(',');
             marks += QLatin1Char(',');
         }
-        names += QLatin1Char('"') + column + QLatin1Char('"');
-        marks += SqlDialect::valuePlaceholder(m_engine, def ? def->column(column) : nullptr);
+        list += names == ColumnNames::Quoted ? QLatin1Char('"') + column + QLatin1Char('"') : column;
+        const ColumnDef *columnDef = def ? def->column(column) : nullptr;
+        const QString mark = SqlDialect::valuePlaceholder(m_engine, columnDef);
+        marks += mark;
+        // The placeholder around its value: "?" or "function(?)".
+        const int at = int(mark.indexOf(QLatin1Char('?')));
+        m_markOpen << mark.left(at);
+        m_markClose << mark.mid(at + 1);
+        m_textColumns.setBit(i, columnDef && (columnDef->type == ColumnType::Text || columnDef->type == ColumnType::Memo));
     }
-    if (!m_insert.prepare(SqlDialect::statementText(m_engine, QStringLiteral("INSERT INTO ") + table
-                                                                  + QStringLiteral(" (") + names + QStringLiteral(") VALUES (")
-                                                                  + marks + QLatin1Char(')')))) {
+    m_rowMarks = QLatin1Char('(') + marks + QLatin1Char(')');
+    m_head = SqlDialect::statementText(m_engine, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + list
+                                                     + QStringLiteral(") "));
+    m_batched = m_engine == DatabaseEngine::PostgreSQL;
+    m_batchRows = m_batched ? rowsPerStatement(m_columnCount) : 1;
+    m_pending.clear();
+    m_pendingRows = 0;
+    m_pendingBytes = 0;
+    if (!m_batched && !m_insert.prepare(m_head + QStringLiteral("VALUES ") + m_rowMarks)) {
         errorText = EngineMessage(m_insert.lastError(), false);
         return false;
     }
@@ -46,6 +109,10 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
         if (q.exec(inside) && q.next() && q.value(0).toBool())
             return true;
     }
+    if (transactions == Transactions::CallersOnly) {
+        m_batchRows = 1;
+        return true;
+    }
     m_inTransaction = m_connection.transaction();
     return true;
 }
@@ -53,24 +120,223 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
 bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
 {
     errorText.clear();
+    if (m_batched) {
+        for (int i = 0; i < m_columnCount; ++i) {
+            const QVariant value = i < values.size() ? values[i] : QVariant();
+            m_pendingBytes += valueBytes(value);
+            m_pending << value;
+        }
+        ++m_pendingRows;
+        if (m_pendingRows >= m_batchRows || m_pendingBytes >= kMaxBatchBytes)
+            return flush(errorText);
+        return true;
+    }
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, values[i]);
     if (!m_insert.exec()) {
         errorText = EngineMessage(m_insert.lastError(), false);
         return false;
     }
-    if (m_inTransaction && ++m_sinceCommit >= kRowsPerCommit) {
-        m_sinceCommit = 0;
-        if (!commit(errorText))
-            return false;
-        m_inTransaction = m_connection.transaction();
+    ++m_sinceCommit;
+    return commitEvery(errorText);
+}
+
+bool RowInserter::flush(QString &errorText)
+{
+    errorText.clear();
+    return sendPending(errorText) && commitEvery(errorText);
+}
+
+bool RowInserter::sendPending(QString &errorText)
+{
+    if (m_pendingRows == 0)
+        return true;
+    const int rows = m_pendingRows;
+    const bool sent = sendRows(rows, errorText);
+    m_pending.clear();
+    m_pendingRows = 0;
+    m_pendingBytes = 0;
+    m_sinceCommit += rows;
+    return sent;
+}
+
+bool RowInserter::sendRows(int rowCount, QString &errorText)
+{
+    // One array literal per column, unnested into rows on the server: a
+    // statement of a few dozen values however many rows it carries, so that
+    // neither parsing nor planning grows with the rows (a VALUES list or a
+    // prepared statement costs the server more per value than the insert).
+    // Bytes are the exception: reading them out of an array literal costs
+    // the server several times what their own literals in a VALUES list do.
+    QVector<ArrayType> types(m_columnCount);
+    for (int column = 0; column < m_columnCount; ++column) {
+        types[column] = arrayTypeOf(column, rowCount);
+        if (types[column] == ArrayType::Bytes)
+            return sendValues(rowCount, errorText);
     }
+    QString select;
+    QString arrays;
+    QString names;
+    for (int column = 0; column < m_columnCount; ++column) {
+        if (column > 0)
+            select += QLatin1Char(',');
+        if (types[column] == ArrayType::AllNull) {
+            select += QStringLiteral("NULL");
+            continue;
+        }
+        const QString name = QStringLiteral("c") + QString::number(column);
+        select += m_markOpen.at(column) + QStringLiteral("u.") + name + m_markClose.at(column);
+        if (!names.isEmpty()) {
+            names += QLatin1Char(',');
+            arrays += QLatin1Char(',');
+        }
+        names += name;
+        arrays += arrayLiteral(column, rowCount, types[column]);
+    }
+    QString text = m_head + QStringLiteral("SELECT ") + select;
+    if (!names.isEmpty())
+        text += QStringLiteral(" FROM unnest(") + arrays + QStringLiteral(") AS u(") + names + QLatin1Char(')');
+    else
+        text += QStringLiteral(" FROM generate_series(1,") + QString::number(rowCount) + QLatin1Char(')');
+    return execText(text, errorText);
+}
+
+bool RowInserter::sendValues(int rowCount, QString &errorText)
+{
+    const QSqlDriver *driver = m_connection.driver();
+    QString text = m_head + QStringLiteral("VALUES ");
+    text.reserve(text.size() + m_pendingBytes + rowCount * m_rowMarks.size());
+    int index = 0;
+    for (int row = 0; row < rowCount; ++row) {
+        text += row > 0 ? QStringLiteral(",(") : QStringLiteral("(");
+        for (int column = 0; column < m_columnCount; ++column, ++index) {
+            if (column > 0)
+                text += QLatin1Char(',');
+            const QVariant &value = m_pending.at(index);
+            // The rows of a VALUES list share a type per column: a text
+            // column gets text literals whatever the values.
+            text += m_markOpen.at(column);
+            if (isNullValue(value)) {
+                text += QStringLiteral("NULL");
+            } else {
+                const bool asText = m_textColumns.testBit(column);
+                QSqlField field(QString(), asText ? QMetaType(QMetaType::QString) : value.metaType());
+                field.setValue(asText ? QVariant(value.toString()) : value);
+                text += driver->formatValue(field);
+            }
+            text += m_markClose.at(column);
+        }
+        text += QLatin1Char(')');
+    }
+    return execText(text, errorText);
+}
+
+bool RowInserter::execText(const QString &text, QString &errorText)
+{
+    QSqlQuery query(m_connection);
+    if (!query.exec(text)) {
+        errorText = EngineMessage(query.lastError(), false);
+        return false;
+    }
+    return true;
+}
+
+RowInserter::ArrayType RowInserter::arrayTypeOf(int column, int rowCount) const
+{
+    if (m_textColumns.testBit(column)) {
+        for (int row = 0; row < rowCount; ++row) {
+            if (!isNullValue(m_pending.at(row * m_columnCount + column)))
+                return ArrayType::Text;
+        }
+        return ArrayType::AllNull;
+    }
+    ArrayType type = ArrayType::AllNull;
+    for (int row = 0; row < rowCount; ++row) {
+        const QVariant &value = m_pending.at(row * m_columnCount + column);
+        if (isNullValue(value))
+            continue;
+        ArrayType own = ArrayType::Text;
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            own = ArrayType::Integer;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            own = ArrayType::Real;
+            break;
+        case QMetaType::QByteArray:
+            own = ArrayType::Bytes;
+            break;
+        default:
+            break;
+        }
+        if (type == ArrayType::AllNull || (type == ArrayType::Integer && own == ArrayType::Real))
+            type = own;
+        else if (type != own && !(type == ArrayType::Real && own == ArrayType::Integer))
+            return ArrayType::Text; // mixed: every value as its text
+    }
+    return type;
+}
+
+QString RowInserter::arrayLiteral(int column, int rowCount, ArrayType type) const
+{
+    QString array;
+    array += QLatin1Char('{');
+    for (int row = 0; row < rowCount; ++row) {
+        if (row > 0)
+            array += QLatin1Char(',');
+        const QVariant &value = m_pending.at(row * m_columnCount + column);
+        if (isNullValue(value)) {
+            array += QStringLiteral("NULL");
+            continue;
+        }
+        switch (type) {
+        case ArrayType::Integer:
+            array += QString::number(value.toLongLong());
+            break;
+        case ArrayType::Real:
+            array += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        case ArrayType::Bytes:
+            array += QStringLiteral("\"\\\\x") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('"');
+            break;
+        default: {
+            QString element = value.toString();
+            element.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            element.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            array += QLatin1Char('"') + element + QLatin1Char('"');
+            break;
+        }
+        }
+    }
+    array += QLatin1Char('}');
+    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    field.setValue(array);
+    static const char *const elementTypes[] = {"", "bigint", "double precision", "bytea", "text"};
+    return QStringLiteral("CAST(") + m_connection.driver()->formatValue(field) + QStringLiteral(" AS ")
+        + QLatin1String(elementTypes[int(type)]) + QStringLiteral("[])");
+}
+
+bool RowInserter::commitEvery(QString &errorText)
+{
+    if (!m_inTransaction || m_sinceCommit < kRowsPerCommit)
+        return true;
+    m_sinceCommit = 0;
+    if (!commit(errorText))
+        return false;
+    m_inTransaction = m_connection.transaction();
     return true;
 }
 
 bool RowInserter::commit(QString &errorText)
 {
     errorText.clear();
+    if (!sendPending(errorText))
+        return false;
     if (commitOpen())
         return true;
     errorText = EngineMessage(m_connection.lastError(), false);

@@ -3,6 +3,7 @@
 #include "core/store/Database.h"
 #include "core/store/DescriptionEdits.h"
 #include "core/store/ImportRun.h"
+#include "core/store/RowInserter.h"
 #include "core/store/StoreError.h"
 #include "core/store/TableDefs.h"
 #include "core/util/DataFolder.h"
@@ -103,37 +104,26 @@ void stopWhenCancelled(const ProgressSink &progress)
         throw StoreError(QCoreApplication::translate("StoreMigration", "迁移已取消，目标中没有保留任何数据。"));
 }
 
-QSqlQuery prepareOn(const Database &db, const QString &sql)
-{
-    QSqlQuery query(db.connection());
-    if (!query.prepare(db.statementText(sql)))
-        throw StoreError(EngineMessage(query.lastError()));
-    return query;
-}
-
-void execPrepared(QSqlQuery &query)
-{
-    if (!query.exec())
-        throw StoreError(EngineMessage(query.lastError()));
-}
-
 // Rewrites one cell on its way to the target; the identity when empty.
 using CellMapper = std::function<QVariant(const QVariant &)>;
 
-// Copies the rows of one table, keys included; returns how many.
+// Copies the rows of one table, keys included; returns how many. The rows go
+// in batches on a server target (one statement per batch), one by one into a
+// data folder's store.
 qint64 copyTable(const Database &source, const Database &target, const CopiedTable &table,
                  const QHash<int, CellMapper> &mappers, qint64 total, ProgressSink &progress)
 {
-    QStringList marks;
-    for (const QString &column : table.columns)
-        marks << SqlDialect::valuePlaceholder(target.engine(), table.def ? table.def->column(column) : nullptr);
-    QSqlQuery insert = prepareOn(target, QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (")
-                                             + columnList(table) + QStringLiteral(") VALUES (")
-                                             + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    RowInserter insert(target);
+    QString error;
+    if (!insert.prepare(table.name, table.columns, error,
+                        table.def ? RowInserter::ColumnNames::Quoted : RowInserter::ColumnNames::AsWritten,
+                        RowInserter::Transactions::CallersOnly))
+        throw StoreError(error);
     const QString select = QStringLiteral("SELECT ") + columnList(table) + QStringLiteral(" FROM ") + table.name;
     const int keyIndex = table.key.isEmpty() ? -1 : int(table.columns.indexOf(table.key));
     qint64 copied = 0;
     qint64 lastKey = 0;
+    QVector<QVariant> values(table.columns.size());
     progress.setLabelText(migratingText(table.name, 0, total));
     for (;;) {
         QSqlQuery rows = keyIndex < 0
@@ -147,9 +137,10 @@ qint64 copyTable(const Database &source, const Database &target, const CopiedTab
             for (int i = 0; i < table.columns.size(); ++i) {
                 const QVariant value = rows.value(i);
                 const auto mapper = mappers.constFind(i);
-                insert.bindValue(i, mapper == mappers.constEnd() ? value : (*mapper)(value));
+                values[i] = mapper == mappers.constEnd() ? value : (*mapper)(value);
             }
-            execPrepared(insert);
+            if (!insert.insert(values, error))
+                throw StoreError(error);
             if (keyIndex >= 0)
                 lastKey = rows.value(keyIndex).toLongLong();
             ++inBatch;
@@ -162,6 +153,8 @@ qint64 copyTable(const Database &source, const Database &target, const CopiedTab
         if (keyIndex < 0 || inBatch < kRowsPerBatch)
             break;
     }
+    if (!insert.flush(error))
+        throw StoreError(error);
     progress.setLabelText(migratingText(table.name, copied, total));
     return copied;
 }
@@ -305,18 +298,22 @@ MigratedTable uploadFiles(const Database &target, const QString &table, const QS
                           const QString &shownName, const QList<QPair<QString, QString>> &files,
                           ProgressSink &progress)
 {
-    QSqlQuery insert = prepareOn(target, QStringLiteral("INSERT INTO %1(\"%2\",\"Bytes\") VALUES (?,?)")
-                                             .arg(table, keyColumn));
+    RowInserter insert(target);
+    QString error;
+    if (!insert.prepare(table, {keyColumn, QStringLiteral("Bytes")}, error, RowInserter::ColumnNames::Quoted,
+                        RowInserter::Transactions::CallersOnly))
+        throw StoreError(error);
     MigratedTable entry{shownName, qint64(files.size()), 0};
     for (const auto &file : files) {
-        insert.bindValue(0, file.second);
-        insert.bindValue(1, readWholeFile(file.first));
-        execPrepared(insert);
+        if (!insert.insert({file.second, readWholeFile(file.first)}, error))
+            throw StoreError(error);
         if (++entry.copiedCount % 50 == 0) {
             progress.setLabelText(migratingText(entry.name, entry.copiedCount, entry.sourceCount));
             stopWhenCancelled(progress);
         }
     }
+    if (!insert.flush(error))
+        throw StoreError(error);
     checkCounts(target, table, entry);
     return entry;
 }
