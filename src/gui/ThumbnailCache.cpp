@@ -173,10 +173,7 @@ void ThumbnailCache::runWorker()
             if (openedUrl != request.serverUrl) {
                 openedUrl = request.serverUrl;
                 serverDb = std::make_unique<Database>();
-                PostgreSqlTarget target;
-                QString error;
-                openFailed = !ParsePostgreSqlUrl(request.serverUrl, target, error)
-                    || !serverDb->openPostgreSql(target, QString(), error);
+                openFailed = !OpenSecondConnection(QString(), request.serverUrl, *serverDb);
             }
             if (openFailed) {
                 QMetaObject::invokeMethod(

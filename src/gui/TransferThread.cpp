@@ -9,24 +9,6 @@
 
 #include <memory>
 
-namespace {
-
-// Opens a second connection to the store db is open on: the same SQLite
-// file, or the same server database (with libpq's own password means: a
-// password typed into the database dialog is not kept, and such a store
-// has no second connection).
-bool openSecondConnection(const QString &path, const QString &serverUrl, Database &workerDb)
-{
-    QString openError;
-    if (!path.isEmpty())
-        return workerDb.open(path, openError);
-    PostgreSqlTarget target;
-    return !serverUrl.isEmpty() && ParsePostgreSqlUrl(serverUrl, target, openError)
-        && workerDb.openPostgreSql(target, QString(), openError);
-}
-
-} // namespace
-
 void RunTransferOffGuiThread(const Database &db, const std::function<void(const Database &)> &work)
 {
     const QString path = db.databasePath();
@@ -36,7 +18,7 @@ void RunTransferOffGuiThread(const Database &db, const std::function<void(const 
         QEventLoop loop;
         std::unique_ptr<QThread> thread(QThread::create([&] {
             Database workerDb;
-            if (!openSecondConnection(path, serverUrl, workerDb))
+            if (!OpenSecondConnection(path, serverUrl, workerDb))
                 return;
             opened = true;
             work(workerDb);

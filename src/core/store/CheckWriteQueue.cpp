@@ -37,18 +37,6 @@ struct CheckWriteState
 
 namespace {
 
-// The same SQLite file, or the same server database with libpq's own
-// password means (a typed password is kept nowhere).
-bool openSecondConnection(const QString &path, const QString &serverUrl, Database &workerDb)
-{
-    QString openError;
-    if (!path.isEmpty())
-        return workerDb.open(path, openError);
-    PostgreSqlTarget target;
-    return !serverUrl.isEmpty() && ParsePostgreSqlUrl(serverUrl, target, openError)
-        && workerDb.openPostgreSql(target, QString(), openError);
-}
-
 void writeOnce(const Database &db, const CheckWrite &write)
 {
     QString failure;
@@ -186,7 +174,7 @@ void CheckWriteQueue::startWorker()
     const QString serverUrl = m_db.serverUrl();
     QThread *worker = QThread::create([this, state, path, serverUrl] {
         Database workerDb;
-        if (!openSecondConnection(path, serverUrl, workerDb)) {
+        if (!OpenSecondConnection(path, serverUrl, workerDb)) {
             std::lock_guard<std::mutex> lock(state->mutex);
             state->noSecondConnection = true;
             state->workerRunning = false;

@@ -177,6 +177,16 @@ bool TestConnection(Database &db, const QString &connectionString, QString &erro
     return db.open(path, errorText);
 }
 
+bool OpenSecondConnection(const QString &path, const QString &serverUrl, Database &workerDb)
+{
+    QString openError;
+    if (!path.isEmpty())
+        return workerDb.open(path, openError);
+    PostgreSqlTarget target;
+    return !serverUrl.isEmpty() && ParsePostgreSqlUrl(serverUrl, target, openError)
+        && workerDb.openPostgreSql(target, QString(), openError);
+}
+
 namespace StoreConnection {
 
 namespace {

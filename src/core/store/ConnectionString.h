@@ -39,6 +39,12 @@ bool DatabasePathOfConnectionString(const QString &connectionString, QString &pa
 bool TestConnection(Database &db, const QString &connectionString, QString &errorText,
                     const QString &password = QString());
 
+// Opens workerDb on the store another connection is open on: the SQLite file
+// at path, or else the server database serverUrl names, with libpq's own
+// password means (a password typed into the database dialog is kept nowhere,
+// so such a store has no second connection). For work off the GUI thread.
+bool OpenSecondConnection(const QString &path, const QString &serverUrl, Database &workerDb);
+
 // The connection text the program's store follows, first match wins:
 //   1. a text set with setOverride() (--database of the CLI);
 //   2. none when a data folder was named (--data-dir): its DB2.MDB;
