@@ -84,6 +84,20 @@ import_once() { # base kind: prints "seconds peakKB"
     cat "$work/t"
 }
 
+# Notes one pair: our seconds, the floor's, our peak KB (and their ratio).
+record_pair() {
+    echo "$1" >> "$work/e"; echo "$2" >> "$work/f"; echo "$3" >> "$work/m"
+    awk -v e="$1" -v f="$2" 'BEGIN {print e / f}' >> "$work/r"
+}
+# Prints the line of the pairs noted: FORMAT NAME ROWS.
+report_pairs() {
+    local e f r m
+    e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
+    m=$(sort -g "$work/m" | tail -1)
+    awk -v fmt="$1" -v name="$2" -v rows="$3" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
+        printf fmt, name, rows, e, f, rows / e, r, m / 1024 }'
+}
+
 # The description bytes as rows for the floor: one (path, \\x hex) line per 4 KB
 # piece, made once per file outside the timed part (the program encodes its
 # own bytes inside its time).
@@ -115,13 +129,9 @@ for rows in $sizes; do
         for ((i = 0; i < pairs; i++)); do
             read -r e m < <(import_once "$base" "$kind")
             f=$(import_floor_once "$base")
-            echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
-            awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
+            record_pair "$e" "$f" "$m"
         done
-        e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
-        m=$(sort -g "$work/m" | tail -1)
-        awk -v k="$kind" -v rows="$rows" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
-            printf "%-7s %7d %9.2f %9.2f %10.0f %7.2f %9.1f\n", k, rows, e, f, rows / e, r, m / 1024 }'
+        report_pairs "%-7s %7d %9.2f %9.2f %10.0f %7.2f %9.1f\n" "$kind" "$rows"
         rm -rf "$work/files" "$work/data"
     done
 done
@@ -176,13 +186,9 @@ while read -r cid rows; do
                     ON d.\"Path\" = t.\"$4\" WHERE t.\"cID\"=$2) TO STDOUT WITH (FORMAT binary)" > /dev/null' \
                 _ "$table" "$cid" "$work/floor.csv" "$desc"
             read -r f < "$work/t"
-            echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
-            awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
+            record_pair "$e" "$f" "$m"
         done
-        e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
-        m=$(sort -g "$work/m" | tail -1)
-        awk -v fmt="$fmt" -v rows="$rows" -v e="$e" -v f="$f" -v r="$r" -v m="$m" 'BEGIN {
-            printf "%-8s %7d %9.2f %9.2f %10.0f %7.2f %8.1f\n", fmt, rows, e, f, rows / e, r, m / 1024 }'
+        report_pairs "%-8s %7d %9.2f %9.2f %10.0f %7.2f %8.1f\n" "$fmt" "$rows"
         rm -rf "$work/out"
     done
 done < "$work/categories"
