@@ -22,7 +22,8 @@
 # the first one (the first open of the store tidies it once) and the Paipai
 # one (it fills the Paipai table from the general rows once), and
 # EXPORT_BENCH_AGAIN=0 the export again (printed as 0): for the hours-long
-# big sizes.
+# big sizes. BENCH_PAIRS_LOG=FILE appends every finished pair to FILE as it
+# ends ("export FORMAT ROWS SECONDS FLOOR_SECONDS RATIO PEAK_KB LOAD DATE").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -54,6 +55,14 @@ echo "generating the store in $work ..." >&2
 db="$work/data/DB2.MDB"
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+log_pair() { # direction format rows seconds floor_seconds peak_kb
+    [ -n "${BENCH_PAIRS_LOG:-}" ] || return 0
+    awk -v d="$1" -v k="$2" -v n="$3" -v e="$4" -v f="$5" -v m="$6" \
+        -v load="$(cut -d' ' -f1 /proc/loadavg)" -v when="$(date -u '+%Y-%m-%dT%H:%M')" \
+        'BEGIN { printf "%s %s %d %.2f %.2f %.3f %d %s %s\n", d, k, n, e, f, e / f, m, load, when }' \
+        >> "$BENCH_PAIRS_LOG"
+}
 
 table_of() {
     case $1 in tb4|tb5) echo BabyData ;; paipai) echo PPData ;; general) echo BaseData ;; esac
@@ -113,6 +122,7 @@ while read -r cid rows; do
             fi
             echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
             awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
+            log_pair export "$fmt" "$rows" "$e" "$f" "$m"
         done
         e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r"); a=$(median < "$work/a")
         m=$(sort -g "$work/m" | tail -1)

@@ -16,6 +16,9 @@
 # pictures and the parser alone. BENCH_WARMUP=0 leaves out the first
 # untimed run of each side (the generator has just written the files, so
 # they are in the page cache anyway): for the hours-long big sizes.
+# BENCH_PAIRS_LOG=FILE appends every finished pair to FILE as it ends
+# ("import KIND ROWS SECONDS FLOOR_SECONDS RATIO PEAK_KB LOAD DATE"), so a
+# run cut short still leaves the pairs it finished.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -35,6 +38,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ferrymark-import-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+log_pair() { # direction kind rows seconds floor_seconds peak_kb
+    [ -n "${BENCH_PAIRS_LOG:-}" ] || return 0
+    awk -v d="$1" -v k="$2" -v n="$3" -v e="$4" -v f="$5" -v m="$6" \
+        -v load="$(cut -d' ' -f1 /proc/loadavg)" -v when="$(date -u '+%Y-%m-%dT%H:%M')" \
+        'BEGIN { printf "%s %s %d %.2f %.2f %.3f %d %s %s\n", d, k, n, e, f, e / f, m, load, when }' \
+        >> "$BENCH_PAIRS_LOG"
+}
 cli_kind() { case $1 in paipai) echo paipai ;; *) echo taobao ;; esac; }
 
 import_once() { # file kind [options...]: prints "seconds peakKB"
@@ -72,6 +82,7 @@ for rows in $sizes; do
             f=$(floor_once "$base")
             echo "$e" >> "$work/e"; echo "$f" >> "$work/f"; echo "$m" >> "$work/m"
             awk -v e="$e" -v f="$f" 'BEGIN {print e / f}' >> "$work/r"
+            log_pair import "$kind" "$rows" "$e" "$f" "$m"
         done
         e=$(median < "$work/e"); f=$(median < "$work/f"); r=$(median < "$work/r")
         m=$(sort -g "$work/m" | tail -1)
