@@ -341,12 +341,20 @@ void BrowserBench::run(const QString &shotPath, bool scroll)
     // big view sorts in the background: the step lasts until the sorted rows
     // are shown, while a 10 ms timer shows how long the window's event loop
     // was kept from answering (the longest gap between its ticks).
+    // A big sort shows the first rows of the new order before the rest: the
+    // first reset after the click is when the seller sees the sorted page.
     int resets = 0;
-    QObject::connect(&grid->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QElapsedTimer sinceClick;
+    qint64 firstRowsMs = -1;
+    QObject::connect(&grid->model(), &QAbstractItemModel::modelReset, [&] {
+        if (resets++ == 0)
+            firstRowsMs = sinceClick.elapsed();
+    });
     for (const auto &[column, order] : {std::pair{QStringLiteral("商品价格"), Qt::DescendingOrder},
                                         std::pair{QStringLiteral("商品数量"), Qt::AscendingOrder},
                                         std::pair{QStringLiteral("商品名称"), Qt::DescendingOrder}}) {
         resets = 0;
+        firstRowsMs = -1;
         qint64 clickMs = 0;
         qint64 longestGap = 0;
         QElapsedTimer sinceTick;
@@ -356,6 +364,7 @@ void BrowserBench::run(const QString &shotPath, bool scroll)
         timed(QStringLiteral("sort by %1 (header click until shown)").arg(column), [&] {
             QElapsedTimer click;
             click.start();
+            sinceClick.start();
             sinceTick.start();
             ticks.start();
             grid->tableView()->horizontalHeader()->setSortIndicator(grid->model().columnIndex(column), order);
@@ -365,12 +374,13 @@ void BrowserBench::run(const QString &shotPath, bool scroll)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             ticks.stop();
         });
-        out << QStringLiteral("  the click returned after %1 ms; longest gap between 10 ms ticks %2 ms; "
-                              "rows read again: %3 time(s); first %4\n")
+        out << QStringLiteral("  the click returned after %1 ms; first sorted rows shown after %5 ms; longest gap "
+                              "between 10 ms ticks %2 ms; rows read again: %3 time(s); first %4\n")
                    .arg(clickMs)
                    .arg(longestGap)
                    .arg(resets)
-                   .arg(grid->model().index(0, grid->model().columnIndex(column)).data().toString().left(30));
+                   .arg(grid->model().index(0, grid->model().columnIndex(column)).data().toString().left(30))
+                   .arg(firstRowsMs);
     }
     if (!shotPath.isEmpty()) {
         // The window as the last step left it: sorted, every row checked.

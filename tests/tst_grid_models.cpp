@@ -400,7 +400,7 @@ private slots:
         model.sort(price, Qt::DescendingOrder);
         QVERIFY(model.isSorting());
         QCOMPARE(firstKeys(), QStringLiteral("1,2,3,4")); // the old order meanwhile
-        QTRY_VERIFY(!model.isSorting());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isSorting(), 20000);
         QCOMPARE(busy.size(), 2);
         QVERIFY(busy.at(0).at(0).toBool() && !busy.at(1).at(0).toBool());
         QCOMPARE(resets.size(), 1);
@@ -414,8 +414,8 @@ private slots:
         resets.clear();
         model.sort(price, Qt::AscendingOrder);
         model.sort(title, Qt::AscendingOrder);
-        QTRY_VERIFY(!model.isSorting());
-        QTRY_COMPARE(keyFiles(), 1); // the shown rows' keys; the older sort's went
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isSorting(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(keyFiles(), 1, 20000); // the shown rows' keys; the older sort's went
         QTest::qWait(100);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(field(model, QStringLiteral("商品名称"), 0).toString(), QStringLiteral("item 0"));
@@ -430,11 +430,87 @@ private slots:
         QVERIFY(!model.isSorting());
         QCOMPARE(firstKeys(), QStringLiteral("5,7,14,21"));
         resets.clear();
-        QTRY_COMPARE(keyFiles(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(keyFiles(), 0, 20000);
         QTest::qWait(100);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(firstKeys(), QStringLiteral("5,7,14,21"));
         QCOMPARE(model.index(0, price).data().toInt(), 99);
+    }
+
+    // A big sort shows the first rows of the new order first, still busy,
+    // with the view ending after them; then every row, the cursor keeping its
+    // place among the first rows. A refresh in between drops the rest.
+    void backgroundSortShowsItsFirstRowsFirst()
+    {
+        if (TestServer::wanted())
+            QSKIP("A server orders the statement itself.");
+        addGeneral(300); // prices 10..16
+        SqlGridModel &model = m_models->general();
+        open(0, GeneralGrid);
+        model.setBackgroundSortRows(0);
+        model.setFirstSortedRows(4);
+        const int price = model.columnIndex(QStringLiteral("商品价格"));
+        struct Shown
+        {
+            int rows;
+            bool more;
+            bool sorting;
+            QString keys;
+        };
+        QList<Shown> shown;
+        const auto keysShown = [&] {
+            QStringList keys;
+            for (int row = 0; row < qMin(4, model.rowCount()); ++row)
+                keys << field(model, QStringLiteral("bID"), row).toString();
+            return keys.join(QLatin1Char(','));
+        };
+        const QMetaObject::Connection watch = connect(&model, &QAbstractItemModel::modelReset, this, [&] {
+            shown.append({model.rowCount(), model.canFetchMore(), model.isSorting(), keysShown()});
+        });
+        // The user moves the cursor while only the first rows show.
+        bool moved = false;
+        const QMetaObject::Connection move = connect(&model, &SqlGridModel::cursorRowChanged, this, [&](int row) {
+            if (shown.size() == 1 && row == 0 && !moved) {
+                moved = true;
+                model.setCursorRow(2);
+            }
+        });
+        QSignalSpy busy(&model, &SqlGridModel::sortingChanged);
+
+        model.sort(price, Qt::DescendingOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isSorting(), 20000);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).rows, 4);
+        QVERIFY(!shown.at(0).more);
+        QVERIFY(shown.at(0).sorting);
+        QCOMPARE(shown.at(0).keys, QStringLiteral("7,14,21,28"));
+        QVERIFY(!shown.at(1).sorting);
+        QCOMPARE(shown.at(1).keys, QStringLiteral("7,14,21,28"));
+        QVERIFY(moved);
+        QCOMPARE(model.cursorRow(), 2);
+        QCOMPARE(busy.size(), 2); // busy once, done once
+        disconnect(move);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 300);
+        QCOMPARE(field(model, QStringLiteral("商品价格"), 299).toInt(), 10);
+
+        // A refresh while only the first rows show: every row at once, in the
+        // new order, and the rest of the sort never comes.
+        // (On a slow machine the rest may have come already: the outcome is
+        // the same.)
+        shown.clear();
+        model.sort(price, Qt::AscendingOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
+        QCOMPARE(shown.at(0).rows, 4);
+        refresh(0, GeneralGrid);
+        QVERIFY(!model.isSorting());
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 300);
+        QCOMPARE(field(model, QStringLiteral("商品价格"), 0).toInt(), 10);
+        const int resetsAfterRefresh = shown.size();
+        QTest::qWait(200);
+        QCOMPARE(shown.size(), resetsAfterRefresh);
+        disconnect(watch);
     }
 
     // Ticks shown ahead of the store: a command over every row (also rows

@@ -50,7 +50,8 @@ QString likePattern(const QString &text)
 
 // One header sort on a connection of its own: the keys of the rows, in
 // order, go into the table sorted_keys of a scratch file, which the model
-// attaches once they are all in.
+// attaches once they are all in. A job with a limit sorts only the first
+// rows of the order (a top-N pass, far cheaper than ordering them all).
 struct GridSortJob
 {
     QString storePath;
@@ -59,8 +60,10 @@ struct GridSortJob
     QVariantList values;
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    int limit = 0; // 0: every row
     QAtomicInt dropped;
     QString errorText; // set by run()
+    int rowsWritten = 0; // set by run()
 
     void run()
     {
@@ -101,6 +104,8 @@ struct GridSortJob
                         q.addBindValue(value);
                     if (!ok || !q.exec())
                         errorText = q.lastError().text();
+                    else
+                        rowsWritten = q.numRowsAffected();
                 }
                 q.finish();
                 keys.close();
@@ -372,6 +377,7 @@ void SqlGridModel::showRows(QSqlQuery &q)
         throw StoreError(q.lastError().text());
     m_opened = true;
     m_cursorRow = -1;
+    m_showsFirstSortedRows = false;
     setQuery(std::move(q));
     // The rows of an earlier background sort are read no more.
     releaseAttachedKeys();
@@ -409,7 +415,7 @@ QString SqlGridModel::attachedSortSelect(const QString &schema) const
         + QStringLiteral(" = sorted_keys.listing_key ORDER BY sorted_keys.position");
 }
 
-void SqlGridModel::startBackgroundSort()
+void SqlGridModel::startBackgroundSort(int limit, bool announce)
 {
     auto job = std::make_shared<GridSortJob>();
     job->storePath = m_db.databasePath();
@@ -418,9 +424,12 @@ void SqlGridModel::startBackgroundSort()
                                              .arg(QUuid::createUuid().toString(QUuid::Id128)));
     job->insertSql = QStringLiteral("INSERT INTO sorted_keys(listing_key) SELECT ") + quoteName(m_table)
         + QLatin1Char('.') + quoteName(m_keyColumn) + fromWhereClause() + QStringLiteral(" ORDER BY ") + orderClause();
+    if (limit > 0)
+        job->insertSql += QStringLiteral(" LIMIT %1").arg(limit);
     job->values = whereValues();
     job->sortColumn = m_sortColumn;
     job->sortOrder = m_sortOrder;
+    job->limit = limit;
     m_sortJob = job;
     QThread *thread = QThread::create([job] { job->run(); });
     const QPointer<SqlGridModel> model(this);
@@ -431,7 +440,8 @@ void SqlGridModel::startBackgroundSort()
         else
             QFile::remove(job->keyFile);
     });
-    emit sortingChanged(true);
+    if (announce)
+        emit sortingChanged(true);
     thread->start(QThread::LowPriority);
 }
 
@@ -447,9 +457,16 @@ void SqlGridModel::finishBackgroundSort(const std::shared_ptr<GridSortJob> &job)
         QFile::remove(job->keyFile);
         return;
     }
-    m_sortJob.reset();
+    // First rows when the limit was reached: the sort stays busy while they
+    // show, and the whole order follows them.
+    const bool firstRowsOnly = job->limit > 0 && job->rowsWritten >= job->limit;
+    if (!firstRowsOnly)
+        m_sortJob.reset();
     static int attached = 0;
     const QString schema = QStringLiteral("grid_sort_%1").arg(++attached);
+    // Whole rows after first rows: the same rows lead, so the cursor keeps
+    // its place among them.
+    const int keptCursorRow = m_showsFirstSortedRows ? m_cursorRow : -1;
     QString errorText;
     const bool shown = RunStoreCall(errorText, [&] {
         m_db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {job->keyFile});
@@ -458,6 +475,8 @@ void SqlGridModel::finishBackgroundSort(const std::shared_ptr<GridSortJob> &job)
             if (!q.prepare(attachedSortSelect(schema)))
                 throw StoreError(q.lastError().text());
             showRows(q);
+            if (keptCursorRow > 0)
+                setCursorRow(keptCursorRow);
         } catch (const StoreError &) {
             m_db.exec(QStringLiteral("DETACH DATABASE ") + schema);
             throw;
@@ -468,6 +487,18 @@ void SqlGridModel::finishBackgroundSort(const std::shared_ptr<GridSortJob> &job)
         m_attachedFile = job->keyFile;
     } else {
         QFile::remove(job->keyFile);
+    }
+    if (firstRowsOnly) {
+        // Something the new rows set off (a refresh, another sort) may have
+        // dropped this sort already.
+        if (job != m_sortJob)
+            return;
+        if (shown) {
+            m_showsFirstSortedRows = true;
+            startBackgroundSort(0, false);
+            return;
+        }
+        m_sortJob.reset();
     }
     emit sortingChanged(false);
     if (!shown)
@@ -956,7 +987,8 @@ void SqlGridModel::sort(int column, Qt::SortOrder order)
         }
         if (rows > m_backgroundSortRows) {
             dropBackgroundSort();
-            startBackgroundSort();
+            // The first page's worth of the order shows first.
+            startBackgroundSort(rows > m_firstSortedRows ? m_firstSortedRows : 0);
             return;
         }
     }

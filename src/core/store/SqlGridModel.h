@@ -162,7 +162,12 @@ public:
     // Views of more rows than this sort in the background (where the store
     // can); 0 sends every header sort there.
     void setBackgroundSortRows(qint64 rows) { m_backgroundSortRows = rows; }
-    // True while a header sort runs in the background.
+    // A background sort shows this many rows of the new order first (a
+    // top-N pass takes a fraction of ordering every row) and then the rest;
+    // until then the view ends after them. 0 sorts every row at once.
+    void setFirstSortedRows(int rows) { m_firstSortedRows = rows; }
+    // True while a header sort runs in the background, also while only its
+    // first rows are shown.
     bool isSorting() const { return m_sortJob != nullptr; }
 
     // Ticks shown ahead of the store while their write waits in the queue
@@ -215,7 +220,9 @@ private:
     QString attachedSortSelect(const QString &schema) const;
     // Runs a prepared statement and makes it the model's rows; throws StoreError.
     void showRows(QSqlQuery &q);
-    void startBackgroundSort();
+    // announce: say sortingChanged(true) (not when the whole order follows
+    // first rows: the view is still busy with the same sort).
+    void startBackgroundSort(int limit, bool announce = true);
     void finishBackgroundSort(const std::shared_ptr<GridSortJob> &job);
     // Drops a running background sort's result (it ends on its own).
     void dropBackgroundSort();
@@ -268,6 +275,8 @@ private:
     // Rows re-read after an edit, shown instead of the query's cached copy.
     QHash<int, QSqlRecord> m_posted;
     qint64 m_backgroundSortRows = 100000;
+    int m_firstSortedRows = 1000;
+    bool m_showsFirstSortedRows = false;
     std::shared_ptr<GridSortJob> m_sortJob;
     // The attached key file the shown rows are read from (schema, file).
     QString m_attachedSchema;
