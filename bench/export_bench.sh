@@ -54,15 +54,8 @@ echo "generating the store in $work ..." >&2
 "$gen" "${generator_option[@]}" "$work/data" $sizes > "$work/categories"
 db="$work/data/DB2.MDB"
 
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-
-log_pair() { # direction format rows seconds floor_seconds peak_kb
-    [ -n "${BENCH_PAIRS_LOG:-}" ] || return 0
-    awk -v d="$1" -v k="$2" -v n="$3" -v e="$4" -v f="$5" -v m="$6" \
-        -v load="$(cut -d' ' -f1 /proc/loadavg)" -v when="$(date -u '+%Y-%m-%dT%H:%M')" \
-        'BEGIN { printf "%s %s %d %.2f %.2f %.3f %d %s %s\n", d, k, n, e, f, e / f, m, load, when }' \
-        >> "$BENCH_PAIRS_LOG"
-}
+# shellcheck source=bench/pairs.sh
+. bench/pairs.sh
 
 table_of() {
     case $1 in tb4|tb5) echo BabyData ;; paipai) echo PPData ;; general) echo BaseData ;; esac
