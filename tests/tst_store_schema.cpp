@@ -441,26 +441,41 @@ private slots:
     // batch boundary, texts and numbers as one row at a time would store
     // them; keys given with the rows (a migration) move the counter past
     // them for the next plain insert.
+    // Numbers given as numbers go by COPY on a server; a text in a number
+    // column makes its batch go by statement, for the server to mend it.
     void batchedRowsArriveWhole_data()
     {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("numberTexts");
         const int batch = RowInserter::rowsPerStatement(5);
-        QTest::newRow("one") << 1;
-        QTest::newRow("a full batch") << batch;
-        QTest::newRow("one more than a batch") << batch + 1;
+        for (const bool numberTexts : {false, true}) {
+            const char *how = numberTexts ? ", texts in number columns" : ", numbers";
+            QTest::addRow("one%s", how) << 1 << numberTexts;
+            QTest::addRow("a full batch%s", how) << batch << numberTexts;
+            QTest::addRow("one more than a batch%s", how) << batch + 1 << numberTexts;
+        }
     }
     void batchedRowsArriveWhole()
     {
         QFETCH(int, rows);
+        QFETCH(bool, numberTexts);
         Database db;
         StoreFailure failure;
         QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
-        // A null text is stored as NULL, as binding it does; an empty one as empty.
+        // A null text is stored as NULL, as binding it does; an empty one as
+        // empty; what a COPY row would take for an escape, a NULL marker or
+        // its end arrives as written.
         const QStringList titles = {QStringLiteral("a\"b,{c}\\d 'e'"), QStringLiteral("NULL"), QString(),
-                                    QStringLiteral("行\r\n二"), QStringLiteral("")};
-        const auto title = [&](int i) { return i % 6 == 5 ? QVariant() : QVariant(titles.at(i % 6 % 5)); };
-        const auto price = [](int i) { return i % 3 == 0 ? QVariant(QStringLiteral("abc")) : QVariant(i + 0.25); };
-        const auto quantity = [](int i) { return i % 2 ? QVariant(QString::number(i)) : QVariant(i); };
+                                    QStringLiteral("行\r\n二"), QStringLiteral(""), QStringLiteral("\\N"),
+                                    QStringLiteral("\\.\n\\."), QStringLiteral("\t\\t\\\\")};
+        const int kinds = int(titles.size()) + 1;
+        const auto title = [&](int i) {
+            return i % kinds == kinds - 1 ? QVariant() : QVariant(titles.at(i % kinds % (kinds - 1)));
+        };
+        const auto price = [&](int i) {
+            return i % 3 != 0 ? QVariant(i + 0.25) : numberTexts ? QVariant(QStringLiteral("abc")) : QVariant();
+        };
+        const auto quantity = [&](int i) { return numberTexts && i % 2 ? QVariant(QString::number(i)) : QVariant(i); };
         QString error;
         {
             RowInserter inserter(db);
