@@ -60,7 +60,8 @@ PostgresCopy::PostgresCopy(const QSqlDatabase &connection)
     if (!connection.isOpen() || !connection.driver())
         return;
     const QVariant handle = connection.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+    // Qt 6 names the type after the struct; Qt 5 named it after the typedef.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
         m_connection = *static_cast<PGconn *const *>(handle.constData());
 }
 
