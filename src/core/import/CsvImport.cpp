@@ -56,7 +56,7 @@ public:
         // The record of each row the inserter may still hold, for an error
         // the server names a row of a batch with.
         if (m_reader)
-            m_rowRecords[m_rowsPosted % m_rowRecords.size()] = m_reader->recordCount();
+            m_rowRecords[m_rowsPosted % m_rowRecords.size()] = m_reader->rowRecord();
         ++m_rowsPosted;
         QString error;
         if (!m_inserter.insert(values, error)) {
@@ -341,7 +341,7 @@ bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, 
             if (rowsPosted)
                 *rowsPosted = reader->rowsPosted();
         }
-        // A row of a batch the server refused: its own record.
+        // A row the store refused (in a batch, on a server): its own record.
         if (target && target->failedRecord() > 0)
             records = target->failedRecord();
         // Rows posted before the failure stay; the row's error is the one

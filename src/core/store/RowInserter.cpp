@@ -181,10 +181,13 @@ bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
     }
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, values[i]);
+    m_failedRow = -1;
     if (!m_insert.exec()) {
         errorText = EngineMessage(m_insert.lastError(), false);
+        m_failedRow = m_rowsSent;
         return false;
     }
+    ++m_rowsSent;
     ++m_sinceCommit;
     return commitEvery(errorText);
 }

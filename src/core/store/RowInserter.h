@@ -55,8 +55,9 @@ public:
     bool commit(QString &errorText);
 
     // After a failed insert(), flush() or commit(): the failed row, counted
-    // from 0 over every row given to insert() since prepare(), when the
-    // server named it; -1 otherwise.
+    // from 0 over every row given to insert() since prepare(): the row
+    // itself when rows go one at a time, the row a refused COPY stopped at
+    // when the server names it; -1 otherwise.
     qint64 failedRow() const { return m_failedRow; }
 
     // Rows gathered for one statement at most: a statement holds no more
