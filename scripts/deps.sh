@@ -17,7 +17,7 @@ ferrymark_install() {
 FERRYMARK_BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
                           libgl-dev sqlite3 qt6-svg-dev librsvg2-bin
                           # the PostgreSQL store and its throwaway test cluster
-                          libqt6sql6-psql postgresql
+                          libqt6sql6-psql postgresql libpq-dev pkg-config
                           qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
                           # the Debian package and its checks (tests/package)
                           dpkg-dev file desktop-file-utils appstream)

@@ -426,6 +426,82 @@ private slots:
         }
         QCOMPARE(shop.storedRows("StoredDescription"), 4);
     }
+
+    // Description bytes come back as they went in, read inside the import's
+    // transaction while held back and after it: bytes a COPY row escapes,
+    // a NUL, high bytes, an empty file.
+    void heldBytesReadBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("escapes") << QByteArray("a\tb\nc\rd\\e\\N\n\\.\n");
+        QTest::newRow("NUL and high bytes") << QByteArray("\x00\x5c\xff\xfe\x80\x00", 6);
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("empty, never filled") << QByteArray();
+    }
+    void heldBytesReadBackExactly()
+    {
+        QFETCH(QByteArray, bytes);
+        Shop shop(TestServer::wanted());
+        QVERIFY(shop.ok());
+        QSqlDatabase connection = shop.db().connection();
+        QString error;
+        QStringList paths;
+        QVERIFY(connection.transaction());
+        {
+            std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(shop.db());
+            store->holdNewFiles();
+            // Two files: the batch holds the bytes between others.
+            for (const QByteArray &file : {bytes, QByteArray("next")}) {
+                QString stored;
+                QVERIFY2(store->addBytes(QStringLiteral("b.htm"), file, stored, error), qPrintable(error));
+                paths << stored;
+            }
+            QByteArray read;
+            bool found = false;
+            QVERIFY2(store->read(paths.first(), read, found, error) && found, qPrintable(error));
+            QCOMPARE(read, bytes);
+            QVERIFY2(store->flush(error), qPrintable(error));
+        }
+        QVERIFY(connection.commit());
+        std::unique_ptr<DescriptionFileStore> store = DescriptionFileStore::of(shop.db());
+        const QByteArray expected[] = {bytes, QByteArray("next")};
+        for (int i = 0; i < 2; ++i) {
+            QByteArray read;
+            bool found = false;
+            QVERIFY2(store->read(paths.at(i), read, found, error) && found, qPrintable(error));
+            QCOMPARE(read, expected[i]);
+        }
+    }
+
+    // A row the server refuses (no text of its may hold a NUL character)
+    // fails the import with that row's own record, though it went in a
+    // batch with later ones; the step rolls back whole and the store takes
+    // the next import.
+    void refusedRowNamesItsRecord()
+    {
+        if (!TestServer::wanted())
+            QSKIP("A data folder's store takes the character.");
+        Shop shop(true);
+        QVERIFY(shop.ok());
+        const QString file = input(QStringLiteral("拒.csv"));
+        QString text = taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        for (const QString &title : QStringList{QStringLiteral("\"一\""), QStringLiteral("\"二") + QChar(0) + QStringLiteral("\""),
+                                     QStringLiteral("\"三\""), QStringLiteral("\"四\"")}) {
+            text += row(taobao4Header(), {{QStringLiteral("宝贝名称"), title},
+                                          {QStringLiteral("宝贝描述"), QStringLiteral("\"<p>x</p>\"")}})
+                + QStringLiteral("\r\n");
+        }
+        writeCsv(file, text);
+        QString error;
+        QVERIFY(!shop.importFile(file, KindTaobao4, error));
+        QVERIFY2(error.contains(QStringLiteral("出错行号：2\r\n")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("0x00")), qPrintable(error));
+        QCOMPARE(shop.count(QStringLiteral("BabyData")), 0);
+        QCOMPARE(shop.storedRows("StoredDescription"), 0);
+        QVERIFY2(shop.importFile(m_taobao, KindTaobao4, error), qPrintable(error));
+        QCOMPARE(shop.count(QStringLiteral("BabyData")), 2);
+        QCOMPARE(shop.storedRows("StoredDescription"), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileStores)

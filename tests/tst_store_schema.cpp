@@ -3,7 +3,9 @@
 #include "core/store/Database.h"
 #include "core/store/RowInserter.h"
 #include "core/store/Schema.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/StoreCompaction.h"
+#include "core/store/TableDefs.h"
 #include "core/util/DataFolder.h"
 #include "core/util/StartupErrors.h"
 
@@ -441,26 +443,41 @@ private slots:
     // batch boundary, texts and numbers as one row at a time would store
     // them; keys given with the rows (a migration) move the counter past
     // them for the next plain insert.
+    // Numbers given as numbers go by COPY on a server; a text in a number
+    // column makes its batch go by statement, for the server to mend it.
     void batchedRowsArriveWhole_data()
     {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("numberTexts");
         const int batch = RowInserter::rowsPerStatement(5);
-        QTest::newRow("one") << 1;
-        QTest::newRow("a full batch") << batch;
-        QTest::newRow("one more than a batch") << batch + 1;
+        for (const bool numberTexts : {false, true}) {
+            const char *how = numberTexts ? ", texts in number columns" : ", numbers";
+            QTest::addRow("one%s", how) << 1 << numberTexts;
+            QTest::addRow("a full batch%s", how) << batch << numberTexts;
+            QTest::addRow("one more than a batch%s", how) << batch + 1 << numberTexts;
+        }
     }
     void batchedRowsArriveWhole()
     {
         QFETCH(int, rows);
+        QFETCH(bool, numberTexts);
         Database db;
         StoreFailure failure;
         QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
-        // A null text is stored as NULL, as binding it does; an empty one as empty.
+        // A null text is stored as NULL, as binding it does; an empty one as
+        // empty; what a COPY row would take for an escape, a NULL marker or
+        // its end arrives as written.
         const QStringList titles = {QStringLiteral("a\"b,{c}\\d 'e'"), QStringLiteral("NULL"), QString(),
-                                    QStringLiteral("行\r\n二"), QStringLiteral("")};
-        const auto title = [&](int i) { return i % 6 == 5 ? QVariant() : QVariant(titles.at(i % 6 % 5)); };
-        const auto price = [](int i) { return i % 3 == 0 ? QVariant(QStringLiteral("abc")) : QVariant(i + 0.25); };
-        const auto quantity = [](int i) { return i % 2 ? QVariant(QString::number(i)) : QVariant(i); };
+                                    QStringLiteral("行\r\n二"), QStringLiteral(""), QStringLiteral("\\N"),
+                                    QStringLiteral("\\.\n\\."), QStringLiteral("\t\\t\\\\")};
+        const int kinds = int(titles.size()) + 1;
+        const auto title = [&](int i) {
+            return i % kinds == kinds - 1 ? QVariant() : QVariant(titles.at(i % kinds % (kinds - 1)));
+        };
+        const auto price = [&](int i) {
+            return i % 3 != 0 ? QVariant(i + 0.25) : numberTexts ? QVariant(QStringLiteral("abc")) : QVariant();
+        };
+        const auto quantity = [&](int i) { return numberTexts && i % 2 ? QVariant(QString::number(i)) : QVariant(i); };
         QString error;
         {
             RowInserter inserter(db);
@@ -502,6 +519,96 @@ private slots:
         const qint64 next = db.insertRow(QStringLiteral("INSERT INTO BaseData(商品名称) VALUES(?)"), {QStringLiteral("new")},
                                          QStringLiteral("bID"));
         QCOMPARE(next, qint64(rows + 103));
+    }
+
+    // On a server, numbers given as numbers go by COPY and are stored as a
+    // batch the server mends stores them: an amount column keeps 15 digits
+    // of a fraction (it passes a double precision value), a price column the
+    // double itself, a bit column reads -1 for any other number.
+    void copiedNumbersMatchMendedOnes()
+    {
+        if (!TestServer::wanted())
+            QSKIP("Rows go by COPY on a server store only.");
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        const QVector<QVector<QVariant>> values = {
+            {0.1 + 0.2, 0.1 + 0.2, 0},
+            {1.2345678901234567, 1.2345678901234567, 1},
+            {qint64(900719925474099), qint64(9007199254740993), -1},
+            {-2.5e-7, 1e300, qint64(5)},
+            {123456789.123456789, -0.0, qint64(7)},
+            {QVariant(), QVariant(), QVariant()},
+        };
+        // The same rows twice: by COPY, and in a batch that a text in a
+        // number column sends by statement.
+        for (const QString &title : {QStringLiteral("copied"), QStringLiteral("mended")}) {
+            RowInserter inserter(db);
+            QString error;
+            QVERIFY2(inserter.prepare(QStringLiteral("BaseData"),
+                                      {QStringLiteral("商品名称"), QStringLiteral("商品数量"), QStringLiteral("商品价格"),
+                                       QStringLiteral("选择")},
+                                      error),
+                     qPrintable(error));
+            for (const QVector<QVariant> &row : values)
+                QVERIFY2(inserter.insert(QVector<QVariant>{title} + row, error), qPrintable(error));
+            if (title == QLatin1String("mended"))
+                QVERIFY2(inserter.insert({QStringLiteral("text"), QStringLiteral("abc"), QStringLiteral("abc"), 0}, error),
+                         qPrintable(error));
+            QVERIFY2(inserter.commit(error), qPrintable(error));
+        }
+        const auto stored = [&](const QString &title) {
+            QStringList texts;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT 商品数量||'', 商品价格||'', 选择||'' FROM BaseData "
+                                                 "WHERE 商品名称=? ORDER BY bID"),
+                                  {title});
+            while (q.next())
+                texts << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+                        + q.value(2).toString();
+            return texts;
+        };
+        const QStringList copied = stored(QStringLiteral("copied"));
+        QCOMPARE(copied.size(), values.size());
+        QCOMPARE(copied, stored(QStringLiteral("mended")));
+        QCOMPARE(stored(QStringLiteral("text")), QStringList({QStringLiteral("||0")}));
+    }
+
+    // A batch the server refuses (no text may hold a NUL character) is
+    // dropped whole and names the row it stopped at; only the caller's
+    // transaction fails, and after its rollback the connection takes rows
+    // again.
+    void refusedBatchNamesItsRow()
+    {
+        if (!TestServer::wanted())
+            QSKIP("Rows go in batches on a server store only.");
+        Database db;
+        StoreFailure failure;
+        QVERIFY2(OpenStore(db, failure), qPrintable(failure.text()));
+        QSqlDatabase connection = db.connection();
+        QString error;
+        QVERIFY(connection.transaction());
+        {
+            RowInserter inserter(db);
+            QVERIFY2(inserter.prepare(QStringLiteral("BaseData"), {QStringLiteral("商品名称"), QStringLiteral("商品数量")},
+                                      error),
+                     qPrintable(error));
+            for (int i = 0; i < 5; ++i) {
+                const QString title = i == 3 ? QStringLiteral("a") + QChar(0) + QStringLiteral("b") : QStringLiteral("ok");
+                QVERIFY2(inserter.insert({title, i}, error), qPrintable(error));
+            }
+            QVERIFY(!inserter.flush(error));
+            QVERIFY2(error.contains(QStringLiteral("0x00")), qPrintable(error));
+            QCOMPARE(inserter.failedRow(), qint64(3));
+        }
+        QVERIFY(connection.rollback());
+        {
+            RowInserter inserter(db);
+            QVERIFY2(inserter.prepare(QStringLiteral("BaseData"), {QStringLiteral("商品名称")}, error), qPrintable(error));
+            QVERIFY2(inserter.insert({QStringLiteral("after")}, error), qPrintable(error));
+            QVERIFY2(inserter.commit(error), qPrintable(error));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT string_agg(商品名称, ',') FROM BaseData")).toString(),
+                 QStringLiteral("after"));
     }
 
     void serverUrls_data()

@@ -291,6 +291,7 @@ void CsvBodyReader::beginLine()
     ++m_records;
     if (m_rowPending)
         postPendingRow();
+    m_rowRecord = m_records;
     m_row.fill(QVariant());
     m_rowPending = true;
     m_recordComplete = false;

@@ -86,6 +86,9 @@ public:
 
     // Records started so far (the number in error texts).
     int recordCount() const { return m_records; }
+    // The record the row being posted began at (a row is posted once the
+    // next record begins, or at the end).
+    int rowRecord() const { return m_rowRecord; }
     int rowsPosted() const { return m_posted; }
     // Notices about the text read (an unfinished quote), one a line.
     const QStringList &notices() const { return m_notices; }
@@ -121,6 +124,7 @@ private:
     bool m_recordComplete = false;
     int m_fieldIndex = 0;
     int m_records = 0;
+    int m_rowRecord = 0;
     int m_posted = 0;
     int m_progressMaximum = 1000;
     qsizetype m_recordBytes = 0;

@@ -41,14 +41,35 @@ public:
     }
 
     // Makes every row posted so far permanent, with the descriptions they name.
-    bool commit(QString &errorText) { return m_descriptions->flush(errorText) && m_inserter.commit(errorText); }
+    bool commit(QString &errorText)
+    {
+        if (!m_descriptions->flush(errorText))
+            return false;
+        if (m_inserter.commit(errorText))
+            return true;
+        noteFailedRow();
+        return false;
+    }
 
     void postRow(const QVector<QVariant> &values) override
     {
+        // The record of each row the inserter may still hold, for an error
+        // the server names a row of a batch with.
+        if (m_reader)
+            m_rowRecords[m_rowsPosted % m_rowRecords.size()] = m_reader->rowRecord();
+        ++m_rowsPosted;
         QString error;
-        if (!m_inserter.insert(values, error))
+        if (!m_inserter.insert(values, error)) {
+            noteFailedRow();
             throw CsvReadError(error);
+        }
     }
+
+    // Tells where the record numbers of the rows come from.
+    void setReader(const CsvBodyReader *reader) { m_reader = reader; }
+    // After a failed row or commit: the record number of the row the server
+    // named, 0 when it named none.
+    int failedRecord() const { return m_failedRecord; }
 
     QString storeDescription(const QString &text) override
     {
@@ -98,6 +119,13 @@ public:
     }
 
 private:
+    void noteFailedRow()
+    {
+        const qint64 row = m_inserter.failedRow();
+        if (row >= 0 && row < m_rowsPosted && m_rowsPosted - row <= m_rowRecords.size())
+            m_failedRecord = m_rowRecords.at(row % m_rowRecords.size());
+    }
+
     // Copies a seller's description file into the description store under
     // fileName (digits added when taken); the path the row keeps, empty when
     // it could not be copied.
@@ -152,6 +180,12 @@ private:
     }
 
     RowInserter m_inserter;
+    const CsvBodyReader *m_reader = nullptr;
+    // Record numbers of the last rows posted, by row number: a batch holds
+    // no more rows than a statement does.
+    QVector<int> m_rowRecords = QVector<int>(RowInserter::rowsPerStatement(1) + 1);
+    qint64 m_rowsPosted = 0;
+    int m_failedRecord = 0;
     const Database &m_db;
     QString m_filePath;
     std::unique_ptr<PictureStore> m_pictures;
@@ -284,6 +318,7 @@ bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, 
                                                      fileReport);
         reader = std::make_unique<CsvBodyReader>(layout, header.terminator, categoryId, importPictures,
                                                  *target, progress);
+        target->setReader(reader.get());
         for (;;) {
             const bool atEnd = source.atEnd();
             reader->consume(buffer, atEnd);
@@ -306,6 +341,9 @@ bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, 
             if (rowsPosted)
                 *rowsPosted = reader->rowsPosted();
         }
+        // A row the store refused (in a batch, on a server): its own record.
+        if (target && target->failedRecord() > 0)
+            records = target->failedRecord();
         // Rows posted before the failure stay; the row's error is the one
         // reported, a failing commit of those rows adds its own words.
         QString commitError;

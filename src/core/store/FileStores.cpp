@@ -328,7 +328,7 @@ public:
             m_db.exec(SqlDialect::insertOrReplace(m_db.engine(), QStringLiteral("\"StoredDescription\""),
                                                   {QStringLiteral("\"Path\""), QStringLiteral("\"Bytes\"")},
                                                   {QStringLiteral("\"Path\"")}, QStringLiteral("?,?")),
-                      {key, bytes});
+                      {key, bytes.isNull() ? QByteArray("") : bytes});
         });
     }
 
@@ -344,8 +344,10 @@ public:
 
 private:
     // Notes the new file and writes its row, or adds it to the ones gathered.
-    bool gather(const QString &key, const QByteArray &bytes, QString &errorText)
+    bool gather(const QString &key, const QByteArray &fileBytes, QString &errorText)
     {
+        // An empty file is no NULL: its row holds no bytes.
+        const QByteArray bytes = fileBytes.isNull() ? QByteArray("") : fileBytes;
         if (!m_holdNewFiles) {
             return RunStoreCall(errorText, [&] {
                 CreatedFileLog::noteCreating(DataFolder::resolve(key));

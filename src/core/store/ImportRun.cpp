@@ -39,6 +39,10 @@ const TrackedTable kTrackedTables[] = {
     {"PPData", "pID"},
 };
 
+// A server store's list of the files the open step created: rows of the
+// step's transaction, gone with its commit or its rollback.
+const QString kStepFileTable = QStringLiteral("ImportStepFile");
+
 const QString kJournalPrefix = QStringLiteral(".ferrymark-run-");
 const QString kJournalSuffix = QStringLiteral(".journal");
 
@@ -183,9 +187,30 @@ bool ImportRun::beginStep(QString &errorText)
     }
     m_inStep = true;
     m_stepFiles.clear();
+    if (!startStepFileRows())
+        m_stepFileRows.reset();
     m_stepJournalOffset = QFileInfo(journalPath()).size();
     CreatedFileLog::setListener([this](const QString &path) { noteFile(path); });
     return true;
+}
+
+bool ImportRun::startStepFileRows()
+{
+    if (m_db.engine() == DatabaseEngine::SQLite)
+        return false;
+    QString error;
+    const bool made = RunStoreCall(error, [&] {
+        // A rolled-back step takes the table it made with it.
+        if (m_db.scalar(SqlDialect::temporaryTableCountStatement(m_db.engine()), {kStepFileTable.toLower()}).toInt()
+            == 0)
+            m_db.execAsWritten(QStringLiteral("CREATE TEMP TABLE ") + kStepFileTable
+                               + QStringLiteral("(Path TEXT) ON COMMIT DELETE ROWS"));
+    });
+    if (!made)
+        return false;
+    m_stepFileRows = std::make_unique<RowInserter>(m_db);
+    return m_stepFileRows->prepare(kStepFileTable, {QStringLiteral("Path")}, error,
+                                   RowInserter::ColumnNames::AsWritten, RowInserter::Transactions::CallersOnly);
 }
 
 void ImportRun::noteFile(const QString &absolutePath)
@@ -193,7 +218,9 @@ void ImportRun::noteFile(const QString &absolutePath)
     const QString relative = relativeToDataFolder(absolutePath);
     // A server store keeps pictures and descriptions as rows of the step's
     // transaction: a rollback or a dead process takes them, no journal needed.
-    if (m_db.engine() != DatabaseEngine::SQLite || !appendToJournal(relative))
+    QString ignored;
+    if (m_db.engine() == DatabaseEngine::SQLite ? !appendToJournal(relative)
+                                                : !m_stepFileRows || !m_stepFileRows->insert({relative}, ignored))
         m_stepFiles << relative;
 }
 
@@ -285,6 +312,13 @@ bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int
         if (!files.prepare(QStringLiteral("ImportRunFile"), {QStringLiteral("RunID"), QStringLiteral("Path")}, error,
                            RowInserter::ColumnNames::AsWritten, RowInserter::Transactions::CallersOnly))
             throw StoreError(error);
+        if (m_stepFileRows) {
+            if (!m_stepFileRows->flush(error))
+                throw StoreError(error);
+            m_db.exec(QStringLiteral("INSERT INTO ImportRunFile(RunID, Path) SELECT ?, Path FROM ")
+                          + kStepFileTable,
+                      {m_runId});
+        }
         forEachStepFile([&](const QString &path) {
             if (!files.insert({m_runId, path}, error))
                 throw StoreError(error);
@@ -305,6 +339,7 @@ bool ImportRun::commitStep(const QList<int> &createdCategoryIds, const QList<int
     m_inStep = false;
     m_recordedRun = true;
     m_stepFiles.clear();
+    m_stepFileRows.reset();
     // The files are the store's now: the journal lists the run alone again.
     resetJournal();
     return true;
@@ -316,6 +351,7 @@ void ImportRun::rollbackStep()
     if (!m_inStep)
         return;
     m_inStep = false;
+    m_stepFileRows.reset();
     m_db.connection().rollback();
     if (m_db.engine() == DatabaseEngine::SQLite)
         forEachStepFile([&](const QString &path) { RemoveStoredFiles(m_db, {path}); });

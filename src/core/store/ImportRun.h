@@ -8,8 +8,10 @@
 #include "core/util/DataKind.h"
 
 #include <functional>
+#include <memory>
 
 class Database;
+class RowInserter;
 
 // One import run and what it leaves behind: every step (one file with its
 // categories, general rows and post-import steps) is a single transaction,
@@ -77,12 +79,17 @@ private:
     // Closes the journal and leaves the run's id alone in it.
     void resetJournal();
     void noteFile(const QString &absolutePath);
+    // On a server store: the step's files go to a temporary table of the
+    // connection as they are noted (a step adding a million descriptions
+    // holds none of their names). False when it cannot be made.
+    bool startStepFileRows();
 
     const Database &m_db;
     QString m_runId;
     bool m_inStep = false;
     bool m_recordedRun = false;
     QStringList m_stepFiles;        // the step's files missing from the journal
+    std::unique_ptr<RowInserter> m_stepFileRows; // server store: rows of ImportStepFile
     qint64 m_stepJournalOffset = 0; // where the step's lines begin in the journal
     QFile m_journal;
     QList<qint64> m_firstIds; // per tracked table, the first id of the run

@@ -1,6 +1,7 @@
 #include "core/store/RowInserter.h"
 
 #include "core/store/Database.h"
+#include "core/store/PostgresCopy.h"
 #include "core/store/TableDefs.h"
 
 #include <QLocale>
@@ -21,6 +22,26 @@ bool isNullValue(const QVariant &value)
     if (value.typeId() == QMetaType::QByteArray)
         return value.toByteArray().isNull();
     return false;
+}
+
+bool isWholeNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFiniteReal(const QVariant &value)
+{
+    return (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        && qIsFinite(value.toDouble());
 }
 
 // About what a value adds to the statement the driver sends.
@@ -74,6 +95,7 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
     m_markOpen.clear();
     m_markClose.clear();
     m_textColumns.fill(false, m_columnCount);
+    m_copyForms.fill(CopyForm::AsGiven, m_columnCount);
     for (int i = 0; i < m_columnCount; ++i) {
         const QString &column = columns.at(i);
         if (!list.isEmpty()) {
@@ -89,6 +111,24 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
         m_markOpen << mark.left(at);
         m_markClose << mark.mid(at + 1);
         m_textColumns.setBit(i, columnDef && (columnDef->type == ColumnType::Text || columnDef->type == ColumnType::Memo));
+        if (columnDef) {
+            switch (columnDef->type) {
+            case ColumnType::Text:
+            case ColumnType::Memo:
+                m_copyForms[i] = CopyForm::Text;
+                break;
+            case ColumnType::Integer:
+                m_copyForms[i] = CopyForm::Amount;
+                break;
+            case ColumnType::Decimal:
+                m_copyForms[i] = CopyForm::Real;
+                break;
+            case ColumnType::AutoIncrement:
+            case ColumnType::Bit:
+                m_copyForms[i] = CopyForm::Whole;
+                break;
+            }
+        }
     }
     m_rowMarks = QLatin1Char('(') + marks + QLatin1Char(')');
     m_head = SqlDialect::statementText(m_engine, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + list
@@ -98,6 +138,14 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
     m_pending.clear();
     m_pendingRows = 0;
     m_pendingBytes = 0;
+    m_rowsSent = 0;
+    m_failedRow = -1;
+    m_copy.reset();
+    if (m_batched) {
+        m_copy = std::make_unique<PostgresCopy>(m_connection);
+        m_copyStatement = SqlDialect::statementText(m_engine, QStringLiteral("COPY ") + table + QStringLiteral(" (")
+                                                                  + list + QStringLiteral(") FROM STDIN"));
+    }
     if (!m_batched && !m_insert.prepare(m_head + QStringLiteral("VALUES ") + m_rowMarks)) {
         errorText = EngineMessage(m_insert.lastError(), false);
         return false;
@@ -133,10 +181,13 @@ bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
     }
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, values[i]);
+    m_failedRow = -1;
     if (!m_insert.exec()) {
         errorText = EngineMessage(m_insert.lastError(), false);
+        m_failedRow = m_rowsSent;
         return false;
     }
+    ++m_rowsSent;
     ++m_sinceCommit;
     return commitEvery(errorText);
 }
@@ -157,11 +208,24 @@ bool RowInserter::sendPending(QString &errorText)
     m_pendingRows = 0;
     m_pendingBytes = 0;
     m_sinceCommit += rows;
+    m_rowsSent += rows;
     return sent;
 }
 
 bool RowInserter::sendRows(int rowCount, QString &errorText)
 {
+    m_failedRow = -1;
+    // A COPY: the server parses no statement, however many rows and bytes.
+    if (m_copy && m_copy->isReady()) {
+        QByteArray data;
+        if (copyRows(rowCount, data)) {
+            int failed = -1;
+            if (m_copy->copyIn(m_copyStatement, data, errorText, &failed))
+                return true;
+            m_failedRow = failed >= 0 ? m_rowsSent + failed : -1;
+            return false;
+        }
+    }
     // One array literal per column, unnested into rows on the server: a
     // statement of a few dozen values however many rows it carries, so that
     // neither parsing nor planning grows with the rows (a VALUES list or a
@@ -237,6 +301,67 @@ bool RowInserter::execText(const QString &text, QString &errorText)
     if (!query.exec(text)) {
         errorText = EngineMessage(query.lastError(), false);
         return false;
+    }
+    return true;
+}
+
+bool RowInserter::copyRows(int rowCount, QByteArray &data) const
+{
+    data.reserve(m_pendingBytes / 2 * 3 + rowCount * m_columnCount * 2);
+    int index = 0;
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < m_columnCount; ++column, ++index) {
+            if (column > 0)
+                data += '\t';
+            const QVariant &value = m_pending.at(index);
+            if (isNullValue(value)) {
+                PostgresCopy::appendNull(data);
+                continue;
+            }
+            // The same values the statements would store: numbers written as
+            // the server's own mending would leave them.
+            switch (m_copyForms.at(column)) {
+            case CopyForm::Text:
+                PostgresCopy::appendText(data, value.toString());
+                break;
+            case CopyForm::Amount:
+                // A fraction reaches a numeric column through a double
+                // precision value, whose cast keeps 15 digits.
+                if (isWholeNumber(value))
+                    data += QByteArray::number(value.toLongLong());
+                else if (isFiniteReal(value))
+                    data += QString::number(value.toDouble(), 'g', 15).toLatin1();
+                else
+                    return false;
+                break;
+            case CopyForm::Real:
+                if (isWholeNumber(value))
+                    data += QByteArray::number(value.toLongLong());
+                else if (isFiniteReal(value))
+                    data += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+                else
+                    return false;
+                break;
+            case CopyForm::Whole:
+                if (!isWholeNumber(value))
+                    return false;
+                data += QByteArray::number(value.toLongLong());
+                break;
+            case CopyForm::AsGiven:
+                if (isWholeNumber(value))
+                    data += QByteArray::number(value.toLongLong());
+                else if (isFiniteReal(value))
+                    data += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+                else if (value.typeId() == QMetaType::QByteArray)
+                    PostgresCopy::appendBytes(data, value.toByteArray());
+                else if (value.typeId() == QMetaType::QString)
+                    PostgresCopy::appendText(data, value.toString());
+                else
+                    return false;
+                break;
+            }
+        }
+        data += '\n';
     }
     return true;
 }

@@ -10,13 +10,17 @@
 
 #include "core/store/SqlDialect.h"
 
+#include <memory>
+
 class Database;
+class PostgresCopy;
 
 // Inserts many rows into one table, in transactions of a few thousand rows:
 // the hot loop of an import and of a migration. On SQLite each row goes
 // through one prepared single-row INSERT. On PostgreSQL, where each
 // statement is a round trip to the server, rows are gathered and sent as one
-// multi-row INSERT per batch; flush() sends the rows gathered so far (commit()
+// COPY per batch (or, for values that need the server's mending, one
+// multi-row INSERT); flush() sends the rows gathered so far (commit()
 // does too), so a reader of the table must flush first. Rows inserted before
 // a failure stay once commit() ran (the destructor commits too). Inside a
 // transaction the caller began, the rows are the caller's to commit, and it
@@ -50,6 +54,12 @@ public:
     // Sends the rows gathered so far and makes every row inserted permanent.
     bool commit(QString &errorText);
 
+    // After a failed insert(), flush() or commit(): the failed row, counted
+    // from 0 over every row given to insert() since prepare(): the row
+    // itself when rows go one at a time, the row a refused COPY stopped at
+    // when the server names it; -1 otherwise.
+    qint64 failedRow() const { return m_failedRow; }
+
     // Rows gathered for one statement at most: a statement holds no more
     // values than a prepared one could bind (the server's limit is 65,535).
     static int rowsPerStatement(int columnCount);
@@ -59,6 +69,11 @@ private:
     bool sendPending(QString &errorText);
     bool sendRows(int rowCount, QString &errorText);
     bool sendValues(int rowCount, QString &errorText);
+    // How a column's values are written into a COPY.
+    enum class CopyForm { Text, Amount, Real, Whole, AsGiven };
+    // The batch as COPY rows; false when a value needs the server's mending
+    // (a text for a number column) and has to go by INSERT.
+    bool copyRows(int rowCount, QByteArray &data) const;
     bool execText(const QString &text, QString &errorText);
     bool commitEvery(QString &errorText);
     // The element type of a column's array in a batch.
@@ -85,6 +100,11 @@ private:
     QStringList m_markOpen;  // per column, the placeholder's text before "?"
     QStringList m_markClose; // and after it
     QBitArray m_textColumns;
+    std::unique_ptr<PostgresCopy> m_copy;
+    QString m_copyStatement; // "COPY table (columns) FROM STDIN"
+    QVector<CopyForm> m_copyForms;
+    qint64 m_rowsSent = 0;
+    qint64 m_failedRow = -1;
     int m_columnCount = 0;
     int m_batchRows = 1;
     QVector<QVariant> m_pending;

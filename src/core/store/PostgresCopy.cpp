@@ -1,0 +1,157 @@
+#include "core/store/PostgresCopy.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+namespace {
+
+// libpq takes the rows in pieces of this size: its buffer stays small
+// however big a batch is.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+QString resultMessage(const PGresult *result, const PGconn *connection)
+{
+    const char *text = result ? PQresultErrorMessage(result) : nullptr;
+    if (!text || !*text)
+        text = PQerrorMessage(connection);
+    return QString::fromUtf8(text).trimmed();
+}
+
+// The row a failed COPY stopped at, from the server's context line
+// ("COPY table, line 3, column x: ..."); -1 when it names none.
+int failedRowOf(const PGresult *result)
+{
+    const char *context = result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr;
+    if (!context)
+        return -1;
+    static const QRegularExpression line(QStringLiteral("COPY [^\\n]*, line ([0-9]+)"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(context));
+    return match.hasMatch() ? match.captured(1).toInt() - 1 : -1;
+}
+
+// Takes every result of the command in progress; false with the message of
+// the first that failed.
+bool takeResults(PGconn *connection, QString &errorText, int *failedRow)
+{
+    bool succeeded = true;
+    while (PGresult *result = PQgetResult(connection)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (succeeded && status != PGRES_COMMAND_OK) {
+            succeeded = false;
+            errorText = resultMessage(result, connection);
+            if (failedRow)
+                *failedRow = failedRowOf(result);
+        }
+        // A COPY the server still waits for (it should not be, here) is ended.
+        if (status == PGRES_COPY_IN)
+            PQputCopyEnd(connection, "not sent");
+        PQclear(result);
+    }
+    return succeeded;
+}
+
+} // namespace
+
+PostgresCopy::PostgresCopy(const QSqlDatabase &connection)
+{
+    if (!connection.isOpen() || !connection.driver())
+        return;
+    const QVariant handle = connection.driver()->handle();
+    // Qt 6 names the type after the struct; Qt 5 named it after the typedef.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+        m_connection = *static_cast<PGconn *const *>(handle.constData());
+}
+
+bool PostgresCopy::isReady() const
+{
+    return m_connection && PQstatus(m_connection) == CONNECTION_OK
+        && PQtransactionStatus(m_connection) != PQTRANS_ACTIVE
+        && qstrcmp(pg_encoding_to_char(PQclientEncoding(m_connection)), "UTF8") == 0;
+}
+
+bool PostgresCopy::copyIn(const QString &statement, const QByteArray &data, QString &errorText,
+                          int *failedRow) const
+{
+    errorText.clear();
+    if (failedRow)
+        *failedRow = -1;
+    if (!isReady()) {
+        errorText = QStringLiteral("The connection cannot take a COPY now.");
+        return false;
+    }
+    PGresult *started = PQexec(m_connection, statement.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        errorText = resultMessage(started, m_connection);
+        PQclear(started);
+        takeResults(m_connection, errorText, nullptr);
+        return false;
+    }
+    PQclear(started);
+    const char *abandoned = nullptr;
+    for (qsizetype at = 0; at < data.size(); at += kPieceBytes) {
+        const int piece = int(qMin(kPieceBytes, data.size() - at));
+        if (PQputCopyData(m_connection, data.constData() + at, piece) != 1) {
+            abandoned = "the rows could not be sent";
+            break;
+        }
+    }
+    // Ending with a message makes the server fail the COPY (and the
+    // transaction): rows half sent are never taken.
+    if (PQputCopyEnd(m_connection, abandoned) != 1) {
+        errorText = resultMessage(nullptr, m_connection);
+        takeResults(m_connection, errorText, nullptr);
+        return false;
+    }
+    return takeResults(m_connection, errorText, failedRow);
+}
+
+void PostgresCopy::appendText(QByteArray &row, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const char *begin = utf8.constData();
+    const char *const end = begin + utf8.size();
+    for (const char *at = begin; at != end; ++at) {
+        char escaped = 0;
+        switch (*at) {
+        case '\\':
+            escaped = '\\';
+            break;
+        case '\t':
+            escaped = 't';
+            break;
+        case '\n':
+            escaped = 'n';
+            break;
+        case '\r':
+            escaped = 'r';
+            break;
+        default:
+            continue;
+        }
+        row.append(begin, at - begin);
+        row += '\\';
+        row += escaped;
+        begin = at + 1;
+    }
+    row.append(begin, end - begin);
+}
+
+void PostgresCopy::appendBytes(QByteArray &row, const QByteArray &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    // bytea's input "\x..." with its backslash escaped for the COPY.
+    const qsizetype start = row.size();
+    row.resize(start + 3 + 2 * bytes.size());
+    char *out = row.data() + start;
+    *out++ = '\\';
+    *out++ = '\\';
+    *out++ = 'x';
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ = digits[value >> 4];
+        *out++ = digits[value & 0x0f];
+    }
+}

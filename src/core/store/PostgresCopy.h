@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringView>
+
+struct pg_conn;
+
+// Rows sent to a table of a PostgreSQL store with COPY ... FROM STDIN, in
+// the text format, on the store's own connection and so inside whatever
+// transaction it has open. The QPSQL driver has no copy protocol: this class
+// reaches libpq through the driver's handle, and it is the one place of the
+// program that calls libpq.
+//
+// A COPY costs the server a fraction of an INSERT of the same rows: there is
+// no statement to parse however many rows and bytes it carries.
+class PostgresCopy
+{
+public:
+    // On any connection; one that is not PostgreSQL's is never ready.
+    explicit PostgresCopy(const QSqlDatabase &connection);
+
+    // Whether a COPY can go now: an open PostgreSQL connection speaking
+    // UTF-8 with no command in progress (a query still handing over its
+    // rows keeps the connection busy; the driver's own statements go then).
+    bool isReady() const;
+
+    // Runs statement ("COPY table (columns) FROM STDIN") with data: rows in
+    // the text format, each ended by a newline. False with the server's
+    // message; failedRow (when given) receives the 0-based row of data the
+    // server stopped at, -1 when it names none. Either way the connection
+    // is ready for the next statement (a failure aborts the open
+    // transaction, as a failed INSERT does).
+    bool copyIn(const QString &statement, const QByteArray &data, QString &errorText,
+                int *failedRow = nullptr) const;
+
+    // Field writers of the text format. Fields of a row are separated by a
+    // tab and the row ends with a newline: the caller writes those.
+    // A text: backslash, tab, newline and carriage return escaped.
+    static void appendText(QByteArray &row, QStringView text);
+    // Bytes for a bytea column: "\x" and two hex digits a byte.
+    static void appendBytes(QByteArray &row, const QByteArray &bytes);
+    // The NULL marker.
+    static void appendNull(QByteArray &row) { row += "\\N"; }
+
+private:
+    pg_conn *m_connection = nullptr;
+};
