@@ -454,6 +454,92 @@ private slots:
                     .contains(QStringLiteral("\t\"d1.htm\"\t")));
     }
 
+    // Descriptions of many rows, which a server store reads a few hundred
+    // rows at a time: each row gets its own file's text or copy wherever the
+    // reads split the rows; a file missing from the store gives an empty
+    // text and no copy; a file named by its full path in the data folder,
+    // and one named by several rows, are served too.
+    void descriptionsOfManyRows_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("files"); // copied beside the file, else written into the cells
+        QTest::newRow("Paipai") << int(FormatPaipai) << QStringLiteral("商品详情") << true;
+        QTest::newRow("general, files") << int(FormatGeneral) << QStringLiteral("商品描述") << true;
+        QTest::newRow("Taobao 4.x") << int(FormatTaobao4) << QStringLiteral("宝贝描述") << false;
+    }
+    void descriptionsOfManyRows()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, column);
+        QFETCH(bool, files);
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int cat = f.category(QStringLiteral("女装"));
+        const QString shared = QStringLiteral("<p>共用</p>");
+        QVERIFY(f.db().connection().transaction());
+        f.description(QStringLiteral("shared.htm"), shared);
+        QStringList names, texts; // per row: the file name in the cell, its text ("" when missing)
+        QMap<QString, QString> copies; // the files expected beside the CSV file, with their texts
+        for (int row = 0; row < 520; ++row) { // the reads split the rows at 250 and 500
+            QString name = QStringLiteral("d%1.htm").arg(row);
+            QString text = QStringLiteral("<p>第%1行</p>").arg(row);
+            QString cell = QStringLiteral("desc/") + name;
+            if (row % 97 == 3 || row == 250) {
+                text.clear(); // missing from the store
+            } else if (row % 89 == 7 || row == 499) {
+                name = QStringLiteral("shared.htm");
+                cell = QStringLiteral("desc/shared.htm");
+                text = shared;
+            } else if (row % 101 == 11) {
+                cell = f.description(name, text);
+            } else {
+                f.description(name, text);
+            }
+            f.insert(QStringLiteral("BaseData"), {{QStringLiteral("商品名称"), QStringLiteral("裙%1").arg(row)},
+                                                  {QStringLiteral("商品描述"), cell},
+                                                  {QStringLiteral("cID"), cat}});
+            names << name;
+            texts << text;
+            if (!text.isEmpty())
+                copies.insert(name, text);
+        }
+        QVERIFY(f.db().connection().commit());
+
+        ScriptedQuestions script;
+        RecordingProgress rows;
+        SingleExportRequest request;
+        request.filePath = f.out() + QStringLiteral("/many.csv");
+        request.format = ExportFormat(format);
+        request.categoryId = cat;
+        request.pictures = false;
+        request.pictureFolder = PictureFolderSameName;
+        request.descriptionFiles = files;
+        const ExportResult result = ExportSingleFile(f.db(), request, script, rows);
+        QVERIFY2(result.outcome == ExportOutcome::Succeeded, qPrintable(result.message));
+
+        QStringList lines = ExportFixture::readText(request.filePath).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.takeLast(), QString());
+        const int index = int(lines.takeFirst().split(QLatin1Char('\t')).indexOf(column));
+        QVERIFY(index >= 0);
+        QStringList cells;
+        for (const QString &line : std::as_const(lines))
+            cells << line.split(QLatin1Char('\t')).value(index);
+        QStringList expected;
+        for (const QString &cell : files ? names : texts)
+            expected << QLatin1Char('"') + cell + QLatin1Char('"');
+        QCOMPARE(cells, expected);
+
+        const QDir folder(f.out() + QStringLiteral("/many"));
+        if (!files) {
+            QVERIFY(folder.isEmpty());
+            return;
+        }
+        QCOMPARE(folder.entryList(QDir::Files, QDir::Name), QStringList(copies.keys()));
+        for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+            QCOMPARE(ExportFixture::readFile(folder.filePath(it.key())), QStringEncoder("GB18030").encode(it.value()));
+    }
+
     // An existing file: cancel leaves it, overwrite only empties it once there
     // are rows to write, merge appends.
     void singleExistingFile()

@@ -163,7 +163,9 @@ private slots:
 
     // An export's rows arrive in file order however many batches of the
     // server's cursor they fill, while other statements run between rows;
-    // a reader that is done, or stopped after one row, leaves nothing open.
+    // on a server the description files they name come with them, found or
+    // not; a reader that is done, or stopped after one row, leaves nothing
+    // open.
     void exportRowsArriveInOrder_data()
     {
         QTest::addColumn<int>("rows");
@@ -179,24 +181,41 @@ private slots:
         // Category 5's rows t1..tN, each followed by a row of category 6.
         store.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<")
                         + QString::number(2 * rows)
-                        + QStringLiteral(") INSERT INTO BaseData(cID,商品名称) SELECT 5+(1-i%2), 't'||((i+1)/2) "
-                                         "FROM n ORDER BY i"));
+                        + QStringLiteral(") INSERT INTO BaseData(cID,商品名称,商品描述) SELECT 5+(1-i%2), "
+                                         "'t'||((i+1)/2), 'desc/t'||((i+1)/2)||'.htm' FROM n ORDER BY i"));
+        const bool server = store.db().engine() == DatabaseEngine::PostgreSQL;
+        if (server) // every third row's file is stored: "d" and the row's number
+            store.db().exec(QStringLiteral("INSERT INTO \"StoredDescription\"(\"Path\", \"Bytes\") "
+                                           "SELECT 'desc/t'||i||'.htm', convert_to('d'||i, 'UTF8') "
+                                           "FROM generate_series(3, ") + QString::number(rows)
+                            + QStringLiteral(", 3) AS i"));
         ExportRowReader reader(store.db());
+        reader.prefetchDescriptions(QStringLiteral("商品描述"));
         QString error;
         QVERIFY2(reader.open(KindGeneral, 5, AllRows, error), qPrintable(error));
         QCOMPARE(reader.record().fieldName(0), QStringLiteral("商品名称"));
+        const int descriptionColumn = reader.record().indexOf(QStringLiteral("商品描述"));
         int read = 0;
-        QString firstOutOfOrder;
+        QString firstOutOfOrder, firstWrongDescription;
         while (reader.next()) {
             ++read;
             const QString title = reader.value(0).toString();
             if (firstOutOfOrder.isEmpty() && title != QStringLiteral("t") + QString::number(read))
                 firstOutOfOrder = QString::number(read) + QStringLiteral(": ") + title;
+            QByteArray bytes;
+            bool found = false;
+            const bool answered = reader.prefetchedDescription(reader.value(descriptionColumn).toString(), bytes,
+                                                               found);
+            const QByteArray expected = read % 3 == 0 ? QByteArray("d").append(QByteArray::number(read)) : QByteArray();
+            if (firstWrongDescription.isEmpty()
+                && (answered != server || (server && (found != !expected.isEmpty() || bytes != expected))))
+                firstWrongDescription = QString::number(read) + QStringLiteral(": ") + QString::fromLatin1(bytes);
             if (read % 700 == 0) // as description reads do
                 QCOMPARE(store.count(QStringLiteral("BaseData"), QStringLiteral("cID=6")), qint64(rows));
         }
         QVERIFY2(reader.errorText().isEmpty(), qPrintable(reader.errorText()));
         QCOMPARE(firstOutOfOrder, QString());
+        QCOMPARE(firstWrongDescription, QString());
         QCOMPARE(read, rows);
         reader.close();
         QCOMPARE(leftOpen(store), QString());

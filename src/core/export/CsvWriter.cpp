@@ -91,6 +91,17 @@ QString embeddedDescriptionColumn(const ExportFileJob &job)
     return QString();
 }
 
+// The column whose description files the job reads: written into the cells
+// or copied beside the file (empty when it has none).
+QString descriptionColumn(const ExportFileJob &job)
+{
+    if (job.dataKind == KindPaipai)
+        return QStringLiteral("商品详情");
+    if (job.dataKind == KindGeneral)
+        return QStringLiteral("商品描述");
+    return embeddedDescriptionColumn(job);
+}
+
 CellRule ruleOf(const QString &name, const ColumnDef *def, const ExportFileJob &job)
 {
     const DataKind kind = job.dataKind;
@@ -206,17 +217,29 @@ public:
             }
             case CellRule::EmbeddedDescription: {
                 const QString cell = value.toString();
-                if (reader.prefetchedDescription(cell, m_bytes))
-                    m_text = EmbeddedDescriptionOfBytes(m_bytes);
-                else if (!EmbeddedDescriptionText(cell, *m_descriptions, m_text, errorText))
-                    return false;
-                appendQuoted(line, m_text);
+                bool found = false;
+                if (reader.prefetchedDescription(cell, m_bytes, found)) {
+                    line += QLatin1Char('"');
+                    if (found)
+                        AppendEmbeddedDescription(line, m_bytes);
+                    line += QLatin1Char('"');
+                } else {
+                    if (!EmbeddedDescriptionText(cell, *m_descriptions, m_text, errorText))
+                        return false;
+                    appendQuoted(line, m_text);
+                }
                 break;
             }
-            case CellRule::DescriptionFile:
-                appendQuoted(line,
-                             ExportDescriptionFile(value.toString(), *m_descriptions, m_job.destPictureFolder));
+            case CellRule::DescriptionFile: {
+                const QString cell = value.toString();
+                bool found = false;
+                if (reader.prefetchedDescription(cell, m_bytes, found))
+                    appendQuoted(line, ExportDescriptionBytes(cell, found ? &m_bytes : nullptr,
+                                                              m_job.destPictureFolder));
+                else
+                    appendQuoted(line, ExportDescriptionFile(cell, *m_descriptions, m_job.destPictureFolder));
                 break;
+            }
             case CellRule::PaipaiVersion:
                 line += QStringLiteral("\"拍拍助理2013 [100]\"");
                 break;
@@ -375,6 +398,8 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
     progress.setPosition(0);
 
     RowWriter rows(db, job, reader.record(), FindTableDef(table));
+    const QString positionLabel = QCoreApplication::translate("CsvWriter", "当前/总数：%1/%2");
+    const QString total = QString::number(rowCount);
     int position = 0;
     bool first = true;
     while (reader.next()) {
@@ -398,8 +423,7 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
             return writeFailed();
         ++position;
         progress.setPosition(position);
-        progress.setLabelText(QCoreApplication::translate("CsvWriter", "当前/总数：%1/%2")
-                                  .arg(QString::number(position), QString::number(rowCount)));
+        progress.setLabelText(positionLabel.arg(QString::number(position), total));
         progress.processEvents();
         if (progress.isCancelled()) {
             errorText = ExportCancelledText();
@@ -583,7 +607,7 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
         return false;
     }
     ExportRowReader reader(db);
-    reader.prefetchDescriptions(embeddedDescriptionColumn(job));
+    reader.prefetchDescriptions(descriptionColumn(job));
     if (!reader.open(kind, job.categoryId, job.rowRange, errorText))
         return false;
     return writeRows(db, job, TableNameOfKind(kind), rowCount, reader, progress, errorText);

@@ -1,11 +1,11 @@
 #include "core/export/ExportPictures.h"
 
 #include "core/store/FileStores.h"
-#include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
 #include "core/util/TextUtils.h"
 
 #include <QDir>
+#include <QStringDecoder>
 
 void ExportTaobaoPictures(const QString &newPictures, const PictureStore &store, const QString &folder)
 {
@@ -41,6 +41,14 @@ QString ExportDescriptionFile(const QString &storedPath, const DescriptionFileSt
     return name;
 }
 
+QString ExportDescriptionBytes(const QString &storedPath, const QByteArray *bytes, const QString &folder)
+{
+    const QString name = FileNamePart(storedPath);
+    if (bytes && !folder.isEmpty() && !name.isEmpty() && IsSafeFileName(name))
+        WriteFileReplacing(JoinPath(folder, name), *bytes);
+    return name;
+}
+
 bool EmbeddedDescriptionText(const QString &storedPath, const DescriptionFileStore &store, QString &text,
                              QString &errorText)
 {
@@ -56,7 +64,37 @@ bool EmbeddedDescriptionText(const QString &storedPath, const DescriptionFileSto
 
 QString EmbeddedDescriptionOfBytes(const QByteArray &bytes)
 {
-    QString text = DescriptionBytesForCsv(bytes);
-    text.remove(QLatin1Char('\t'));
+    QString text;
+    AppendEmbeddedDescription(text, bytes);
     return text;
+}
+
+void AppendEmbeddedDescription(QString &out, const QByteArray &bytes)
+{
+    // The store's files are GB18030 (one decoder per thread, reset after
+    // each file). Line breaks and tabs are dropped, double quotes doubled:
+    // what DescriptionBytesForCsv gives with the tabs taken out, in one pass
+    // into the line.
+    thread_local QStringDecoder decoder("GB18030");
+    thread_local QString decoded;
+    decoded.resize(decoder.requiredSpace(bytes.size()));
+    const QChar *const begin = decoded.constData();
+    const QChar *const end = decoder.appendToBuffer(decoded.data(), bytes);
+    decoder.resetState();
+    qsizetype size = 0;
+    for (const QChar *c = begin; c != end; ++c) {
+        if (*c == QLatin1Char('"'))
+            size += 2;
+        else if (*c != QLatin1Char('\r') && *c != QLatin1Char('\n') && *c != QLatin1Char('\t'))
+            ++size;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    QChar *to = out.data() + start;
+    for (const QChar *c = begin; c != end; ++c) {
+        if (*c == QLatin1Char('"'))
+            *to++ = *c;
+        if (*c != QLatin1Char('\r') && *c != QLatin1Char('\n') && *c != QLatin1Char('\t'))
+            *to++ = *c;
+    }
 }

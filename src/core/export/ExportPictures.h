@@ -22,6 +22,9 @@ void ExportPaipaiPicture(const QString &name, const PictureStore &store, const Q
 // A description kept as a file: copies the stored file into folder and returns
 // its file name, the text of the cell (also when the copy was skipped).
 QString ExportDescriptionFile(const QString &storedPath, const DescriptionFileStore &store, const QString &folder);
+// The same with the file's bytes read already (null: the store has no such
+// file, and nothing is written).
+QString ExportDescriptionBytes(const QString &storedPath, const QByteArray *bytes, const QString &folder);
 
 // An embedded description: the stored file's text with line breaks and tabs
 // dropped and double quotes doubled, ready to be quoted. An empty path or a
@@ -31,3 +34,5 @@ bool EmbeddedDescriptionText(const QString &storedPath, const DescriptionFileSto
 // The same text of a description file's bytes read already (an export on a
 // server store reads them with a batch of rows).
 QString EmbeddedDescriptionOfBytes(const QByteArray &bytes);
+// Appends that text to out.
+void AppendEmbeddedDescription(QString &out, const QByteArray &bytes);

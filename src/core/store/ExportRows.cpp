@@ -1,12 +1,20 @@
 #include "core/store/ExportRows.h"
 
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QStringList>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -17,6 +25,59 @@ constexpr int kRowsPerBatch = 2000;
 // Rows whose description files are read in one query: their bytes travel
 // as hex text, so fewer than the rows of a batch.
 constexpr int kDescriptionsPerQuery = 250;
+// Answers of the read-ahead that may wait to be used: it stays a thousand
+// rows ahead at most, so its memory stays that of a few queries.
+constexpr size_t kAnswersAhead = 4;
+
+// Whether the description store reads a cell by its text as it is: the
+// relative "desc/NAME" that imports write. Any other form (a seller's own
+// file, an older absolute path, stray blanks) is left to the store.
+bool isStorePath(const QString &cell)
+{
+    static const QString folder = QStringLiteral("desc/");
+    if (!cell.startsWith(folder) || cell.size() == folder.size() || cell != cell.trimmed())
+        return false;
+    for (qsizetype i = folder.size(); i < cell.size(); ++i) {
+        if (cell.at(i) == QLatin1Char('/') || cell.at(i) == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
+// The bytes of the description store's rows (FileStores) the cells name,
+// by cell; a cell without a row is left out. Throws StoreError.
+QHash<QString, QByteArray> readStoredDescriptions(const Database &db, const QSet<QString> &cells)
+{
+    QHash<QString, QByteArray> found;
+    if (cells.isEmpty())
+        return found;
+    // One array literal, no parameters: a prepared statement would cost
+    // the server a PREPARE and a DEALLOCATE besides the query itself. The
+    // cells hold no backslash (isStorePath).
+    QString array = QStringLiteral("{");
+    for (const QString &cell : cells) {
+        QString element = cell;
+        element.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        if (array.size() > 1)
+            array += QLatin1Char(',');
+        array += QLatin1Char('"') + element + QLatin1Char('"');
+    }
+    array += QLatin1Char('}');
+    QSqlField literal(QString(), QMetaType(QMetaType::QString));
+    literal.setValue(array);
+    // Written for the server as it is: the store's statement text would
+    // take "text[]" for a bracketed name.
+    QSqlQuery q(db.connection());
+    if (!q.exec(QStringLiteral("SELECT asked.path, d.\"Bytes\" FROM unnest(CAST(")
+                + db.connection().driver()->formatValue(literal)
+                + QStringLiteral(" AS text[])) AS asked(path) JOIN \"StoredDescription\" d "
+                                 "ON d.\"Path\" = CAST(asked.path AS citext)")))
+        throw StoreError(EngineMessage(q.lastError()));
+    found.reserve(cells.size());
+    while (q.next())
+        found.insert(q.value(0).toString(), q.value(1).toByteArray());
+    return found;
+}
 
 QString nextCursorName()
 {
@@ -25,6 +86,106 @@ QString nextCursorName()
 }
 
 } // namespace
+
+// Reads description files on a second connection to the server, in a thread
+// of its own, while the export writes the rows whose files it read before:
+// the server's work and the decoding of the bytes go on beside the writing.
+// Its transaction takes over the export transaction's snapshot, so it sees
+// the store exactly as the export's cursor does. Answers come in the order
+// of the requests.
+class DescriptionReadAhead
+{
+public:
+    DescriptionReadAhead(const QString &serverUrl, const QString &snapshot)
+        : m_serverUrl(serverUrl), m_snapshot(snapshot), m_thread([this] { run(); })
+    {
+    }
+
+    ~DescriptionReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    void request(const QSet<QString> &cells)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.push_back(cells);
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits for the answer to the oldest request not taken yet. False when
+    // the read-ahead failed (no second connection, a failed query): the
+    // reader then reads for itself.
+    bool take(QHash<QString, QByteArray> &found)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_failed || !m_answers.empty(); });
+        if (m_answers.empty())
+            return false;
+        found = std::move(m_answers.front());
+        m_answers.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    void run()
+    {
+        Database db;
+        QString ignored;
+        bool ok = OpenSecondConnection(QString(), m_serverUrl, db) && RunStoreCall(ignored, [&] {
+            db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+            QSqlField snapshot(QString(), QMetaType(QMetaType::QString));
+            snapshot.setValue(m_snapshot);
+            db.exec(QStringLiteral("SET TRANSACTION SNAPSHOT ") + db.connection().driver()->formatValue(snapshot));
+        });
+        while (ok) {
+            QSet<QString> cells;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] {
+                    return m_stop || (!m_requests.empty() && m_answers.size() < kAnswersAhead);
+                });
+                if (m_stop)
+                    break;
+                cells = std::move(m_requests.front());
+                m_requests.pop_front();
+            }
+            QHash<QString, QByteArray> found;
+            ok = RunStoreCall(ignored, [&] { found = readStoredDescriptions(db, cells); });
+            if (ok) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_answers.push_back(std::move(found));
+            }
+            m_changed.notify_all();
+        }
+        if (!ok) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_failed = true;
+        }
+        m_changed.notify_all();
+        if (db.isOpen())
+            RunStoreCall(ignored, [&] { db.exec(QStringLiteral("ROLLBACK")); });
+    }
+
+    const QString m_serverUrl;
+    const QString m_snapshot;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QSet<QString>> m_requests;
+    std::deque<QHash<QString, QByteArray>> m_answers;
+    bool m_stop = false;
+    bool m_failed = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
 
 ExportRowReader::ExportRowReader(const Database &db) : m_db(db)
 {
@@ -54,12 +215,31 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
                 if (!connection.transaction())
                     throw StoreError(EngineMessage(connection.lastError()));
                 m_ownTransaction = true;
+                if (!m_descriptionColumn.isEmpty() && !m_db.serverUrl().isEmpty()) {
+                    // One snapshot for the whole transaction, which a read-ahead can share.
+                    m_db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+                    m_sharedSnapshot = true;
+                }
             }
             const QString cursor = nextCursorName();
             m_db.exec(QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + select);
             m_cursor = cursor;
             if (!fetchBatch())
                 throw StoreError(m_errorText);
+            // A caller's transaction may hold changes a second connection
+            // cannot see; a small export is not worth one.
+            if (m_sharedSnapshot && m_batch.size() > kDescriptionsPerQuery
+                && m_batch.record().indexOf(m_descriptionColumn) >= 0) {
+                const QString snapshot = m_db.scalar(QStringLiteral("SELECT pg_export_snapshot()")).toString();
+                m_readAhead = std::make_unique<DescriptionReadAhead>(m_db.serverUrl(), snapshot);
+                requestDescriptions(m_batch);
+                if (!m_lastBatch) {
+                    if (!fetchInto(m_nextBatch, m_nextBatchLast))
+                        throw StoreError(m_errorText);
+                    m_hasNextBatch = true;
+                    requestDescriptions(m_nextBatch);
+                }
+            }
         }
         m_record = m_batch.record();
     });
@@ -68,54 +248,109 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
     return ok;
 }
 
-bool ExportRowReader::fetchBatch()
+bool ExportRowReader::fetchInto(QSqlQuery &batch, bool &last)
 {
-    m_batch = QSqlQuery(); // the last batch's rows go before the next arrive
-    m_descriptions.clear();
+    batch = QSqlQuery(); // the last batch's rows go before the next arrive
     try {
-        m_batch = m_db.exec(QStringLiteral("FETCH FORWARD ") + QString::number(kRowsPerBatch)
-                            + QStringLiteral(" FROM ") + m_cursor);
+        batch = m_db.exec(QStringLiteral("FETCH FORWARD ") + QString::number(kRowsPerBatch)
+                          + QStringLiteral(" FROM ") + m_cursor);
     } catch (const StoreError &e) {
         m_errorText = e.text();
         return false;
     }
-    const int size = m_batch.size();
-    m_lastBatch = size >= 0 && size < kRowsPerBatch;
+    const int size = batch.size();
+    last = size >= 0 && size < kRowsPerBatch;
     return true;
+}
+
+bool ExportRowReader::fetchBatch()
+{
+    m_descriptions.clear();
+    m_askedDescriptions.clear();
+    return fetchInto(m_batch, m_lastBatch);
+}
+
+bool ExportRowReader::nextBatch()
+{
+    if (!m_hasNextBatch)
+        return fetchBatch();
+    m_descriptions.clear();
+    m_askedDescriptions.clear();
+    m_batch = m_nextBatch;
+    m_nextBatch = QSqlQuery();
+    m_lastBatch = m_nextBatchLast;
+    m_hasNextBatch = false;
+    // The batch after it is fetched now, so that the read-ahead has its
+    // rows' files to read while this one is written.
+    if (!m_lastBatch && m_readAhead) {
+        if (!fetchInto(m_nextBatch, m_nextBatchLast))
+            return false;
+        m_hasNextBatch = true;
+        requestDescriptions(m_nextBatch);
+    }
+    return true;
+}
+
+void ExportRowReader::requestDescriptions(QSqlQuery &batch)
+{
+    const int column = batch.record().indexOf(m_descriptionColumn);
+    QSet<QString> cells;
+    for (int row = 0; batch.seek(row); ++row) {
+        const QString cell = batch.value(column).toString();
+        if (isStorePath(cell))
+            cells.insert(cell);
+        if ((row + 1) % kDescriptionsPerQuery == 0) {
+            m_readAhead->request(cells);
+            m_requestedDescriptions.push_back(std::move(cells));
+            cells = QSet<QString>();
+        }
+    }
+    if (batch.size() % kDescriptionsPerQuery != 0) {
+        m_readAhead->request(cells);
+        m_requestedDescriptions.push_back(std::move(cells));
+    }
+    batch.seek(-1); // before the first row again
+}
+
+void ExportRowReader::loadDescriptions(int firstRow)
+{
+    if (m_readAhead && !m_requestedDescriptions.empty()) {
+        QSet<QString> asked = std::move(m_requestedDescriptions.front());
+        m_requestedDescriptions.pop_front();
+        if (m_readAhead->take(m_descriptions)) {
+            m_askedDescriptions = std::move(asked);
+            return;
+        }
+        // The read-ahead failed: the reader reads for itself from here on.
+        m_readAhead.reset();
+        m_requestedDescriptions.clear();
+    }
+    fetchDescriptions(firstRow);
 }
 
 void ExportRowReader::fetchDescriptions(int firstRow)
 {
     m_descriptions.clear();
+    m_askedDescriptions.clear();
     const int column = m_batch.record().indexOf(m_descriptionColumn);
     if (column < 0)
         return;
-    QVariantList paths;
-    QString marks;
     for (int row = firstRow; row < firstRow + kDescriptionsPerQuery && m_batch.seek(row); ++row) {
-        const QString path = m_batch.value(column).toString();
-        if (path.isEmpty())
-            continue;
-        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-        paths << path;
+        const QString cell = m_batch.value(column).toString();
+        if (isStorePath(cell))
+            m_askedDescriptions.insert(cell);
     }
     m_batch.seek(firstRow);
-    if (paths.isEmpty())
-        return;
-    // The description store's rows (FileStores): bytes by the path rows hold.
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Path\", \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\" IN (")
-                                + marks + QLatin1Char(')'),
-                            paths);
-    while (q.next())
-        m_descriptions.insert(q.value(0).toString(), q.value(1).toByteArray());
+    m_descriptions = readStoredDescriptions(m_db, m_askedDescriptions);
 }
 
-bool ExportRowReader::prefetchedDescription(const QString &cell, QByteArray &bytes) const
+bool ExportRowReader::prefetchedDescription(const QString &cell, QByteArray &bytes, bool &found) const
 {
-    const auto it = m_descriptions.constFind(cell);
-    if (it == m_descriptions.constEnd())
+    if (!m_askedDescriptions.contains(cell))
         return false;
-    bytes = it.value();
+    const auto it = m_descriptions.constFind(cell);
+    found = it != m_descriptions.constEnd();
+    bytes = found ? it.value() : QByteArray();
     return true;
 }
 
@@ -124,12 +359,12 @@ bool ExportRowReader::next()
     if (!m_batch.next()) {
         if (m_lastBatch || m_cursor.isEmpty() || !m_errorText.isEmpty())
             return false;
-        if (!fetchBatch() || !m_batch.next())
+        if (!nextBatch() || !m_batch.next())
             return false;
     }
     if (!m_cursor.isEmpty() && !m_descriptionColumn.isEmpty() && m_batch.at() % kDescriptionsPerQuery == 0) {
         try {
-            fetchDescriptions(m_batch.at());
+            loadDescriptions(m_batch.at());
         } catch (const StoreError &e) {
             m_errorText = e.text();
             return false;
@@ -140,8 +375,13 @@ bool ExportRowReader::next()
 
 void ExportRowReader::close()
 {
+    m_readAhead.reset();
+    m_requestedDescriptions.clear();
     m_batch = QSqlQuery();
+    m_nextBatch = QSqlQuery();
+    m_hasNextBatch = false;
     m_descriptions.clear();
+    m_askedDescriptions.clear();
     if (!m_cursor.isEmpty()) {
         try {
             m_db.exec(QStringLiteral("CLOSE ") + m_cursor);
@@ -156,5 +396,6 @@ void ExportRowReader::close()
         m_db.connection().commit();
         m_ownTransaction = false;
     }
+    m_sharedSnapshot = false;
     m_lastBatch = false;
 }

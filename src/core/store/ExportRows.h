@@ -2,14 +2,19 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
+#include <deque>
+#include <memory>
+
 #include "core/store/Listings.h"
 
 class Database;
+class DescriptionReadAhead;
 
 // The rows of one export, in the order the file gets them, with the columns
 // of ColumnListOfKind's export list. SQLite's driver hands a result over row
@@ -21,7 +26,9 @@ class Database;
 // On PostgreSQL the cursor lives in a transaction: the caller's when the
 // connection is inside one, else one of the reader's own that only reads and
 // ends with close(). Either way the export sees the rows as they were when
-// it began.
+// it began. In a transaction of its own, an export of more than a few
+// hundred rows reads their description files ahead on a second connection
+// that sees what the first does, while the rows are written.
 class ExportRowReader
 {
 public:
@@ -35,10 +42,12 @@ public:
     // (PostgreSQL, where they are rows of the store; nothing on SQLite).
     // Before open().
     void prefetchDescriptions(const QString &columnName) { m_descriptionColumn = columnName; }
-    // The bytes of the stored description file a cell of the current row
-    // names, when they were read with it. False when the description store
-    // is to be asked: on SQLite, for a seller's own file, a missing file.
-    bool prefetchedDescription(const QString &cell, QByteArray &bytes) const;
+    // The stored description file a cell of the current row names, as read
+    // with its rows: true when the read answered for the cell, found then
+    // telling whether the store holds that file and bytes holding its
+    // content. False when the description store is to be asked: on SQLite,
+    // for a seller's own file, a cell not written as the store's path.
+    bool prefetchedDescription(const QString &cell, QByteArray &bytes, bool &found) const;
 
     // Runs the export's query, positioned before the first row; false with
     // the engine's message.
@@ -55,18 +64,31 @@ public:
     void close();
 
 private:
+    bool fetchInto(QSqlQuery &batch, bool &last);
     bool fetchBatch();
+    bool nextBatch();
     // The description files named by the rows of the batch from firstRow on
     // (a few hundred); leaves the batch on firstRow.
     void fetchDescriptions(int firstRow);
+    // Asks the read-ahead for the description files of a batch's rows, a
+    // few hundred rows at a time.
+    void requestDescriptions(QSqlQuery &batch);
+    void loadDescriptions(int firstRow);
 
     const Database &m_db;
     QString m_cursor; // empty when the driver hands rows over one by one (SQLite)
     bool m_ownTransaction = false;
+    bool m_sharedSnapshot = false; // the own transaction's snapshot may be handed on
     QSqlQuery m_batch;
+    QSqlQuery m_nextBatch; // fetched ahead while the read-ahead runs
+    bool m_hasNextBatch = false;
+    bool m_nextBatchLast = false;
     QSqlRecord m_record;
     bool m_lastBatch = false;
     QString m_errorText;
     QString m_descriptionColumn;
-    QHash<QString, QByteArray> m_descriptions; // of the rows around the current one, by path
+    QHash<QString, QByteArray> m_descriptions; // of the rows around the current one, by cell
+    QSet<QString> m_askedDescriptions; // the cells the last read asked for, found or not
+    std::unique_ptr<DescriptionReadAhead> m_readAhead;
+    std::deque<QSet<QString>> m_requestedDescriptions; // asked of the read-ahead, oldest first
 };

@@ -258,13 +258,20 @@ bool MakeDescriptionPathsRelative(const Database &db, QString &errorText)
                 read = 0;
                 QList<std::pair<qint64, QString>> changed;
                 {
+                    // An absolute path ("/..." or "X:...") ending in .htm or
+                    // .html in any letter case. Compared a few characters at a
+                    // time: a LIKE of the case-insensitive text type lowers
+                    // the whole value first, which every start of a large
+                    // store on a server would pay for every row.
+                    const QString tail = QStringLiteral("lower(substr(") + column + QStringLiteral(", length(")
+                        + column + QStringLiteral(")-");
                     QSqlQuery q = db.exec(QStringLiteral("SELECT ") + key + QLatin1Char(',') + column
                                               + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + key
-                                              + QStringLiteral(" > ? AND (") + column
-                                              + QStringLiteral(" LIKE '/%' OR ") + column
-                                              + QStringLiteral(" LIKE '_:%') AND (") + column
-                                              + QStringLiteral(" LIKE '%.htm' OR ") + column
-                                              + QStringLiteral(" LIKE '%.html') ORDER BY ") + key
+                                              + QStringLiteral(" > ? AND (substr(") + column
+                                              + QStringLiteral(",1,1)='/' OR substr(") + column
+                                              + QStringLiteral(",2,1)=':') AND (") + tail
+                                              + QStringLiteral("3))='.htm' OR ") + tail
+                                              + QStringLiteral("4))='.html') ORDER BY ") + key
                                               + QStringLiteral(" LIMIT ") + QString::number(batch),
                                           {lastKey});
                     while (q.next()) {
