@@ -271,6 +271,60 @@ private slots:
         QCOMPARE(store.count(QStringLiteral("BabyNewData"), QStringLiteral("新图片 LIKE '%:1:0:|;'")), 3001);
     }
 
+    // The rewrite at the edge of its batches, in both directions: a last row
+    // that fills a batch exactly or starts one of its own, rows it leaves
+    // alone (NULL, empty, types the layouts do not share) among those it
+    // writes, and names whose characters a batch must carry unchanged.
+    void pictureRewriteBatchEdges_data()
+    {
+        QTest::addColumn<int>("pictureRows");
+        QTest::newRow("one whole batch") << PictureRewriteBatchRows;
+        QTest::newRow("a batch and one row") << PictureRewriteBatchRows + 1;
+    }
+    void pictureRewriteBatchEdges()
+    {
+        QFETCH(int, pictureRows);
+        StoreFixture store;
+        const auto staged = [&](const QVariant &pictures) {
+            store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), pictures}});
+        };
+        const QString odd = QStringLiteral("a\"b\\c{d}'e f.jpg:1:0:|;g.jpg:2:1:|;");
+        QStringList taobao5 = {QStringLiteral("NULL"), QString(), odd};
+        QStringList taobao4 = {QStringLiteral("NULL"), QString(), QStringLiteral("a\"b\\c{d}'e f.jpg:0:0:|;g.jpg:1:1:|;")};
+        staged(QVariant());
+        staged(QStringLiteral(""));
+        staged(odd);
+        // Rows 2 to pictureRows - 1 of those with pictures; every third one
+        // keeps its type (row 2,000 among them when a row follows the batch).
+        const int bulk = pictureRows - 2;
+        store.db().exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+            "INSERT INTO BabyNewData(cID,新图片) SELECT 5, iif(i%3=0,'q.jpg:3:0:|;','p'||i||'.jpg:1:'||(i%5)||':|;') "
+            "FROM n").arg(bulk));
+        for (int i = 1; i <= bulk; ++i) {
+            taobao5 << (i % 3 == 0 ? QStringLiteral("q.jpg:3:0:|;") : QStringLiteral("p%1.jpg:1:%2:|;").arg(i).arg(i % 5));
+            taobao4 << (i % 3 == 0 ? QStringLiteral("q.jpg:3:0:|;") : QStringLiteral("p%1.jpg:0:%2:|;").arg(i).arg(i % 5));
+        }
+        // The last row with pictures, the first past a whole batch, and a NULL row after it.
+        staged(QStringLiteral("last.jpg:2:4:|;"));
+        staged(QVariant());
+        taobao5 << QStringLiteral("last.jpg:2:4:|;") << QStringLiteral("NULL");
+        taobao4 << QStringLiteral("last.jpg:1:4:|;") << QStringLiteral("NULL");
+
+        const auto pictures = [&](const QString &table) {
+            QSqlQuery q = store.db().exec(QStringLiteral("SELECT 新图片 FROM ") + table + QStringLiteral(" ORDER BY ID"));
+            QStringList values;
+            while (q.next())
+                values << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+            return values;
+        };
+        QString error;
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
+        QCOMPARE(pictures(QStringLiteral("BabyData")), taobao4);
+        QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
+        QCOMPARE(pictures(QStringLiteral("BabyNewData")), taobao5);
+    }
+
     // Inside a caller's transaction (an import's step) a move and its
     // picture rewrite are the caller's: they go when it rolls back.
     void movesJoinTheCallersTransaction()
@@ -390,7 +444,7 @@ private slots:
     {
         StoreFixture store;
         QString error;
-        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}});
+        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), QStringLiteral("a.jpg:1:0:|;")}});
         store.insert(QStringLiteral("BaseData"), {{QStringLiteral("cID"), 5}});
         QVERIFY(!ConvertToGeneral(store.db(), KindTaobao4, {}, error));
         QVERIFY(!error.isEmpty());
@@ -402,7 +456,7 @@ private slots:
         store.db().exec(QStringLiteral("ALTER TABLE BabyData DROP COLUMN 关联线下服务"));
         QVERIFY(!ConvertTaobao5To4(store.db(), {5}, error));
         QVERIFY(error.startsWith(QStringLiteral("insert into BabyData(宝贝名称,")));
-        QCOMPARE(store.count(QStringLiteral("BabyNewData")), 1);
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyNewData")), QStringLiteral("a.jpg:1:0:|;"));
         QVERIFY(!ConvertTaobao4To5(store.db(), 5, error));
         QVERIFY(error.contains(QStringLiteral("关联线下服务")));
 

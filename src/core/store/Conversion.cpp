@@ -3,7 +3,9 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
+#include "core/store/RowInserter.h"
 #include "core/store/SqlDialect.h"
+#include "core/store/StoreTransaction.h"
 #include "core/store/TableDefs.h"
 #include "core/util/TextUtils.h"
 
@@ -12,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -254,72 +257,75 @@ qint64 largestKey(const Database &db, const QString &table, const QString &key)
         .toLongLong();
 }
 
-// Rows whose picture texts are read and written back at a time, so the
-// memory a rewrite holds does not grow with the table.
-constexpr int kPictureRewriteBatch = 2000;
-
-// Rewrites the picture types in 新图片 of the rows of table whose key is above
-// afterKey, i.e. the rows an insert has just added. The rows are walked in key
-// order a batch at a time; only rows whose text changes are written, all in
-// one transaction. Throws StoreError with the engine's message; sqlText then
-// holds the statement that failed.
-void rewritePictureTypes(const Database &db, const QString &table, qint64 afterKey,
-                         QString (*rewrite)(const QString &), QString &sqlText)
+// Rewrites the picture types in 新图片 of the staging rows whose key is above
+// afterKey and that rowCondition (a test of the row, or empty) selects. The
+// rows are walked in key order a batch at a time and only rows whose text
+// changes are written: on SQLite by one prepared UPDATE per row, on
+// PostgreSQL, where every statement is a round trip to the server, by one
+// UPDATE per batch that pairs the rows with their keys and new texts sent as
+// two arrays. Throws StoreError with the engine's message; sqlText then holds
+// the statement that failed.
+void rewriteStagedPictureTypes(const Database &db, qint64 afterKey, const QString &rowCondition,
+                               QString (*rewrite)(const QString &), QString &sqlText)
 {
-    const QString selectText = QStringLiteral("select ID,新图片 from ") + table
-        + QStringLiteral(" where ID>? and 新图片 is not null and 新图片<>'' order by ID limit ")
-        + QString::number(kPictureRewriteBatch);
-    const QString updateText = QStringLiteral("update ") + table + QStringLiteral(" set 新图片=? where ID=?");
+    const QString selectText = QStringLiteral("select ID,新图片 from BabyNewData where ID>? and ")
+        + (rowCondition.isEmpty() ? QString() : rowCondition + QStringLiteral(" and "))
+        + QStringLiteral("新图片 is not null and 新图片<>'' order by ID limit ") + QString::number(PictureRewriteBatchRows);
+    const bool server = db.engine() == DatabaseEngine::PostgreSQL;
+    const QString updateText = server
+        ? QStringLiteral("update BabyNewData as s set 新图片=u.pictures from unnest(?,?) as u(picture_key,pictures) "
+                         "where s.ID=u.picture_key")
+        : QStringLiteral("update BabyNewData set 新图片=? where ID=?");
     QSqlDatabase connection = db.connection();
-    // Inside a caller's transaction (an import's step) the rows are the
-    // caller's to commit: a BEGIN of our own fails there on SQLite, but
-    // PostgreSQL only warns, and our COMMIT would end the caller's.
-    const QString inside = SqlDialect::insideTransactionStatement(db.engine());
-    const bool inTransaction = (inside.isEmpty() || !db.scalar(inside).toBool()) && connection.transaction();
-    try {
-        QList<std::pair<qint64, QString>> changed;
-        changed.reserve(kPictureRewriteBatch);
-        QSqlQuery update(connection);
-        bool updatePrepared = false;
-        qint64 lastKey = afterKey;
-        for (;;) {
-            changed.clear();
-            int rowsRead = 0;
-            sqlText = selectText;
-            {
-                QSqlQuery q = db.exec(sqlText, {lastKey});
-                while (q.next()) {
-                    ++rowsRead;
-                    lastKey = q.value(0).toLongLong();
-                    const QString before = q.value(1).toString();
-                    QString after = rewrite(before);
-                    if (after != before)
-                        changed.append({lastKey, std::move(after)});
+    QSqlQuery update(connection);
+    bool updatePrepared = false;
+    QStringList keys;
+    QStringList texts;
+    keys.reserve(PictureRewriteBatchRows);
+    texts.reserve(PictureRewriteBatchRows);
+    qint64 lastKey = afterKey;
+    for (;;) {
+        keys.clear();
+        texts.clear();
+        int rowsRead = 0;
+        sqlText = selectText;
+        {
+            QSqlQuery q = db.exec(sqlText, {lastKey});
+            while (q.next()) {
+                ++rowsRead;
+                lastKey = q.value(0).toLongLong();
+                const QString before = q.value(1).toString();
+                QString after = rewrite(before);
+                if (after != before) {
+                    keys << QString::number(lastKey);
+                    texts << std::move(after);
                 }
             }
-            if (!changed.isEmpty()) {
-                sqlText = updateText;
+        }
+        if (!keys.isEmpty()) {
+            sqlText = updateText;
+            if (server) {
+                db.execAsWritten(QStringLiteral("UPDATE \"BabyNewData\" AS s SET \"新图片\"=u.pictures FROM unnest(")
+                                 + RowInserter::textArrayLiteral(connection, keys, QStringLiteral("bigint"))
+                                 + QLatin1Char(',')
+                                 + RowInserter::textArrayLiteral(connection, texts, QStringLiteral("text"))
+                                 + QStringLiteral(") AS u(picture_key,pictures) WHERE s.\"ID\"=u.picture_key"));
+            } else {
                 if (!updatePrepared) {
                     if (!update.prepare(db.statementText(sqlText)))
                         throw StoreError(update.lastError().text());
                     updatePrepared = true;
                 }
-                for (const auto &row : std::as_const(changed)) {
-                    update.addBindValue(row.second);
-                    update.addBindValue(row.first);
+                for (qsizetype i = 0; i < keys.size(); ++i) {
+                    update.addBindValue(texts.at(i));
+                    update.addBindValue(keys.at(i).toLongLong());
                     if (!update.exec())
                         throw StoreError(update.lastError().text());
                 }
             }
-            if (rowsRead < kPictureRewriteBatch)
-                break;
         }
-        if (inTransaction && !connection.commit())
-            throw StoreError(connection.lastError().text());
-    } catch (...) {
-        if (inTransaction)
-            connection.rollback();
-        throw;
+        if (rowsRead < PictureRewriteBatchRows)
+            break;
     }
 }
 
@@ -428,17 +434,25 @@ bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QStrin
     if (!CheckedIdList(categoryIds, list, errorText))
         return false;
     // A failure here is reported by the statement that failed.
-    QString sqlText = QStringLiteral("select coalesce(max(ID),0) from BabyData");
+    QString sqlText;
     try {
-        const qint64 lastBefore = db.scalar(sqlText).toLongLong();
+        // One transaction (or the caller's): a failure leaves the staging
+        // rows and BabyData as they were, never half rewritten.
+        StoreTransaction transaction(db);
+        const QString in = QStringLiteral("cID in (") + list + QLatin1Char(')');
+        // The rows that move get their 4.x picture types while still in the
+        // run's own staging table, so BabyData receives each row once, as it
+        // stays, and no BabyData row is written twice.
+        rewriteStagedPictureTypes(db, std::numeric_limits<qint64>::min(), in, PictureTypesTo4, sqlText);
         // In staging order: the staging table is the run's own and has no
         // index that would hand its rows out in that order by itself.
         sqlText = taobaoInsert(QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
-                               QStringLiteral("cID in (") + list + QStringLiteral(") order by ID"));
+                               in + QStringLiteral(" order by ID"));
         db.exec(sqlText);
         sqlText = QStringLiteral("delete from BabyNewData");
         db.exec(sqlText);
-        rewritePictureTypes(db, QStringLiteral("BabyData"), lastBefore, PictureTypesTo4, sqlText);
+        sqlText = QStringLiteral("commit");
+        transaction.commit();
     } catch (const StoreError &) {
         errorText = sqlText;
         return false;
@@ -451,10 +465,12 @@ bool ConvertTaobao4To5(const Database &db, int categoryId, QString &errorText)
     errorText.clear();
     QString sqlText;
     try {
+        StoreTransaction transaction(db);
         const qint64 lastBefore = largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID"));
         db.exec(taobaoInsert(QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
                                 QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
-        rewritePictureTypes(db, QStringLiteral("BabyNewData"), lastBefore, PictureTypesTo5, sqlText);
+        rewriteStagedPictureTypes(db, lastBefore, QString(), PictureTypesTo5, sqlText);
+        transaction.commit();
     } catch (const StoreError &e) {
         errorText = e.text();
         return false;
