@@ -258,19 +258,22 @@ qint64 largestKey(const Database &db, const QString &table, const QString &key)
 }
 
 // Rewrites the picture types in 新图片 of the staging rows whose key is above
-// afterKey and that rowCondition (a test of the row, or empty) selects. The
-// rows are walked in key order a batch at a time and only rows whose text
+// afterKey. The rows are walked in key order a batch at a time and only rows whose text
 // changes are written: on SQLite by one prepared UPDATE per row, on
 // PostgreSQL, where every statement is a round trip to the server, by one
 // UPDATE per batch that pairs the rows with their keys and new texts sent as
 // two arrays. Throws StoreError with the engine's message; sqlText then holds
 // the statement that failed.
-void rewriteStagedPictureTypes(const Database &db, qint64 afterKey, const QString &rowCondition,
-                               QString (*rewrite)(const QString &), QString &sqlText)
+void rewriteStagedPictureTypes(const Database &db, qint64 afterKey, QString (*rewrite)(const QString &),
+                               QString &sqlText)
 {
-    const QString selectText = QStringLiteral("select ID,新图片 from BabyNewData where ID>? and ")
-        + (rowCondition.isEmpty() ? QString() : rowCondition + QStringLiteral(" and "))
-        + QStringLiteral("新图片 is not null and 新图片<>'' order by ID limit ") + QString::number(PictureRewriteBatchRows);
+    // The key alone selects the rows: the run's fresh staging table has no
+    // statistics on the server, and a further test (of the category, say)
+    // makes it guess few rows and sort every row past the key per batch
+    // instead of walking its key index.
+    const QString selectText = QStringLiteral("select ID,新图片 from BabyNewData where ID>? and 新图片 is not null "
+                                              "and 新图片<>'' order by ID limit ")
+        + QString::number(PictureRewriteBatchRows);
     const bool server = db.engine() == DatabaseEngine::PostgreSQL;
     const QString updateText = server
         ? QStringLiteral("update BabyNewData as s set 新图片=u.pictures from unnest(?,?) as u(picture_key,pictures) "
@@ -442,8 +445,9 @@ bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QStrin
         const QString in = QStringLiteral("cID in (") + list + QLatin1Char(')');
         // The rows that move get their 4.x picture types while still in the
         // run's own staging table, so BabyData receives each row once, as it
-        // stays, and no BabyData row is written twice.
-        rewriteStagedPictureTypes(db, std::numeric_limits<qint64>::min(), in, PictureTypesTo4, sqlText);
+        // stays. Rows of other categories are rewritten too: the delete
+        // below takes them all the same.
+        rewriteStagedPictureTypes(db, std::numeric_limits<qint64>::min(), PictureTypesTo4, sqlText);
         // In staging order: the staging table is the run's own and has no
         // index that would hand its rows out in that order by itself.
         sqlText = taobaoInsert(QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
@@ -469,7 +473,7 @@ bool ConvertTaobao4To5(const Database &db, int categoryId, QString &errorText)
         const qint64 lastBefore = largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID"));
         db.exec(taobaoInsert(QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
                                 QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
-        rewriteStagedPictureTypes(db, lastBefore, QString(), PictureTypesTo5, sqlText);
+        rewriteStagedPictureTypes(db, lastBefore, PictureTypesTo5, sqlText);
         transaction.commit();
     } catch (const StoreError &e) {
         errorText = e.text();
