@@ -225,6 +225,34 @@ private slots:
         QCOMPARE(PictureTypesTo5(QStringLiteral("a:2:0:|;")), QStringLiteral("a:2:0:|;"));
     }
 
+    // The moves rewrite picture types as PictureTypesTo4 and PictureTypesTo5
+    // do, whichever engine rewrites them: texts where a match is easy to
+    // find in the wrong place or to miss.
+    void movesRewritePicturesAsTheRules_data()
+    {
+        QTest::addColumn<QString>("pictures");
+        QTest::newRow("runs of type digits") << "a:1:1:1:2:|;b:0:0:0:1:|;";
+        QTest::newRow("empty names") << "::1:0:|;:2:1:|;:0:2:";
+        QTest::newRow("separators inside") << "a;b:1:0:|;c;:2:2:|;d:1:0";
+        QTest::newRow("entries without separators") << "x:1:0:y:2:1:z:0:3:";
+        QTest::newRow("digits that are not ASCII") << "a:１:0:|;b:1:٣:|;c:2:0:|;";
+        QTest::newRow("line breaks and wide names") << "名称 一:2:0:|;\r\n行:1:1:|;";
+        QTest::newRow("pattern and template characters") << "(x)*[1].jpg:2:0:|;\\1$1:1:3:|;^a$:0:4:|;";
+        QTest::newRow("other types") << "a:3:0:|;b:9:1:|;c:1:9:|;";
+    }
+    void movesRewritePicturesAsTheRules()
+    {
+        QFETCH(QString, pictures);
+        StoreFixture store;
+        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), pictures}});
+        QString error;
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyData")), PictureTypesTo4(pictures));
+        store.db().exec(QStringLiteral("UPDATE BabyData SET 新图片=?"), {pictures});
+        QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyNewData")), PictureTypesTo5(pictures));
+    }
+
     // Only the rows an insert added get their picture types rewritten; staging
     // rows of every category leave with the move.
     void taobaoMovesRewriteOnlyAddedRows()

@@ -3,7 +3,6 @@
 #include "core/store/Database.h"
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
-#include "core/store/RowInserter.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreTransaction.h"
 #include "core/store/TableDefs.h"
@@ -212,6 +211,9 @@ struct CodedColumns
     const char16_t *saleType;  // 出售方式
     const char16_t *freight;   // 运费承担
     const char16_t *warehouse; // 放入仓库
+    // The two picture type digits 新图片 rewrites, in the order rewritten:
+    // the first pair, then the second.
+    char firstFrom, firstTo, thenFrom, thenTo;
 };
 
 const CodedColumns k5To4Codes = {
@@ -219,6 +221,7 @@ const CodedColumns k5To4Codes = {
     u"iif(出售方式=1,'b','a')",
     u"iif(运费承担=1,2,1)",
     u"iif(放入仓库=2,-2,0)",
+    '1', '0', '2', '1',
 };
 
 const CodedColumns k4To5Codes = {
@@ -226,9 +229,29 @@ const CodedColumns k4To5Codes = {
     u"iif(出售方式='b',1,2)",
     u"iif(运费承担=1,2,1)",
     u"iif(放入仓库=0,1,iif(放入仓库=-2,2,1))",
+    '1', '2', '0', '1',
 };
 
-QString taobaoInsert(const QString &target, const QString &source, const CodedColumns &codes,
+// 新图片 with its picture types rewritten by the server, as PictureTypesTo4
+// and PictureTypesTo5 do: the same two ordered replacements of every
+// leftmost non-overlapping match. A match is fixed by where it starts (a
+// name cannot hold ":"), so the server's regular expressions find the same
+// ones, and a greedy name part ("*" in place of "*?", no question mark for
+// the driver to take for a placeholder) ends at the same ":"; a position
+// digit is an ASCII digit there as here. NULL stays NULL.
+QString serverPictureRewrite(const CodedColumns &codes)
+{
+    const auto replace = [](const QString &text, char from, char to) -> QString {
+        return QStringLiteral("regexp_replace(") + text + QStringLiteral(",'([^;:]*:)") + QLatin1Char(from)
+            + QStringLiteral("(:[0-9]:)','\\1") + QLatin1Char(to) + QStringLiteral("\\2','g')");
+    };
+    return replace(replace(QStringLiteral("CAST(新图片 AS text)"), codes.firstFrom, codes.firstTo), codes.thenFrom,
+                   codes.thenTo);
+}
+
+// The INSERT ... SELECT between the two Taobao tables. On PostgreSQL it
+// rewrites the picture types of 新图片 too; on SQLite the caller does.
+QString taobaoInsert(DatabaseEngine engine, const QString &target, const QString &source, const CodedColumns &codes,
                      const QString &where)
 {
     QStringList targets, expressions;
@@ -243,6 +266,8 @@ QString taobaoInsert(const QString &target, const QString &source, const CodedCo
             expressions << QString::fromUtf16(codes.freight);
         else if (name == QStringLiteral("放入仓库"))
             expressions << QString::fromUtf16(codes.warehouse);
+        else if (name == QStringLiteral("新图片") && engine == DatabaseEngine::PostgreSQL)
+            expressions << serverPictureRewrite(codes);
         else
             expressions << name;
     }
@@ -258,38 +283,25 @@ qint64 largestKey(const Database &db, const QString &table, const QString &key)
 }
 
 // Rewrites the picture types in 新图片 of the staging rows whose key is above
-// afterKey. The rows are walked in key order a batch at a time and only rows whose text
-// changes are written: on SQLite by one prepared UPDATE per row, on
-// PostgreSQL, where every statement is a round trip to the server, by one
-// UPDATE per batch that pairs the rows with their keys and new texts sent as
-// two arrays. Throws StoreError with the engine's message; sqlText then holds
-// the statement that failed.
+// afterKey, on SQLite (the server rewrites them in the statement that moves
+// them). The rows are walked in key order a batch at a time and only rows
+// whose text changes are written, by one prepared UPDATE per row. Throws
+// StoreError with the engine's message; sqlText then holds the statement
+// that failed.
 void rewriteStagedPictureTypes(const Database &db, qint64 afterKey, QString (*rewrite)(const QString &),
                                QString &sqlText)
 {
-    // The key alone selects the rows: the run's fresh staging table has no
-    // statistics on the server, and a further test (of the category, say)
-    // makes it guess few rows and sort every row past the key per batch
-    // instead of walking its key index.
     const QString selectText = QStringLiteral("select ID,新图片 from BabyNewData where ID>? and 新图片 is not null "
                                               "and 新图片<>'' order by ID limit ")
         + QString::number(PictureRewriteBatchRows);
-    const bool server = db.engine() == DatabaseEngine::PostgreSQL;
-    const QString updateText = server
-        ? QStringLiteral("update BabyNewData as s set 新图片=u.pictures from unnest(?,?) as u(picture_key,pictures) "
-                         "where s.ID=u.picture_key")
-        : QStringLiteral("update BabyNewData set 新图片=? where ID=?");
-    QSqlDatabase connection = db.connection();
-    QSqlQuery update(connection);
+    const QString updateText = QStringLiteral("update BabyNewData set 新图片=? where ID=?");
+    QSqlQuery update(db.connection());
     bool updatePrepared = false;
-    QStringList keys;
-    QStringList texts;
-    keys.reserve(PictureRewriteBatchRows);
-    texts.reserve(PictureRewriteBatchRows);
+    QList<std::pair<qint64, QString>> changed;
+    changed.reserve(PictureRewriteBatchRows);
     qint64 lastKey = afterKey;
     for (;;) {
-        keys.clear();
-        texts.clear();
+        changed.clear();
         int rowsRead = 0;
         sqlText = selectText;
         {
@@ -299,32 +311,22 @@ void rewriteStagedPictureTypes(const Database &db, qint64 afterKey, QString (*re
                 lastKey = q.value(0).toLongLong();
                 const QString before = q.value(1).toString();
                 QString after = rewrite(before);
-                if (after != before) {
-                    keys << QString::number(lastKey);
-                    texts << std::move(after);
-                }
+                if (after != before)
+                    changed.append({lastKey, std::move(after)});
             }
         }
-        if (!keys.isEmpty()) {
+        if (!changed.isEmpty()) {
             sqlText = updateText;
-            if (server) {
-                db.execAsWritten(QStringLiteral("UPDATE \"BabyNewData\" AS s SET \"新图片\"=u.pictures FROM unnest(")
-                                 + RowInserter::textArrayLiteral(connection, keys, QStringLiteral("bigint"))
-                                 + QLatin1Char(',')
-                                 + RowInserter::textArrayLiteral(connection, texts, QStringLiteral("text"))
-                                 + QStringLiteral(") AS u(picture_key,pictures) WHERE s.\"ID\"=u.picture_key"));
-            } else {
-                if (!updatePrepared) {
-                    if (!update.prepare(db.statementText(sqlText)))
-                        throw StoreError(update.lastError().text());
-                    updatePrepared = true;
-                }
-                for (qsizetype i = 0; i < keys.size(); ++i) {
-                    update.addBindValue(texts.at(i));
-                    update.addBindValue(keys.at(i).toLongLong());
-                    if (!update.exec())
-                        throw StoreError(update.lastError().text());
-                }
+            if (!updatePrepared) {
+                if (!update.prepare(db.statementText(sqlText)))
+                    throw StoreError(update.lastError().text());
+                updatePrepared = true;
+            }
+            for (const auto &row : std::as_const(changed)) {
+                update.addBindValue(row.second);
+                update.addBindValue(row.first);
+                if (!update.exec())
+                    throw StoreError(update.lastError().text());
             }
         }
         if (rowsRead < PictureRewriteBatchRows)
@@ -444,13 +446,15 @@ bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QStrin
         StoreTransaction transaction(db);
         const QString in = QStringLiteral("cID in (") + list + QLatin1Char(')');
         // The rows that move get their 4.x picture types while still in the
-        // run's own staging table, so BabyData receives each row once, as it
-        // stays. Rows of other categories are rewritten too: the delete
-        // below takes them all the same.
-        rewriteStagedPictureTypes(db, std::numeric_limits<qint64>::min(), PictureTypesTo4, sqlText);
+        // run's own staging table (on a server, in the move itself), so
+        // BabyData receives each row once, as it stays. Rows of other
+        // categories are rewritten too: the delete below takes them all the
+        // same.
+        if (db.engine() == DatabaseEngine::SQLite)
+            rewriteStagedPictureTypes(db, std::numeric_limits<qint64>::min(), PictureTypesTo4, sqlText);
         // In staging order: the staging table is the run's own and has no
         // index that would hand its rows out in that order by itself.
-        sqlText = taobaoInsert(QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
+        sqlText = taobaoInsert(db.engine(), QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
                                in + QStringLiteral(" order by ID"));
         db.exec(sqlText);
         sqlText = QStringLiteral("delete from BabyNewData");
@@ -470,10 +474,12 @@ bool ConvertTaobao4To5(const Database &db, int categoryId, QString &errorText)
     QString sqlText;
     try {
         StoreTransaction transaction(db);
-        const qint64 lastBefore = largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID"));
-        db.exec(taobaoInsert(QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
-                                QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
-        rewriteStagedPictureTypes(db, lastBefore, PictureTypesTo5, sqlText);
+        const bool rewriteHere = db.engine() == DatabaseEngine::SQLite;
+        const qint64 lastBefore = rewriteHere ? largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID")) : 0;
+        db.exec(taobaoInsert(db.engine(), QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
+                             QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
+        if (rewriteHere)
+            rewriteStagedPictureTypes(db, lastBefore, PictureTypesTo5, sqlText);
         transaction.commit();
     } catch (const StoreError &e) {
         errorText = e.text();

@@ -36,16 +36,6 @@ qsizetype valueBytes(const QVariant &value)
     }
 }
 
-// A text as an element of an array literal: quoted, its backslashes and
-// quotes escaped.
-void appendArrayText(QString &array, const QString &text)
-{
-    QString element = text;
-    element.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    element.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    array += QLatin1Char('"') + element + QLatin1Char('"');
-}
-
 } // namespace
 
 RowInserter::RowInserter(const Database &db)
@@ -314,9 +304,13 @@ QString RowInserter::arrayLiteral(int column, int rowCount, ArrayType type) cons
         case ArrayType::Bytes:
             array += QStringLiteral("\"\\\\x") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('"');
             break;
-        default:
-            appendArrayText(array, value.toString());
+        default: {
+            QString element = value.toString();
+            element.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            element.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            array += QLatin1Char('"') + element + QLatin1Char('"');
             break;
+        }
         }
     }
     array += QLatin1Char('}');
@@ -325,26 +319,6 @@ QString RowInserter::arrayLiteral(int column, int rowCount, ArrayType type) cons
     static const char *const elementTypes[] = {"", "bigint", "double precision", "bytea", "text"};
     return QStringLiteral("CAST(") + m_connection.driver()->formatValue(field) + QStringLiteral(" AS ")
         + QLatin1String(elementTypes[int(type)]) + QStringLiteral("[])");
-}
-
-QString RowInserter::textArrayLiteral(const QSqlDatabase &connection, const QStringList &texts,
-                                      const QString &elementType)
-{
-    QString array;
-    array += QLatin1Char('{');
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            array += QLatin1Char(',');
-        if (texts.at(i).isNull())
-            array += QStringLiteral("NULL");
-        else
-            appendArrayText(array, texts.at(i));
-    }
-    array += QLatin1Char('}');
-    QSqlField field(QString(), QMetaType(QMetaType::QString));
-    field.setValue(array);
-    return QStringLiteral("CAST(") + connection.driver()->formatValue(field) + QStringLiteral(" AS ") + elementType
-        + QStringLiteral("[])");
 }
 
 bool RowInserter::commitEvery(QString &errorText)

@@ -53,11 +53,6 @@ public:
     // Rows gathered for one statement at most: a statement holds no more
     // values than a prepared one could bind (the server's limit is 65,535).
     static int rowsPerStatement(int columnCount);
-    // A PostgreSQL array of the texts as a literal of the connection's
-    // statements, cast to elementType[] ("text", "bigint"): a null text is a
-    // NULL element. Unnested on the server, it carries a batch of values in
-    // one statement.
-    static QString textArrayLiteral(const QSqlDatabase &connection, const QStringList &texts, const QString &elementType);
 
 private:
     bool commitOpen();
