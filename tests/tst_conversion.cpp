@@ -225,6 +225,34 @@ private slots:
         QCOMPARE(PictureTypesTo5(QStringLiteral("a:2:0:|;")), QStringLiteral("a:2:0:|;"));
     }
 
+    // The moves rewrite picture types as PictureTypesTo4 and PictureTypesTo5
+    // do, whichever engine rewrites them: texts where a match is easy to
+    // find in the wrong place or to miss.
+    void movesRewritePicturesAsTheRules_data()
+    {
+        QTest::addColumn<QString>("pictures");
+        QTest::newRow("runs of type digits") << "a:1:1:1:2:|;b:0:0:0:1:|;";
+        QTest::newRow("empty names") << "::1:0:|;:2:1:|;:0:2:";
+        QTest::newRow("separators inside") << "a;b:1:0:|;c;:2:2:|;d:1:0";
+        QTest::newRow("entries without separators") << "x:1:0:y:2:1:z:0:3:";
+        QTest::newRow("digits that are not ASCII") << "a:１:0:|;b:1:٣:|;c:2:0:|;";
+        QTest::newRow("line breaks and wide names") << "名称 一:2:0:|;\r\n行:1:1:|;";
+        QTest::newRow("pattern and template characters") << "(x)*[1].jpg:2:0:|;\\1$1:1:3:|;^a$:0:4:|;";
+        QTest::newRow("other types") << "a:3:0:|;b:9:1:|;c:1:9:|;";
+    }
+    void movesRewritePicturesAsTheRules()
+    {
+        QFETCH(QString, pictures);
+        StoreFixture store;
+        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), pictures}});
+        QString error;
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyData")), PictureTypesTo4(pictures));
+        store.db().exec(QStringLiteral("UPDATE BabyData SET 新图片=?"), {pictures});
+        QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyNewData")), PictureTypesTo5(pictures));
+    }
+
     // Only the rows an insert added get their picture types rewritten; staging
     // rows of every category leave with the move.
     void taobaoMovesRewriteOnlyAddedRows()
@@ -269,6 +297,60 @@ private slots:
 
         QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
         QCOMPARE(store.count(QStringLiteral("BabyNewData"), QStringLiteral("新图片 LIKE '%:1:0:|;'")), 3001);
+    }
+
+    // The rewrite at the edge of its batches, in both directions: a last row
+    // that fills a batch exactly or starts one of its own, rows it leaves
+    // alone (NULL, empty, types the layouts do not share) among those it
+    // writes, and names whose characters a batch must carry unchanged.
+    void pictureRewriteBatchEdges_data()
+    {
+        QTest::addColumn<int>("pictureRows");
+        QTest::newRow("one whole batch") << PictureRewriteBatchRows;
+        QTest::newRow("a batch and one row") << PictureRewriteBatchRows + 1;
+    }
+    void pictureRewriteBatchEdges()
+    {
+        QFETCH(int, pictureRows);
+        StoreFixture store;
+        const auto staged = [&](const QVariant &pictures) {
+            store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), pictures}});
+        };
+        const QString odd = QStringLiteral("a\"b\\c{d}'e f.jpg:1:0:|;g.jpg:2:1:|;");
+        QStringList taobao5 = {QStringLiteral("NULL"), QString(), odd};
+        QStringList taobao4 = {QStringLiteral("NULL"), QString(), QStringLiteral("a\"b\\c{d}'e f.jpg:0:0:|;g.jpg:1:1:|;")};
+        staged(QVariant());
+        staged(QStringLiteral(""));
+        staged(odd);
+        // Rows 2 to pictureRows - 1 of those with pictures; every third one
+        // keeps its type (row 2,000 among them when a row follows the batch).
+        const int bulk = pictureRows - 2;
+        store.db().exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+            "INSERT INTO BabyNewData(cID,新图片) SELECT 5, iif(i%3=0,'q.jpg:3:0:|;','p'||i||'.jpg:1:'||(i%5)||':|;') "
+            "FROM n").arg(bulk));
+        for (int i = 1; i <= bulk; ++i) {
+            taobao5 << (i % 3 == 0 ? QStringLiteral("q.jpg:3:0:|;") : QStringLiteral("p%1.jpg:1:%2:|;").arg(i).arg(i % 5));
+            taobao4 << (i % 3 == 0 ? QStringLiteral("q.jpg:3:0:|;") : QStringLiteral("p%1.jpg:0:%2:|;").arg(i).arg(i % 5));
+        }
+        // The last row with pictures, the first past a whole batch, and a NULL row after it.
+        staged(QStringLiteral("last.jpg:2:4:|;"));
+        staged(QVariant());
+        taobao5 << QStringLiteral("last.jpg:2:4:|;") << QStringLiteral("NULL");
+        taobao4 << QStringLiteral("last.jpg:1:4:|;") << QStringLiteral("NULL");
+
+        const auto pictures = [&](const QString &table) {
+            QSqlQuery q = store.db().exec(QStringLiteral("SELECT 新图片 FROM ") + table + QStringLiteral(" ORDER BY ID"));
+            QStringList values;
+            while (q.next())
+                values << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+            return values;
+        };
+        QString error;
+        QVERIFY2(ConvertTaobao5To4(store.db(), {5}, error), qPrintable(error));
+        QCOMPARE(pictures(QStringLiteral("BabyData")), taobao4);
+        QVERIFY2(ConvertTaobao4To5(store.db(), 5, error), qPrintable(error));
+        QCOMPARE(pictures(QStringLiteral("BabyNewData")), taobao5);
     }
 
     // Inside a caller's transaction (an import's step) a move and its
@@ -390,7 +472,7 @@ private slots:
     {
         StoreFixture store;
         QString error;
-        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}});
+        store.insert(QStringLiteral("BabyNewData"), {{QStringLiteral("cID"), 5}, {QStringLiteral("新图片"), QStringLiteral("a.jpg:1:0:|;")}});
         store.insert(QStringLiteral("BaseData"), {{QStringLiteral("cID"), 5}});
         QVERIFY(!ConvertToGeneral(store.db(), KindTaobao4, {}, error));
         QVERIFY(!error.isEmpty());
@@ -402,7 +484,7 @@ private slots:
         store.db().exec(QStringLiteral("ALTER TABLE BabyData DROP COLUMN 关联线下服务"));
         QVERIFY(!ConvertTaobao5To4(store.db(), {5}, error));
         QVERIFY(error.startsWith(QStringLiteral("insert into BabyData(宝贝名称,")));
-        QCOMPARE(store.count(QStringLiteral("BabyNewData")), 1);
+        QCOMPARE(store.column(QStringLiteral("SELECT 新图片 FROM BabyNewData")), QStringLiteral("a.jpg:1:0:|;"));
         QVERIFY(!ConvertTaobao4To5(store.db(), 5, error));
         QVERIFY(error.contains(QStringLiteral("关联线下服务")));
 

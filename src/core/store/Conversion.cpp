@@ -4,6 +4,7 @@
 #include "core/store/IdList.h"
 #include "core/store/Listings.h"
 #include "core/store/SqlDialect.h"
+#include "core/store/StoreTransaction.h"
 #include "core/store/TableDefs.h"
 #include "core/util/TextUtils.h"
 
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -209,6 +211,9 @@ struct CodedColumns
     const char16_t *saleType;  // 出售方式
     const char16_t *freight;   // 运费承担
     const char16_t *warehouse; // 放入仓库
+    // The two picture type digits 新图片 rewrites, in the order rewritten:
+    // the first pair, then the second.
+    char firstFrom, firstTo, thenFrom, thenTo;
 };
 
 const CodedColumns k5To4Codes = {
@@ -216,6 +221,7 @@ const CodedColumns k5To4Codes = {
     u"iif(出售方式=1,'b','a')",
     u"iif(运费承担=1,2,1)",
     u"iif(放入仓库=2,-2,0)",
+    '1', '0', '2', '1',
 };
 
 const CodedColumns k4To5Codes = {
@@ -223,9 +229,29 @@ const CodedColumns k4To5Codes = {
     u"iif(出售方式='b',1,2)",
     u"iif(运费承担=1,2,1)",
     u"iif(放入仓库=0,1,iif(放入仓库=-2,2,1))",
+    '1', '2', '0', '1',
 };
 
-QString taobaoInsert(const QString &target, const QString &source, const CodedColumns &codes,
+// 新图片 with its picture types rewritten by the server, as PictureTypesTo4
+// and PictureTypesTo5 do: the same two ordered replacements of every
+// leftmost non-overlapping match. A match is fixed by where it starts (a
+// name cannot hold ":"), so the server's regular expressions find the same
+// ones, and a greedy name part ("*" in place of "*?", no question mark for
+// the driver to take for a placeholder) ends at the same ":"; a position
+// digit is an ASCII digit there as here. NULL stays NULL.
+QString serverPictureRewrite(const CodedColumns &codes)
+{
+    const auto replace = [](const QString &text, char from, char to) -> QString {
+        return QStringLiteral("regexp_replace(") + text + QStringLiteral(",'([^;:]*:)") + QLatin1Char(from)
+            + QStringLiteral("(:[0-9]:)','\\1") + QLatin1Char(to) + QStringLiteral("\\2','g')");
+    };
+    return replace(replace(QStringLiteral("CAST(新图片 AS text)"), codes.firstFrom, codes.firstTo), codes.thenFrom,
+                   codes.thenTo);
+}
+
+// The INSERT ... SELECT between the two Taobao tables. On PostgreSQL it
+// rewrites the picture types of 新图片 too; on SQLite the caller does.
+QString taobaoInsert(DatabaseEngine engine, const QString &target, const QString &source, const CodedColumns &codes,
                      const QString &where)
 {
     QStringList targets, expressions;
@@ -240,6 +266,8 @@ QString taobaoInsert(const QString &target, const QString &source, const CodedCo
             expressions << QString::fromUtf16(codes.freight);
         else if (name == QStringLiteral("放入仓库"))
             expressions << QString::fromUtf16(codes.warehouse);
+        else if (name == QStringLiteral("新图片") && engine == DatabaseEngine::PostgreSQL)
+            expressions << serverPictureRewrite(codes);
         else
             expressions << name;
     }
@@ -254,72 +282,55 @@ qint64 largestKey(const Database &db, const QString &table, const QString &key)
         .toLongLong();
 }
 
-// Rows whose picture texts are read and written back at a time, so the
-// memory a rewrite holds does not grow with the table.
-constexpr int kPictureRewriteBatch = 2000;
-
-// Rewrites the picture types in 新图片 of the rows of table whose key is above
-// afterKey, i.e. the rows an insert has just added. The rows are walked in key
-// order a batch at a time; only rows whose text changes are written, all in
-// one transaction. Throws StoreError with the engine's message; sqlText then
-// holds the statement that failed.
-void rewritePictureTypes(const Database &db, const QString &table, qint64 afterKey,
-                         QString (*rewrite)(const QString &), QString &sqlText)
+// Rewrites the picture types in 新图片 of the staging rows whose key is above
+// afterKey, on SQLite (the server rewrites them in the statement that moves
+// them). The rows are walked in key order a batch at a time and only rows
+// whose text changes are written, by one prepared UPDATE per row. Throws
+// StoreError with the engine's message; sqlText then holds the statement
+// that failed.
+void rewriteStagedPictureTypes(const Database &db, qint64 afterKey, QString (*rewrite)(const QString &),
+                               QString &sqlText)
 {
-    const QString selectText = QStringLiteral("select ID,新图片 from ") + table
-        + QStringLiteral(" where ID>? and 新图片 is not null and 新图片<>'' order by ID limit ")
-        + QString::number(kPictureRewriteBatch);
-    const QString updateText = QStringLiteral("update ") + table + QStringLiteral(" set 新图片=? where ID=?");
-    QSqlDatabase connection = db.connection();
-    // Inside a caller's transaction (an import's step) the rows are the
-    // caller's to commit: a BEGIN of our own fails there on SQLite, but
-    // PostgreSQL only warns, and our COMMIT would end the caller's.
-    const QString inside = SqlDialect::insideTransactionStatement(db.engine());
-    const bool inTransaction = (inside.isEmpty() || !db.scalar(inside).toBool()) && connection.transaction();
-    try {
-        QList<std::pair<qint64, QString>> changed;
-        changed.reserve(kPictureRewriteBatch);
-        QSqlQuery update(connection);
-        bool updatePrepared = false;
-        qint64 lastKey = afterKey;
-        for (;;) {
-            changed.clear();
-            int rowsRead = 0;
-            sqlText = selectText;
-            {
-                QSqlQuery q = db.exec(sqlText, {lastKey});
-                while (q.next()) {
-                    ++rowsRead;
-                    lastKey = q.value(0).toLongLong();
-                    const QString before = q.value(1).toString();
-                    QString after = rewrite(before);
-                    if (after != before)
-                        changed.append({lastKey, std::move(after)});
-                }
+    const QString selectText = QStringLiteral("select ID,新图片 from BabyNewData where ID>? and 新图片 is not null "
+                                              "and 新图片<>'' order by ID limit ")
+        + QString::number(PictureRewriteBatchRows);
+    const QString updateText = QStringLiteral("update BabyNewData set 新图片=? where ID=?");
+    QSqlQuery update(db.connection());
+    bool updatePrepared = false;
+    QList<std::pair<qint64, QString>> changed;
+    changed.reserve(PictureRewriteBatchRows);
+    qint64 lastKey = afterKey;
+    for (;;) {
+        changed.clear();
+        int rowsRead = 0;
+        sqlText = selectText;
+        {
+            QSqlQuery q = db.exec(sqlText, {lastKey});
+            while (q.next()) {
+                ++rowsRead;
+                lastKey = q.value(0).toLongLong();
+                const QString before = q.value(1).toString();
+                QString after = rewrite(before);
+                if (after != before)
+                    changed.append({lastKey, std::move(after)});
             }
-            if (!changed.isEmpty()) {
-                sqlText = updateText;
-                if (!updatePrepared) {
-                    if (!update.prepare(db.statementText(sqlText)))
-                        throw StoreError(update.lastError().text());
-                    updatePrepared = true;
-                }
-                for (const auto &row : std::as_const(changed)) {
-                    update.addBindValue(row.second);
-                    update.addBindValue(row.first);
-                    if (!update.exec())
-                        throw StoreError(update.lastError().text());
-                }
-            }
-            if (rowsRead < kPictureRewriteBatch)
-                break;
         }
-        if (inTransaction && !connection.commit())
-            throw StoreError(connection.lastError().text());
-    } catch (...) {
-        if (inTransaction)
-            connection.rollback();
-        throw;
+        if (!changed.isEmpty()) {
+            sqlText = updateText;
+            if (!updatePrepared) {
+                if (!update.prepare(db.statementText(sqlText)))
+                    throw StoreError(update.lastError().text());
+                updatePrepared = true;
+            }
+            for (const auto &row : std::as_const(changed)) {
+                update.addBindValue(row.second);
+                update.addBindValue(row.first);
+                if (!update.exec())
+                    throw StoreError(update.lastError().text());
+            }
+        }
+        if (rowsRead < PictureRewriteBatchRows)
+            break;
     }
 }
 
@@ -428,17 +439,28 @@ bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QStrin
     if (!CheckedIdList(categoryIds, list, errorText))
         return false;
     // A failure here is reported by the statement that failed.
-    QString sqlText = QStringLiteral("select coalesce(max(ID),0) from BabyData");
+    QString sqlText;
     try {
-        const qint64 lastBefore = db.scalar(sqlText).toLongLong();
+        // One transaction (or the caller's): a failure leaves the staging
+        // rows and BabyData as they were, never half rewritten.
+        StoreTransaction transaction(db);
+        const QString in = QStringLiteral("cID in (") + list + QLatin1Char(')');
+        // The rows that move get their 4.x picture types while still in the
+        // run's own staging table (on a server, in the move itself), so
+        // BabyData receives each row once, as it stays. Rows of other
+        // categories are rewritten too: the delete below takes them all the
+        // same.
+        if (db.engine() == DatabaseEngine::SQLite)
+            rewriteStagedPictureTypes(db, std::numeric_limits<qint64>::min(), PictureTypesTo4, sqlText);
         // In staging order: the staging table is the run's own and has no
         // index that would hand its rows out in that order by itself.
-        sqlText = taobaoInsert(QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
-                               QStringLiteral("cID in (") + list + QStringLiteral(") order by ID"));
+        sqlText = taobaoInsert(db.engine(), QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
+                               in + QStringLiteral(" order by ID"));
         db.exec(sqlText);
         sqlText = QStringLiteral("delete from BabyNewData");
         db.exec(sqlText);
-        rewritePictureTypes(db, QStringLiteral("BabyData"), lastBefore, PictureTypesTo4, sqlText);
+        sqlText = QStringLiteral("commit");
+        transaction.commit();
     } catch (const StoreError &) {
         errorText = sqlText;
         return false;
@@ -451,10 +473,14 @@ bool ConvertTaobao4To5(const Database &db, int categoryId, QString &errorText)
     errorText.clear();
     QString sqlText;
     try {
-        const qint64 lastBefore = largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID"));
-        db.exec(taobaoInsert(QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
-                                QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
-        rewritePictureTypes(db, QStringLiteral("BabyNewData"), lastBefore, PictureTypesTo5, sqlText);
+        StoreTransaction transaction(db);
+        const bool rewriteHere = db.engine() == DatabaseEngine::SQLite;
+        const qint64 lastBefore = rewriteHere ? largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID")) : 0;
+        db.exec(taobaoInsert(db.engine(), QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
+                             QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
+        if (rewriteHere)
+            rewriteStagedPictureTypes(db, lastBefore, PictureTypesTo5, sqlText);
+        transaction.commit();
     } catch (const StoreError &e) {
         errorText = e.text();
         return false;
