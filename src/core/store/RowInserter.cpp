@@ -381,24 +381,12 @@ RowInserter::ArrayType RowInserter::arrayTypeOf(int column, int rowCount) const
         if (isNullValue(value))
             continue;
         ArrayType own = ArrayType::Text;
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
+        if (isWholeNumber(value))
             own = ArrayType::Integer;
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
+        else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
             own = ArrayType::Real;
-            break;
-        case QMetaType::QByteArray:
+        else if (value.typeId() == QMetaType::QByteArray)
             own = ArrayType::Bytes;
-            break;
-        default:
-            break;
-        }
         if (type == ArrayType::AllNull || (type == ArrayType::Integer && own == ArrayType::Real))
             type = own;
         else if (type != own && !(type == ArrayType::Real && own == ArrayType::Integer))
