@@ -44,6 +44,19 @@ bool isFiniteReal(const QVariant &value)
         && qIsFinite(value.toDouble());
 }
 
+// A whole number as it is, a fraction with the given digits (a QString
+// precision); false for any other value.
+bool appendNumber(QByteArray &data, const QVariant &value, int fractionDigits)
+{
+    if (isWholeNumber(value))
+        data += QByteArray::number(value.toLongLong());
+    else if (isFiniteReal(value))
+        data += QString::number(value.toDouble(), 'g', fractionDigits).toLatin1();
+    else
+        return false;
+    return true;
+}
+
 // About what a value adds to the statement the driver sends.
 qsizetype valueBytes(const QVariant &value)
 {
@@ -327,19 +340,11 @@ bool RowInserter::copyRows(int rowCount, QByteArray &data) const
             case CopyForm::Amount:
                 // A fraction reaches a numeric column through a double
                 // precision value, whose cast keeps 15 digits.
-                if (isWholeNumber(value))
-                    data += QByteArray::number(value.toLongLong());
-                else if (isFiniteReal(value))
-                    data += QString::number(value.toDouble(), 'g', 15).toLatin1();
-                else
+                if (!appendNumber(data, value, 15))
                     return false;
                 break;
             case CopyForm::Real:
-                if (isWholeNumber(value))
-                    data += QByteArray::number(value.toLongLong());
-                else if (isFiniteReal(value))
-                    data += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
-                else
+                if (!appendNumber(data, value, QLocale::FloatingPointShortest))
                     return false;
                 break;
             case CopyForm::Whole:
@@ -348,11 +353,9 @@ bool RowInserter::copyRows(int rowCount, QByteArray &data) const
                 data += QByteArray::number(value.toLongLong());
                 break;
             case CopyForm::AsGiven:
-                if (isWholeNumber(value))
-                    data += QByteArray::number(value.toLongLong());
-                else if (isFiniteReal(value))
-                    data += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
-                else if (value.typeId() == QMetaType::QByteArray)
+                if (appendNumber(data, value, QLocale::FloatingPointShortest))
+                    break;
+                if (value.typeId() == QMetaType::QByteArray)
                     PostgresCopy::appendBytes(data, value.toByteArray());
                 else if (value.typeId() == QMetaType::QString)
                     PostgresCopy::appendText(data, value.toString());
