@@ -473,6 +473,46 @@ private slots:
         }
     }
 
+    // Pictures an import holds back to store in batches: a later picture of
+    // the same name, in any letter case, replaces the earlier one; reads see
+    // them before they are stored; undoing an import takes away only the
+    // pictures it added, not the ones an earlier import stored.
+    void heldPicturesActAsStored()
+    {
+        if (!TestServer::wanted())
+            QSKIP("A data folder's store writes each picture at once.");
+        Shop shop(true);
+        QVERIFY(shop.ok());
+        writeBytes(input(QStringLiteral("held/one.tbi")), pictureBytes('x'));
+        writeBytes(input(QStringLiteral("held/two.tbi")), pictureBytes('y'));
+        QSqlDatabase connection = shop.db().connection();
+        QString error;
+        QVERIFY(connection.transaction());
+        {
+            std::unique_ptr<PictureStore> store = PictureStore::of(shop.db());
+            store->holdNewFiles();
+            QVERIFY2(store->putFile(QStringLiteral("Q.jpg"), input(QStringLiteral("held/one.tbi")), error),
+                     qPrintable(error));
+            QVERIFY2(store->putFile(QStringLiteral("q.jpg"), input(QStringLiteral("held/two.tbi")), error),
+                     qPrintable(error));
+            QByteArray bytes;
+            QVERIFY(store->readBytes(QStringLiteral("q.JPG"), bytes));
+            QCOMPARE(bytes, pictureBytes('y'));
+            QVERIFY2(store->flush(error), qPrintable(error));
+        }
+        QVERIFY(connection.commit());
+        QCOMPARE(shop.storedRows("StoredPicture"), 1);
+
+        QVERIFY2(shop.importFile(m_taobao, KindTaobao4, error), qPrintable(error));
+        QCOMPARE(shop.storedRows("StoredPicture"), 4);
+        QVERIFY2(shop.importFile(m_taobao, KindTaobao4, error), qPrintable(error));
+        bool nothingToUndo = true;
+        QVERIFY2(UndoLastImport(shop.db(), nothingToUndo, error), qPrintable(error));
+        QCOMPARE(shop.count(QStringLiteral("BabyData")), 2);
+        QCOMPARE(shop.storedRows("StoredPicture"), 4);
+        QVERIFY(PictureStore::of(shop.db())->contains(QStringLiteral("ta.jpg")));
+    }
+
     // A row the server refuses (no text of its may hold a NUL character)
     // fails the import with that row's own record, though it went in a
     // batch with later ones; the step rolls back whole and the store takes

@@ -37,13 +37,15 @@ public:
         QString error;
         if (!m_inserter.prepare(layout.table, layout.columns, error))
             throw CsvReadError(error);
+        m_pictures->holdNewFiles();
         m_descriptions->holdNewFiles();
     }
 
-    // Makes every row posted so far permanent, with the descriptions they name.
+    // Makes every row posted so far permanent, with the pictures and
+    // descriptions they name.
     bool commit(QString &errorText)
     {
-        if (!m_descriptions->flush(errorText))
+        if (!m_pictures->flush(errorText) || !m_descriptions->flush(errorText))
             return false;
         if (m_inserter.commit(errorText))
             return true;

@@ -239,11 +239,12 @@ const CodedColumns k4To5Codes = {
 // ones, and a greedy name part ("*" in place of "*?", no question mark for
 // the driver to take for a placeholder) ends at the same ":"; a position
 // digit is an ASCII digit there as here. NULL stays NULL.
-QString serverPictureRewrite(const CodedColumns &codes)
+QString serverPictureRewrite(DatabaseEngine engine, const CodedColumns &codes)
 {
-    const auto replace = [](const QString &text, char from, char to) -> QString {
-        return QStringLiteral("regexp_replace(") + text + QStringLiteral(",'([^;:]*:)") + QLatin1Char(from)
-            + QStringLiteral("(:[0-9]:)','\\1") + QLatin1Char(to) + QStringLiteral("\\2','g')");
+    const auto replace = [engine](const QString &text, char from, char to) -> QString {
+        return SqlDialect::replaceEveryMatch(engine, text,
+                                             QStringLiteral("([^;:]*:)") + QLatin1Char(from) + QStringLiteral("(:[0-9]:)"),
+                                             QStringLiteral("\\1") + QLatin1Char(to) + QStringLiteral("\\2"));
     };
     return replace(replace(QStringLiteral("CAST(新图片 AS text)"), codes.firstFrom, codes.firstTo), codes.thenFrom,
                    codes.thenTo);
@@ -267,7 +268,7 @@ QString taobaoInsert(DatabaseEngine engine, const QString &target, const QString
         else if (name == QStringLiteral("放入仓库"))
             expressions << QString::fromUtf16(codes.warehouse);
         else if (name == QStringLiteral("新图片") && engine == DatabaseEngine::PostgreSQL)
-            expressions << serverPictureRewrite(codes);
+            expressions << serverPictureRewrite(engine, codes);
         else
             expressions << name;
     }
@@ -396,13 +397,15 @@ bool ConvertToGeneral(const Database &db, DataKind kind, const QList<int> &categ
         const qint64 lastBefore = largestKey(db, QStringLiteral("BaseData"), QStringLiteral("bID"));
         db.exec(taobao ? insertSelect(db, u"BaseData", kBabyToBase, u"BabyData", in)
                           : insertSelect(db, u"BaseData", kPPToBase, u"PPData", in));
-        if (db.engine() == DatabaseEngine::PostgreSQL) {
-            // The server plans the pairing below from statistics: without
-            // any for the rows just added it pairs them row by row. Only the
-            // columns of the pairing: the statistics of the wide text columns
-            // would cost more than the pairing itself.
-            db.exec(QStringLiteral("ANALYZE BaseData(bID,TmpID,cID)"));
-            db.exec(QStringLiteral("ANALYZE ") + table + QLatin1Char('(') + key + QStringLiteral(",cID,bID)"));
+        // A server plans the pairing below from statistics: without any for
+        // the rows just added it pairs them row by row. Only the columns of
+        // the pairing: the statistics of the wide text columns would cost
+        // more than the pairing itself.
+        const QString baseStatistics = SqlDialect::analyzeColumnsStatement(
+            db.engine(), QStringLiteral("BaseData"), QStringLiteral("bID,TmpID,cID"));
+        if (!baseStatistics.isEmpty()) {
+            db.exec(baseStatistics);
+            db.exec(SqlDialect::analyzeColumnsStatement(db.engine(), table, key + QStringLiteral(",cID,bID")));
         }
         // TmpID values of both layouts overlap, and older general rows keep
         // theirs: pair only with the rows just built, in the same category.

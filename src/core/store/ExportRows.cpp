@@ -52,26 +52,22 @@ QHash<QString, QByteArray> readStoredDescriptions(const Database &db, const QSet
     if (cells.isEmpty())
         return found;
     // One array literal, no parameters: a prepared statement would cost
-    // the server a PREPARE and a DEALLOCATE besides the query itself. The
-    // cells hold no backslash (isStorePath).
+    // the server a PREPARE and a DEALLOCATE besides the query itself.
     QString array = QStringLiteral("{");
     for (const QString &cell : cells) {
-        QString element = cell;
-        element.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         if (array.size() > 1)
             array += QLatin1Char(',');
-        array += QLatin1Char('"') + element + QLatin1Char('"');
+        array += SqlDialect::arrayElement(cell);
     }
     array += QLatin1Char('}');
     QSqlField literal(QString(), QMetaType(QMetaType::QString));
     literal.setValue(array);
+    const QString paths =
+        SqlDialect::arrayValue(db.engine(), db.connection().driver()->formatValue(literal), QStringLiteral("text"));
     // Written for the server as it is: the store's statement text would
     // take "text[]" for a bracketed name.
     QSqlQuery q(db.connection());
-    if (!q.exec(QStringLiteral("SELECT asked.path, d.\"Bytes\" FROM unnest(CAST(")
-                + db.connection().driver()->formatValue(literal)
-                + QStringLiteral(" AS text[])) AS asked(path) JOIN \"StoredDescription\" d "
-                                 "ON d.\"Path\" = CAST(asked.path AS citext)")))
+    if (!q.exec(SqlDialect::storedDescriptionsStatement(db.engine(), paths)))
         throw StoreError(EngineMessage(q.lastError()));
     found.reserve(cells.size());
     while (q.next())
@@ -142,10 +138,11 @@ private:
         Database db;
         QString ignored;
         bool ok = OpenSecondConnection(QString(), m_serverUrl, db) && RunStoreCall(ignored, [&] {
-            db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
             QSqlField snapshot(QString(), QMetaType(QMetaType::QString));
             snapshot.setValue(m_snapshot);
-            db.exec(QStringLiteral("SET TRANSACTION SNAPSHOT ") + db.connection().driver()->formatValue(snapshot));
+            const QString literal = db.connection().driver()->formatValue(snapshot);
+            for (const QString &statement : SqlDialect::sharedSnapshotStatements(db.engine(), literal))
+                db.exec(statement);
         });
         while (ok) {
             QSet<QString> cells;
@@ -217,12 +214,12 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
                 m_ownTransaction = true;
                 if (!m_descriptionColumn.isEmpty() && !m_db.serverUrl().isEmpty()) {
                     // One snapshot for the whole transaction, which a read-ahead can share.
-                    m_db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+                    m_db.exec(SqlDialect::snapshotTransactionStatement(m_db.engine()));
                     m_sharedSnapshot = true;
                 }
             }
             const QString cursor = nextCursorName();
-            m_db.exec(QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + select);
+            m_db.exec(SqlDialect::declareCursorStatement(m_db.engine(), cursor, select));
             m_cursor = cursor;
             if (!fetchBatch())
                 throw StoreError(m_errorText);
@@ -230,7 +227,7 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
             // cannot see; a small export is not worth one.
             if (m_sharedSnapshot && m_batch.size() > kDescriptionsPerQuery
                 && m_batch.record().indexOf(m_descriptionColumn) >= 0) {
-                const QString snapshot = m_db.scalar(QStringLiteral("SELECT pg_export_snapshot()")).toString();
+                const QString snapshot = m_db.scalar(SqlDialect::exportSnapshotStatement(m_db.engine())).toString();
                 m_readAhead = std::make_unique<DescriptionReadAhead>(m_db.serverUrl(), snapshot);
                 requestDescriptions(m_batch);
                 if (!m_lastBatch) {
@@ -252,8 +249,7 @@ bool ExportRowReader::fetchInto(QSqlQuery &batch, bool &last)
 {
     batch = QSqlQuery(); // the last batch's rows go before the next arrive
     try {
-        batch = m_db.exec(QStringLiteral("FETCH FORWARD ") + QString::number(kRowsPerBatch)
-                          + QStringLiteral(" FROM ") + m_cursor);
+        batch = m_db.exec(SqlDialect::fetchCursorStatement(m_db.engine(), m_cursor, kRowsPerBatch));
     } catch (const StoreError &e) {
         m_errorText = e.text();
         return false;
@@ -384,7 +380,7 @@ void ExportRowReader::close()
     m_askedDescriptions.clear();
     if (!m_cursor.isEmpty()) {
         try {
-            m_db.exec(QStringLiteral("CLOSE ") + m_cursor);
+            m_db.exec(SqlDialect::closeCursorStatement(m_db.engine(), m_cursor));
         } catch (const StoreError &) {
             // A failed transaction took the cursor with it.
         }

@@ -12,7 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -180,6 +185,9 @@ private:
 
 // ---- rows of a server store --------------------------------------------
 
+// Pictures held back (an import copies several per listing) are stored a
+// batch at a time: one query for which of them are new, one statement that
+// writes them all.
 class PictureTable final : public PictureStore
 {
 public:
@@ -190,6 +198,7 @@ public:
         bool found = false;
         QString ignored;
         RunStoreCall(ignored, [&] {
+            storeHeld();
             found = m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredPicture\" WHERE \"Name\"=?"), {name})
                         .toLongLong()
                 > 0;
@@ -206,15 +215,33 @@ public:
                 errorText = QDir::toNativeSeparators(sourcePath);
             return false;
         }
-        return RunStoreCall(errorText, [&] {
-            if (!m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredPicture\" WHERE \"Name\"=?"), {name})
-                     .toLongLong())
-                CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + name));
-            m_db.exec(SqlDialect::insertOrReplace(m_db.engine(), QStringLiteral("\"StoredPicture\""),
-                                                  {QStringLiteral("\"Name\""), QStringLiteral("\"Bytes\"")},
-                                                  {QStringLiteral("\"Name\"")}, QStringLiteral("?,?")),
-                      {name, bytes});
-        });
+        if (!m_holdNewFiles) {
+            m_held.push_back({name, bytes});
+            return flush(errorText);
+        }
+        // Names match without regard to case, as the table's keys do; the
+        // later picture of a name replaces the earlier, as it would stored.
+        const QString key = name.toLower();
+        const auto it = m_heldIndex.constFind(key);
+        if (it != m_heldIndex.constEnd()) {
+            m_heldBytes -= m_held[*it].second.size();
+            m_held[*it].second = bytes;
+        } else {
+            m_heldIndex.insert(key, int(m_held.size()));
+            m_held.push_back({name, bytes});
+        }
+        m_heldBytes += bytes.size();
+        if (int(m_held.size()) >= kPicturesPerBatch || m_heldBytes >= kHeldBytes)
+            return flush(errorText);
+        return true;
+    }
+
+    void holdNewFiles() override { m_holdNewFiles = true; }
+
+    bool flush(QString &errorText) override
+    {
+        errorText.clear();
+        return RunStoreCall(errorText, [&] { storeHeld(); });
     }
 
     bool copyOut(const QString &name, const QString &destinationPath) const override
@@ -228,6 +255,7 @@ public:
         bool found = false;
         QString ignored;
         RunStoreCall(ignored, [&] {
+            storeHeld();
             QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Bytes\" FROM \"StoredPicture\" WHERE \"Name\"=?"), {name});
             found = q.next();
             if (found)
@@ -237,7 +265,62 @@ public:
     }
 
 private:
+    // Pictures a batch holds at most, by count and by bytes.
+    static constexpr int kPicturesPerBatch = 500;
+    static constexpr qint64 kHeldBytes = 16 * 1024 * 1024;
+
+    // Stores the pictures held back and forgets them, also when that fails;
+    // throws StoreError then.
+    void storeHeld() const
+    {
+        if (m_held.empty())
+            return;
+        const std::vector<std::pair<QString, QByteArray>> held = std::move(m_held);
+        m_held.clear();
+        m_heldIndex.clear();
+        m_heldBytes = 0;
+
+        const DatabaseEngine engine = m_db.engine();
+        QString names = QStringLiteral("{");
+        for (const auto &picture : held) {
+            if (names.size() > 1)
+                names += QLatin1Char(',');
+            names += SqlDialect::arrayElement(picture.first);
+        }
+        names += QLatin1Char('}');
+        // Names that are stored already: their files are no new ones.
+        QSet<QString> stored;
+        QSqlField literal(QString(), QMetaType(QMetaType::QString));
+        literal.setValue(names);
+        const QString array = SqlDialect::arrayValue(engine, m_db.connection().driver()->formatValue(literal),
+                                                     QStringLiteral("citext"));
+        // Written for the server as it is: the store's statement text would
+        // take "citext[]" for a bracketed name.
+        QSqlQuery q(m_db.connection());
+        if (!q.exec(QStringLiteral("SELECT \"Name\" FROM \"StoredPicture\" WHERE ")
+                    + SqlDialect::isAnyOf(engine, QStringLiteral("\"Name\""), array)))
+            throw StoreError(EngineMessage(q.lastError()));
+        while (q.next())
+            stored.insert(q.value(0).toString().toLower());
+        QVariantList values;
+        values.reserve(int(held.size()) * 2);
+        for (const auto &picture : held) {
+            if (!stored.contains(picture.first.toLower()))
+                CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + picture.first));
+            values << picture.first << picture.second;
+        }
+        m_db.exec(SqlDialect::insertOrReplaceRows(engine, QStringLiteral("\"StoredPicture\""),
+                                                  {QStringLiteral("\"Name\""), QStringLiteral("\"Bytes\"")},
+                                                  {QStringLiteral("\"Name\"")}, QStringLiteral("?,?"),
+                                                  int(held.size())),
+                  values);
+    }
+
     const Database &m_db;
+    bool m_holdNewFiles = false;
+    mutable std::vector<std::pair<QString, QByteArray>> m_held;
+    mutable QHash<QString, int> m_heldIndex; // lower-case name -> index in m_held
+    mutable qint64 m_heldBytes = 0;
 };
 
 // New descriptions held back (an import writes one per listing) are
@@ -442,6 +525,16 @@ bool PictureStore::readShown(const QString &name, QByteArray &bytes) const
             return true;
     }
     return false;
+}
+
+void PictureStore::holdNewFiles()
+{
+}
+
+bool PictureStore::flush(QString &errorText)
+{
+    errorText.clear();
+    return true;
 }
 
 std::unique_ptr<DescriptionFileStore> DescriptionFileStore::of(const Database &db)

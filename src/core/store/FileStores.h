@@ -43,6 +43,13 @@ public:
     virtual bool copyOut(const QString &name, const QString &destinationPath) const = 0;
     // The picture's bytes; false when there is no such picture.
     virtual bool readBytes(const QString &name, QByteArray &bytes) const = 0;
+    // Lets putFile hold pictures back and store them in batches (a server
+    // store does; a folder writes each at once). flush() stores them; the
+    // caller flushes before the transaction they belong to commits. Pictures
+    // still held back when the store goes away are dropped. Every other call
+    // of this store stores them first, so it sees them.
+    virtual void holdNewFiles();
+    virtual bool flush(QString &errorText);
 
     // The bytes that show a picture named in a listing cell: name.jpg, else
     // name.gif, else the name itself (a name that carries its extension).

@@ -1,6 +1,7 @@
 #include "core/store/GroupedGridModel.h"
 
 #include "core/store/Database.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/SqlGridModel.h"
 
 #include <QSqlQuery>
@@ -59,10 +60,9 @@ void GroupedGridModel::loadGroups()
 
 QString GroupedGridModel::groupCondition() const
 {
-    // Equal or both empty: SQLite's IS; a server says it in words.
+    // Equal or both empty.
     return QStringLiteral(" AND ") + SqlGridModel::quoteName(m_rows.columns().at(m_groupColumn))
-        + (m_db.engine() == DatabaseEngine::SQLite ? QStringLiteral(" IS ?")
-                                                   : QStringLiteral(" IS NOT DISTINCT FROM ?"));
+        + SqlDialect::sameValueOrBothNull(m_db.engine());
 }
 
 bool GroupedGridModel::isGroupItem(const QModelIndex &item) const

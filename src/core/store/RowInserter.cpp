@@ -156,8 +156,8 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
     m_copy.reset();
     if (m_batched) {
         m_copy = std::make_unique<PostgresCopy>(m_connection);
-        m_copyStatement = SqlDialect::statementText(m_engine, QStringLiteral("COPY ") + table + QStringLiteral(" (")
-                                                                  + list + QStringLiteral(") FROM STDIN"));
+        m_copyStatement =
+            SqlDialect::statementText(m_engine, SqlDialect::copyFromClientStatement(m_engine, table, list));
     }
     if (!m_batched && !m_insert.prepare(m_head + QStringLiteral("VALUES ") + m_rowMarks)) {
         errorText = EngineMessage(m_insert.lastError(), false);
@@ -272,9 +272,9 @@ bool RowInserter::sendRows(int rowCount, QString &errorText)
     }
     QString text = m_head + QStringLiteral("SELECT ") + select;
     if (!names.isEmpty())
-        text += QStringLiteral(" FROM unnest(") + arrays + QStringLiteral(") AS u(") + names + QLatin1Char(')');
+        text += QStringLiteral(" FROM ") + SqlDialect::rowsOfArraysSource(m_engine, arrays, names);
     else
-        text += QStringLiteral(" FROM generate_series(1,") + QString::number(rowCount) + QLatin1Char(')');
+        text += QStringLiteral(" FROM ") + SqlDialect::rowCountSource(m_engine, rowCount);
     return execText(text, errorText);
 }
 
@@ -420,21 +420,17 @@ QString RowInserter::arrayLiteral(int column, int rowCount, ArrayType type) cons
         case ArrayType::Bytes:
             array += QStringLiteral("\"\\\\x") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('"');
             break;
-        default: {
-            QString element = value.toString();
-            element.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-            element.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-            array += QLatin1Char('"') + element + QLatin1Char('"');
+        default:
+            array += SqlDialect::arrayElement(value.toString());
             break;
-        }
         }
     }
     array += QLatin1Char('}');
     QSqlField field(QString(), QMetaType(QMetaType::QString));
     field.setValue(array);
     static const char *const elementTypes[] = {"", "bigint", "double precision", "bytea", "text"};
-    return QStringLiteral("CAST(") + m_connection.driver()->formatValue(field) + QStringLiteral(" AS ")
-        + QLatin1String(elementTypes[int(type)]) + QStringLiteral("[])");
+    return SqlDialect::arrayValue(m_engine, m_connection.driver()->formatValue(field),
+                                  QLatin1String(elementTypes[int(type)]));
 }
 
 bool RowInserter::commitEvery(QString &errorText)

@@ -446,8 +446,16 @@ QString storeLockStatement(DatabaseEngine engine, bool lock)
 QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStringList &columns,
                         const QStringList &keyColumns, const QString &values)
 {
-    const QString insert = QStringLiteral("INTO ") + table + QLatin1Char('(') + columns.join(QStringLiteral(", "))
-        + QStringLiteral(") VALUES(") + values + QLatin1Char(')');
+    return insertOrReplaceRows(engine, table, columns, keyColumns, values, 1);
+}
+
+QString insertOrReplaceRows(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                            const QStringList &keyColumns, const QString &rowValues, int rows)
+{
+    QString insert = QStringLiteral("INTO ") + table + QLatin1Char('(') + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES");
+    for (int row = 0; row < rows; ++row)
+        insert += (row > 0 ? QStringLiteral(",(") : QStringLiteral("(")) + rowValues + QLatin1Char(')');
     if (engine == DatabaseEngine::SQLite)
         return QStringLiteral("INSERT OR REPLACE ") + insert;
     QStringList updates;
@@ -550,6 +558,121 @@ QString runRecordLockStatement(DatabaseEngine engine)
     if (engine == DatabaseEngine::SQLite)
         return QString();
     return QStringLiteral("SELECT pg_advisory_xact_lock(1179472715, 3)");
+}
+
+QString declareCursorStatement(DatabaseEngine engine, const QString &cursor, const QString &select)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + select;
+}
+
+QString fetchCursorStatement(DatabaseEngine engine, const QString &cursor, int rows)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("FETCH FORWARD ") + QString::number(rows) + QStringLiteral(" FROM ") + cursor;
+}
+
+QString closeCursorStatement(DatabaseEngine engine, const QString &cursor)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("CLOSE ") + cursor;
+}
+
+QString snapshotTransactionStatement(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+}
+
+QString exportSnapshotStatement(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("SELECT pg_export_snapshot()");
+}
+
+QStringList sharedSnapshotStatements(DatabaseEngine engine, const QString &snapshotLiteral)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return {};
+    return {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
+            QStringLiteral("SET TRANSACTION SNAPSHOT ") + snapshotLiteral};
+}
+
+QString arrayElement(const QString &text)
+{
+    QString element = text;
+    element.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    element.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + element + QLatin1Char('"');
+}
+
+QString arrayValue(DatabaseEngine engine, const QString &literal, const QString &elementType)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("CAST(") + literal + QStringLiteral(" AS ") + elementType + QStringLiteral("[])");
+}
+
+QString isAnyOf(DatabaseEngine engine, const QString &expression, const QString &array)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return expression + QStringLiteral(" = ANY(") + array + QLatin1Char(')');
+}
+
+QString storedDescriptionsStatement(DatabaseEngine engine, const QString &paths)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("SELECT asked.path, d.\"Bytes\" FROM unnest(") + paths
+        + QStringLiteral(") AS asked(path) JOIN \"StoredDescription\" d ON d.\"Path\" = CAST(asked.path AS citext)");
+}
+
+QString rowsOfArraysSource(DatabaseEngine engine, const QString &arrays, const QString &names)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("unnest(") + arrays + QStringLiteral(") AS u(") + names + QLatin1Char(')');
+}
+
+QString rowCountSource(DatabaseEngine engine, int rows)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("generate_series(1,") + QString::number(rows) + QLatin1Char(')');
+}
+
+QString copyFromClientStatement(DatabaseEngine engine, const QString &table, const QString &columns)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns + QStringLiteral(") FROM STDIN");
+}
+
+QString sameValueOrBothNull(DatabaseEngine engine)
+{
+    return engine == DatabaseEngine::SQLite ? QStringLiteral(" IS ?") : QStringLiteral(" IS NOT DISTINCT FROM ?");
+}
+
+QString analyzeColumnsStatement(DatabaseEngine engine, const QString &table, const QString &columns)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("ANALYZE ") + table + QLatin1Char('(') + columns + QLatin1Char(')');
+}
+
+QString replaceEveryMatch(DatabaseEngine engine, const QString &text, const QString &pattern,
+                          const QString &replacement)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return QString();
+    return QStringLiteral("regexp_replace(") + text + QStringLiteral(",'") + pattern + QStringLiteral("','")
+        + replacement + QStringLiteral("','g')");
 }
 
 } // namespace SqlDialect

@@ -12,7 +12,9 @@ enum class DatabaseEngine { SQLite, PostgreSQL };
 // Every difference between the two engines lives here. The store's own
 // statements are written once, in the SQLite form (unquoted or bracketed
 // names in any letter case, iif(), "||"); statementText() gives the form the
-// engine runs. Nothing else in the store asks which engine it talks to.
+// engine runs. Elsewhere the store asks which engine it talks to only for
+// what to do (files in folders or in tables, a lock file or a server lock),
+// never for how a statement is written.
 namespace SqlDialect {
 
 // The statement as the engine runs it. SQLite: unchanged. PostgreSQL: every
@@ -65,6 +67,10 @@ QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStri
                         const QStringList &keyColumns, const QString &values);
 QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStringList &columns,
                        const QStringList &keyColumns, const QString &values);
+// insertOrReplace of several rows in one statement, rowValues the text of
+// each row inside its VALUES( ). The rows' keys must differ.
+QString insertOrReplaceRows(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                            const QStringList &keyColumns, const QString &rowValues, int rows);
 
 // A query whose one value is true when the connection is inside a
 // transaction a caller began; empty on SQLite, where beginning a second one
@@ -111,5 +117,63 @@ QString changeNoticeStatement(DatabaseEngine engine);
 // Takes the lock under which a run writes its record, until its
 // transaction ends (PostgreSQL only; empty on SQLite, whose runs take turns).
 QString runRecordLockStatement(DatabaseEngine engine);
+
+// Reading a big result a batch at a time, with the engine producing rows as
+// they are fetched: a cursor of the open transaction on PostgreSQL. SQLite
+// steps through a result as it is read and needs none (empty there).
+QString declareCursorStatement(DatabaseEngine engine, const QString &cursor, const QString &select);
+QString fetchCursorStatement(DatabaseEngine engine, const QString &cursor, int rows);
+QString closeCursorStatement(DatabaseEngine engine, const QString &cursor);
+
+// One view of the store for a whole transaction, which another connection
+// can share: the statement that asks for it (first in the transaction), the
+// query whose one value names it, and the statements that begin another
+// connection's read-only transaction on it (snapshotLiteral: that name as a
+// quoted literal). PostgreSQL only; empty on SQLite.
+QString snapshotTransactionStatement(DatabaseEngine engine);
+QString exportSnapshotStatement(DatabaseEngine engine);
+QStringList sharedSnapshotStatements(DatabaseEngine engine, const QString &snapshotLiteral);
+
+// An element of an array literal ("{a,b}"): the text in double quotes, its
+// backslashes and double quotes escaped.
+QString arrayElement(const QString &text);
+// An array-literal text (a quoted literal of "{...}") as an array value of
+// the element type ("bigint", "text", ...). PostgreSQL only. A statement
+// holding one is sent as written: statementText would take "text[]" for a
+// bracketed name.
+QString arrayValue(DatabaseEngine engine, const QString &literal, const QString &elementType);
+
+// A condition that holds when the expression equals an element of an
+// array value (arrayValue). PostgreSQL only.
+QString isAnyOf(DatabaseEngine engine, const QString &expression, const QString &array);
+
+// A query whose rows are the path and bytes of the stored description files
+// (fileStoreStatements) among the paths of a text array value (arrayValue).
+// PostgreSQL only: a file store reads the desc/ folder instead.
+QString storedDescriptionsStatement(DatabaseEngine engine, const QString &paths);
+
+// Rows made of array values (arrayValue), one column each, as the FROM
+// source of an INSERT ... SELECT: names are the columns' names in it
+// ("c0,c1"). rowCountSource: as many rows without columns. PostgreSQL only.
+QString rowsOfArraysSource(DatabaseEngine engine, const QString &arrays, const QString &names);
+QString rowCountSource(DatabaseEngine engine, int rows);
+
+// The statement that takes rows in the engine's text copy format from the
+// client into these columns (a quoted list) of the table. PostgreSQL only.
+QString copyFromClientStatement(DatabaseEngine engine, const QString &table, const QString &columns);
+
+// The comparison that holds when a column equals the value bound to the
+// placeholder it ends with, or both are NULL: " IS ?" on SQLite.
+QString sameValueOrBothNull(DatabaseEngine engine);
+
+// Fresh statistics on some columns of a table, for the planner of the
+// statements that follow. PostgreSQL only: SQLite plans these without.
+QString analyzeColumnsStatement(DatabaseEngine engine, const QString &table, const QString &columns);
+
+// text with every leftmost non-overlapping match of the regular expression
+// replaced (\1 in the replacement: the first group). The pattern and
+// replacement hold no single quote. PostgreSQL only.
+QString replaceEveryMatch(DatabaseEngine engine, const QString &text, const QString &pattern,
+                          const QString &replacement);
 
 } // namespace SqlDialect

@@ -1,6 +1,7 @@
 #include "core/store/StoreMigration.h"
 
 #include "core/store/Database.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/DescriptionEdits.h"
 #include "core/store/ImportRun.h"
 #include "core/store/RowInserter.h"
@@ -409,7 +410,7 @@ bool MigrateFromServer(const Database &source, const Database &target, ProgressS
     QStringList written;
     const bool copied = RunStoreCall(errorText, [&] {
         // Every read below sees the store as it was when the first one ran.
-        source.execAsWritten(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        source.execAsWritten(SqlDialect::snapshotTransactionStatement(source.engine()));
         const QList<CopiedTable> tables = tablesToCopy(source);
         clearStartUpRows(target, tables);
         for (const CopiedTable &table : tables) {
