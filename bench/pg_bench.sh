@@ -26,6 +26,13 @@
 # each category, against the floor `psql \copy (SELECT ...) TO STDOUT` of the
 # same rows piped through iconv to UTF-16LE plus a binary \copy of the bytes
 # of their description rows.
+#
+# PG_BENCH_PICTURES=1 runs both with pictures (the script's SIZES then best
+# 20000 alone): the import files name five 2 KB pictures per Taobao row and
+# two per Paipai row, the export rows two of 20 KB each. The import floor
+# then also copies the picture bytes as (name, bytes) rows; the export floor
+# also writes the bytes of the store's pictures out of a binary \copy into
+# as many files of 20 KB in the target folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build-bench}")
@@ -33,6 +40,7 @@ pairs=${2:-3}
 sizes=${3:-20000 100000}
 kinds=${4-tb4}
 formats=${5-tb4 general}
+with_pictures=${PG_BENCH_PICTURES:-0}
 cli="$build/src/ferrymark-cli"
 gen_import="$build/bench/bench_import_data"
 gen_export="$build/bench/bench_export_data"
@@ -78,9 +86,11 @@ import_once() { # base kind: prints "seconds peakKB"
     fresh_db shop
     rm -rf "$work/data"
     "$cli" --data-dir "$work/data" --database "$(url shop)" init >/dev/null
+    local pictures=(--no-pictures)
+    [ "$with_pictures" = 1 ] && pictures=(--pictures "$1")
     /usr/bin/time -f '%e %M' -o "$work/t" \
         "$cli" --data-dir "$work/data" --database "$(url shop)" import "$1.csv" --kind "$(cli_kind "$2")" \
-        --no-pictures >/dev/null
+        "${pictures[@]}" >/dev/null
     cat "$work/t"
 }
 
@@ -103,16 +113,24 @@ report_pairs() {
 # own bytes inside its time).
 desc_rows() { # base
     od -An -v -tx1 -w4096 "$1.desc" | tr -d ' ' | awk '{printf "desc/d%06d.htm\t\\\\x%s\n", NR, $0}' > "$1.desc.tsv"
+    : > "$1.pictures.tsv"
+    if [ "$with_pictures" = 1 ]; then
+        # shellcheck disable=SC2016 # perl's own variables
+        find "$1" -type f -print0 | perl -0 -ne 'chomp; open(my $f, "<:raw", $_) or die; local $/;
+            my $b = <$f>; my ($n) = m{([^/]+)$}; print "$n\t\\\\x", unpack("H*", $b), "\n"' > "$1.pictures.tsv"
+    fi
 }
 
 import_floor_once() { # base: prints "seconds"
     local columns
     columns=$(head -n 1 "$1.tsv" | awk -F'\t' '{for (i = 1; i <= NF; i++) printf "%sc%d text", (i > 1 ? "," : ""), i}')
     fresh_db floor
-    psql -q -d floor -c "CREATE TABLE t($columns)" -c "CREATE TABLE d(path text, bytes bytea)" >/dev/null
+    psql -q -d floor -c "CREATE TABLE t($columns)" -c "CREATE TABLE d(path text, bytes bytea)" \
+        -c "CREATE TABLE p(name text, bytes bytea)" >/dev/null
     /usr/bin/time -f '%e' -o "$work/t" bash -c '
         tail -n +2 "$1.tsv" | psql -q -d floor -c "\copy t FROM STDIN WITH (FORMAT csv, DELIMITER E'"'"'\t'"'"', QUOTE E'"'"'\b'"'"')" &&
-        psql -q -d floor -c "\copy d FROM '"'"'$1.desc.tsv'"'"'"' _ "$1"
+        psql -q -d floor -c "\copy d FROM '"'"'$1.desc.tsv'"'"'" &&
+        psql -q -d floor -c "\copy p FROM '"'"'$1.pictures.tsv'"'"'"' _ "$1"
     cat "$work/t"
 }
 
@@ -120,7 +138,9 @@ echo "# import (medians of $pairs alternating pairs)"
 printf '%-7s %7s %9s %9s %10s %7s %9s\n' kind rows import_s floor_s rows/s ratio peak_MB
 for rows in $sizes; do
     for kind in $kinds; do
-        base=$("$gen_import" "$work/files" "$kind" "$rows")
+        picture_option=()
+        [ "$with_pictures" = 1 ] && picture_option=(--pictures)
+        base=$("$gen_import" "$work/files" "$kind" "$rows" "${picture_option[@]}")
         base=${base%.csv}
         desc_rows "$base"
         import_once "$base" "$kind" >/dev/null
@@ -146,7 +166,12 @@ echo "# export (medians of $pairs alternating pairs)"
 # reads them on the server (the same machine), as migrate --to would leave
 # them but in minutes less at 100,000 rows.
 # shellcheck disable=SC2086 # one argument per size
-"$gen_export" --pictures 0 "$work/data" $sizes > "$work/categories"
+export_pictures=0
+if [ "$with_pictures" = 1 ]; then
+    for size in $sizes; do export_pictures=$((export_pictures + size)); done
+fi
+# shellcheck disable=SC2086 # one argument per size
+"$gen_export" --pictures "$export_pictures" "$work/data" $sizes > "$work/categories"
 "$cli" --data-dir "$work/data" categories > /dev/null # description paths made relative
 fresh_db shop
 "$cli" --data-dir "$work/server-data" --database "$(url shop)" init > /dev/null
@@ -158,33 +183,43 @@ for table in Category BaseData BabyData; do
 done
 psql -q -d shop -c "INSERT INTO \"StoredDescription\"(\"Path\", \"Bytes\")
     SELECT 'desc/' || f, pg_read_binary_file('$work/data/desc/' || f) FROM pg_ls_dir('$work/data/desc') AS f" \
+    -c "INSERT INTO \"StoredPicture\"(\"Name\", \"Bytes\")
+    SELECT f, pg_read_binary_file('$work/data/images/' || f) FROM pg_ls_dir('$work/data/images') AS f" \
     -c "ANALYZE" >/dev/null
 echo "export store on the server ($(psql -At -d shop -c 'SELECT count(*) FROM "BaseData"') listings," \
     "$(psql -At -d shop -c 'SELECT count(*) FROM "StoredDescription"') descriptions):" \
     "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {printf "%.1f", e - s}') s"
 printf '%-8s %7s %9s %9s %10s %7s %8s\n' format rows export_s floor_s rows/s ratio peak_MB
 store=(--data-dir "$work/server-data" --database "$(url shop)")
+export_option=(--no-pictures)
+[ "$with_pictures" = 1 ] && export_option=()
 while read -r cid rows; do
     for fmt in $formats; do
         out="$work/out/$fmt-$rows.csv"
         # One run first: fills a layout table from the general rows once.
-        "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" --no-pictures --if-exists overwrite >/dev/null
+        "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" "${export_option[@]}" --if-exists overwrite >/dev/null
         table=$(table_of "$fmt")
         desc=$(desc_of "$fmt")
         : > "$work/e"; : > "$work/f"; : > "$work/r"; : > "$work/m"
         for ((i = 0; i < pairs; i++)); do
             rm -rf "$work/out"
             /usr/bin/time -f '%e %M' -o "$work/t" \
-                "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" --no-pictures >/dev/null
+                "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" "${export_option[@]}" >/dev/null
             read -r e m < "$work/t"
-            # The floor: the same rows as text in UTF-16, and the bytes of
-            # their description rows.
+            # The floor: the same rows as text in UTF-16, the bytes of their
+            # description rows, and with pictures the pictures as files.
+            rm -rf "$work/floor-pictures"
             /usr/bin/time -f '%e' -o "$work/t" bash -c '
                 psql -q -d shop -c "\copy (SELECT * FROM \"$1\" WHERE \"cID\"=$2) TO STDOUT" \
                     | iconv -f UTF-8 -t UTF-16LE > "$3"
                 psql -q -d shop -c "\copy (SELECT d.\"Bytes\" FROM \"$1\" t JOIN \"StoredDescription\" d
-                    ON d.\"Path\" = t.\"$4\" WHERE t.\"cID\"=$2) TO STDOUT WITH (FORMAT binary)" > /dev/null' \
-                _ "$table" "$cid" "$work/floor.csv" "$desc"
+                    ON d.\"Path\" = t.\"$4\" WHERE t.\"cID\"=$2) TO STDOUT WITH (FORMAT binary)" > /dev/null
+                if [ "$5" = 1 ]; then
+                    mkdir -p "$6"
+                    psql -q -d shop -c "\copy (SELECT \"Bytes\" FROM \"StoredPicture\") TO STDOUT WITH (FORMAT binary)" \
+                        | split -b 20480 -a 6 - "$6/p"
+                fi' \
+                _ "$table" "$cid" "$work/floor.csv" "$desc" "$with_pictures" "$work/floor-pictures"
             read -r f < "$work/t"
             record_pair "$e" "$f" "$m"
         done

@@ -265,12 +265,14 @@ public:
     }
 
 private:
-    // Pictures a batch holds at most, by count and by bytes.
+    // Pictures a batch holds in memory at most, by count and by bytes.
     static constexpr int kPicturesPerBatch = 500;
-    static constexpr qint64 kHeldBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kHeldBytes = 4 * 1024 * 1024;
 
     // Stores the pictures held back and forgets them, also when that fails;
-    // throws StoreError then.
+    // throws StoreError then. A batch goes by COPY into a temporary table of
+    // the session and from there into the store in one statement, which also
+    // takes a picture another client stored meanwhile.
     void storeHeld() const
     {
         if (m_held.empty())
@@ -281,6 +283,37 @@ private:
         m_heldBytes = 0;
 
         const DatabaseEngine engine = m_db.engine();
+        const QStringList columns = {QStringLiteral("\"Name\""), QStringLiteral("\"Bytes\"")};
+        const QStringList key = {QStringLiteral("\"Name\"")};
+        noteNewFiles(held);
+        if (held.size() == 1) {
+            m_db.exec(SqlDialect::insertOrReplace(engine, kPictureTable, columns, key, QStringLiteral("?,?")),
+                      {held.front().first, held.front().second});
+            return;
+        }
+        m_db.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + kBatchTable
+                  + QStringLiteral("(\"Name\" citext, \"Bytes\" bytea)"));
+        QString error;
+        RowInserter batch(m_db);
+        if (!batch.prepare(kBatchTable, {QStringLiteral("Name"), QStringLiteral("Bytes")}, error,
+                           RowInserter::ColumnNames::Quoted, RowInserter::Transactions::CallersOnly))
+            throw StoreError(error);
+        for (const auto &picture : held) {
+            if (!batch.insert({picture.first, picture.second}, error))
+                throw StoreError(error);
+        }
+        if (!batch.flush(error))
+            throw StoreError(error);
+        m_db.exec(SqlDialect::insertOrReplaceSelect(engine, kPictureTable, columns, key,
+                                                    QStringLiteral("SELECT \"Name\", \"Bytes\" FROM ") + kBatchTable));
+        m_db.exec(QStringLiteral("DELETE FROM ") + kBatchTable);
+    }
+
+    // Notes the files of the pictures not stored yet as new ones (an undo
+    // takes them away again).
+    void noteNewFiles(const std::vector<std::pair<QString, QByteArray>> &held) const
+    {
+        const DatabaseEngine engine = m_db.engine();
         QString names = QStringLiteral("{");
         for (const auto &picture : held) {
             if (names.size() > 1)
@@ -288,8 +321,6 @@ private:
             names += SqlDialect::arrayElement(picture.first);
         }
         names += QLatin1Char('}');
-        // Names that are stored already: their files are no new ones.
-        QSet<QString> stored;
         QSqlField literal(QString(), QMetaType(QMetaType::QString));
         literal.setValue(names);
         const QString array = SqlDialect::arrayValue(engine, m_db.connection().driver()->formatValue(literal),
@@ -297,24 +328,20 @@ private:
         // Written for the server as it is: the store's statement text would
         // take "citext[]" for a bracketed name.
         QSqlQuery q(m_db.connection());
-        if (!q.exec(QStringLiteral("SELECT \"Name\" FROM \"StoredPicture\" WHERE ")
+        if (!q.exec(QStringLiteral("SELECT \"Name\" FROM ") + kPictureTable + QStringLiteral(" WHERE ")
                     + SqlDialect::isAnyOf(engine, QStringLiteral("\"Name\""), array)))
             throw StoreError(EngineMessage(q.lastError()));
+        QSet<QString> stored;
         while (q.next())
             stored.insert(q.value(0).toString().toLower());
-        QVariantList values;
-        values.reserve(int(held.size()) * 2);
         for (const auto &picture : held) {
             if (!stored.contains(picture.first.toLower()))
                 CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + picture.first));
-            values << picture.first << picture.second;
         }
-        m_db.exec(SqlDialect::insertOrReplaceRows(engine, QStringLiteral("\"StoredPicture\""),
-                                                  {QStringLiteral("\"Name\""), QStringLiteral("\"Bytes\"")},
-                                                  {QStringLiteral("\"Name\"")}, QStringLiteral("?,?"),
-                                                  int(held.size())),
-                  values);
     }
+
+    static inline const QString kPictureTable = QStringLiteral("\"StoredPicture\"");
+    static inline const QString kBatchTable = QStringLiteral("\"PictureBatch\"");
 
     const Database &m_db;
     bool m_holdNewFiles = false;

@@ -335,6 +335,24 @@ QStringList postgreSqlTableStatements(const TableDef &table)
     return statements;
 }
 
+// An INSERT of the rows of source (VALUES or a SELECT) that replaces a row
+// of the same key.
+QString replacingInsert(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                        const QStringList &keyColumns, const QString &source)
+{
+    const QString insert = QStringLiteral("INTO ") + table + QLatin1Char('(') + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") ") + source;
+    if (engine == DatabaseEngine::SQLite)
+        return QStringLiteral("INSERT OR REPLACE ") + insert;
+    QStringList updates;
+    for (const QString &column : columns) {
+        if (!keyColumns.contains(column))
+            updates << column + QStringLiteral("=EXCLUDED.") + column;
+    }
+    return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT(") + keyColumns.join(QStringLiteral(", "))
+        + (updates.isEmpty() ? QStringLiteral(") DO NOTHING") : QStringLiteral(") DO UPDATE SET ") + updates.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 namespace SqlDialect {
@@ -446,25 +464,13 @@ QString storeLockStatement(DatabaseEngine engine, bool lock)
 QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStringList &columns,
                         const QStringList &keyColumns, const QString &values)
 {
-    return insertOrReplaceRows(engine, table, columns, keyColumns, values, 1);
+    return replacingInsert(engine, table, columns, keyColumns, QStringLiteral("VALUES(") + values + QLatin1Char(')'));
 }
 
-QString insertOrReplaceRows(DatabaseEngine engine, const QString &table, const QStringList &columns,
-                            const QStringList &keyColumns, const QString &rowValues, int rows)
+QString insertOrReplaceSelect(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                              const QStringList &keyColumns, const QString &select)
 {
-    QString insert = QStringLiteral("INTO ") + table + QLatin1Char('(') + columns.join(QStringLiteral(", "))
-        + QStringLiteral(") VALUES");
-    for (int row = 0; row < rows; ++row)
-        insert += (row > 0 ? QStringLiteral(",(") : QStringLiteral("(")) + rowValues + QLatin1Char(')');
-    if (engine == DatabaseEngine::SQLite)
-        return QStringLiteral("INSERT OR REPLACE ") + insert;
-    QStringList updates;
-    for (const QString &column : columns) {
-        if (!keyColumns.contains(column))
-            updates << column + QStringLiteral("=EXCLUDED.") + column;
-    }
-    return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT(") + keyColumns.join(QStringLiteral(", "))
-        + (updates.isEmpty() ? QStringLiteral(") DO NOTHING") : QStringLiteral(") DO UPDATE SET ") + updates.join(QStringLiteral(", ")));
+    return replacingInsert(engine, table, columns, keyColumns, select);
 }
 
 QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStringList &columns,

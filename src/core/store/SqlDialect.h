@@ -67,10 +67,9 @@ QString insertOrReplace(DatabaseEngine engine, const QString &table, const QStri
                         const QStringList &keyColumns, const QString &values);
 QString insertOrIgnore(DatabaseEngine engine, const QString &table, const QStringList &columns,
                        const QStringList &keyColumns, const QString &values);
-// insertOrReplace of several rows in one statement, rowValues the text of
-// each row inside its VALUES( ). The rows' keys must differ.
-QString insertOrReplaceRows(DatabaseEngine engine, const QString &table, const QStringList &columns,
-                            const QStringList &keyColumns, const QString &rowValues, int rows);
+// insertOrReplace of the rows of a SELECT, whose keys must differ.
+QString insertOrReplaceSelect(DatabaseEngine engine, const QString &table, const QStringList &columns,
+                              const QStringList &keyColumns, const QString &select);
 
 // A query whose one value is true when the connection is inside a
 // transaction a caller began; empty on SQLite, where beginning a second one
