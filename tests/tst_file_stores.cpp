@@ -513,6 +513,36 @@ private slots:
         QVERIFY(PictureStore::of(shop.db())->contains(QStringLiteral("ta.jpg")));
     }
 
+    // A server store's keys match without regard to letter case, and so do
+    // the description files an export reads for its rows: a cell naming its
+    // file in other letters still exports the description.
+    void exportFindsDescriptionInOtherCase()
+    {
+        if (!TestServer::wanted())
+            QSKIP("A data folder's files are named exactly.");
+        Shop shop(true);
+        QVERIFY(shop.ok());
+        QString error;
+        int category = 0;
+        QVERIFY2(shop.importFile(m_taobao, KindTaobao4, error, &category), qPrintable(error));
+        shop.db().exec(QStringLiteral("UPDATE BabyData SET 宝贝描述=replace(宝贝描述,'.htm','.HTM')"));
+        QCOMPARE(shop.db().scalar(QStringLiteral("SELECT count(*) FROM BabyData WHERE 宝贝描述 LIKE '%.HTM'")).toInt(),
+                 2);
+        SingleExportRequest request;
+        request.filePath = shop.out() + QStringLiteral("/tb4.csv");
+        request.format = FormatTaobao4;
+        request.categoryId = category;
+        request.pictures = false;
+        OverwriteQuestions questions;
+        NullProgressSink progress;
+        const ExportResult result = ExportSingleFile(shop.db(), request, questions, progress);
+        QVERIFY2(result.outcome == ExportOutcome::Succeeded, qPrintable(result.message));
+        const QByteArray bytes = readBytes(request.filePath);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        QVERIFY2(text.contains(QStringLiteral("长裙")) && text.contains(QStringLiteral("短裤")), qPrintable(text));
+    }
+
     // A row the server refuses (no text of its may hold a NUL character)
     // fails the import with that row's own record, though it went in a
     // batch with later ones; the step rolls back whole and the store takes

@@ -63,15 +63,23 @@ QHash<QString, QByteArray> readStoredDescriptions(const Database &db, const QSet
     QSqlField literal(QString(), QMetaType(QMetaType::QString));
     literal.setValue(array);
     const QString paths =
-        SqlDialect::arrayValue(db.engine(), db.connection().driver()->formatValue(literal), QStringLiteral("text"));
+        SqlDialect::arrayValue(db.engine(), db.connection().driver()->formatValue(literal), QStringLiteral("citext"));
     // Written for the server as it is: the store's statement text would
-    // take "text[]" for a bracketed name.
+    // take "citext[]" for a bracketed name.
     QSqlQuery q(db.connection());
     if (!q.exec(SqlDialect::storedDescriptionsStatement(db.engine(), paths)))
         throw StoreError(EngineMessage(q.lastError()));
-    found.reserve(cells.size());
+    // Paths match without regard to case, as the store's keys do.
+    QHash<QString, QByteArray> stored;
+    stored.reserve(cells.size());
     while (q.next())
-        found.insert(q.value(0).toString(), q.value(1).toByteArray());
+        stored.insert(q.value(0).toString().toLower(), q.value(1).toByteArray());
+    found.reserve(stored.size());
+    for (const QString &cell : cells) {
+        const auto it = stored.constFind(cell.toLower());
+        if (it != stored.constEnd())
+            found.insert(cell, it.value());
+    }
     return found;
 }
 

@@ -635,8 +635,11 @@ QString storedDescriptionsStatement(DatabaseEngine engine, const QString &paths)
 {
     if (engine == DatabaseEngine::SQLite)
         return QString();
-    return QStringLiteral("SELECT asked.path, d.\"Bytes\" FROM unnest(") + paths
-        + QStringLiteral(") AS asked(path) JOIN \"StoredDescription\" d ON d.\"Path\" = CAST(asked.path AS citext)");
+    // "= ANY" lets the planner see as many rows as the array holds and look
+    // each up in the key's index: a join with the unnested array is planned
+    // as a hash join over the whole table once the table has statistics.
+    return QStringLiteral("SELECT \"Path\", \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\" = ANY(") + paths
+        + QLatin1Char(')');
 }
 
 QString rowsOfArraysSource(DatabaseEngine engine, const QString &arrays, const QString &names)

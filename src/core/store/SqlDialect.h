@@ -147,8 +147,9 @@ QString arrayValue(DatabaseEngine engine, const QString &literal, const QString 
 QString isAnyOf(DatabaseEngine engine, const QString &expression, const QString &array);
 
 // A query whose rows are the path and bytes of the stored description files
-// (fileStoreStatements) among the paths of a text array value (arrayValue).
-// PostgreSQL only: a file store reads the desc/ folder instead.
+// (fileStoreStatements) among the paths of a citext array value (arrayValue);
+// a path comes back as stored, which may differ in letter case from the one
+// asked. PostgreSQL only: a file store reads the desc/ folder instead.
 QString storedDescriptionsStatement(DatabaseEngine engine, const QString &paths);
 
 // Rows made of array values (arrayValue), one column each, as the FROM
