@@ -294,6 +294,11 @@ private slots:
         const QString oldFile = input(QStringLiteral("elsewhere/old.htm"));
         changeFolderStore(original, {QStringLiteral("UPDATE BaseData SET 商品描述='%1' WHERE bID=1").arg(oldFile),
                                      QStringLiteral("UPDATE BaseData SET 商品描述='/gone/missing.htm' WHERE bID=2")});
+        // A file list of an earlier run longer than a batch of a table
+        // without a key.
+        changeFolderStore(original, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                                    "WHERE i<4500) INSERT INTO ImportRunFile SELECT 'earlier', "
+                                                    "'desc/e' || i || '.htm' FROM n")});
         const QString before = dir.filePath(QStringLiteral("before"));
         for (const char *format : {"tb4", "tb5", "paipai", "general"}) {
             QCOMPARE(run(originalStore + QStringList{QStringLiteral("export"), before + QLatin1Char('/') + QLatin1String(format)
@@ -328,6 +333,8 @@ private slots:
         QVERIFY2(run(restoredStore + QStringList{QStringLiteral("migrate"), QStringLiteral("--from"), server.url()}, &out, &err) == 0,
                  qPrintable(err));
         QCOMPARE(reportedCounts(out).value(QStringLiteral("BaseData")), counts.value(QStringLiteral("BaseData")));
+        QVERIFY(counts.value(QStringLiteral("ImportRunFile")) > 4500);
+        QCOMPARE(reportedCounts(out).value(QStringLiteral("ImportRunFile")), counts.value(QStringLiteral("ImportRunFile")));
         const QString after = dir.filePath(QStringLiteral("after"));
         for (const char *format : {"tb4", "tb5", "paipai", "general"}) {
             QCOMPARE(run(restoredStore + QStringList{QStringLiteral("export"), after + QLatin1Char('/') + QLatin1String(format)

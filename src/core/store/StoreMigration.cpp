@@ -122,12 +122,22 @@ qint64 copyTable(const Database &source, const Database &target, const CopiedTab
         throw StoreError(error);
     const QString select = QStringLiteral("SELECT ") + columnList(table) + QStringLiteral(" FROM ") + table.name;
     const int keyIndex = table.key.isEmpty() ? -1 : int(table.columns.indexOf(table.key));
+    // A table without a key is read a batch at a time through a cursor of
+    // the source's transaction where the engine has one (a server sends a
+    // whole result at once otherwise); SQLite steps through it as it goes.
+    const QString cursor = QStringLiteral("ferrymark_migrate");
+    const QString declare =
+        keyIndex < 0 ? SqlDialect::declareCursorStatement(source.engine(), cursor, select) : QString();
+    if (!declare.isEmpty())
+        source.exec(declare);
     qint64 copied = 0;
     qint64 lastKey = 0;
     QVector<QVariant> values(table.columns.size());
     progress.setLabelText(migratingText(table.name, 0, total));
     for (;;) {
-        QSqlQuery rows = keyIndex < 0
+        QSqlQuery rows = !declare.isEmpty()
+            ? source.exec(SqlDialect::fetchCursorStatement(source.engine(), cursor, kRowsPerBatch))
+            : keyIndex < 0
             ? source.exec(select)
             : source.exec(select + QStringLiteral(" WHERE ") + SqlDialect::quoteIdentifier(table.key)
                           + QStringLiteral(">") + QString::number(lastKey) + QStringLiteral(" ORDER BY ")
@@ -151,9 +161,11 @@ qint64 copyTable(const Database &source, const Database &target, const CopiedTab
                 stopWhenCancelled(progress);
             }
         }
-        if (keyIndex < 0 || inBatch < kRowsPerBatch)
+        if ((keyIndex < 0 && declare.isEmpty()) || inBatch < kRowsPerBatch)
             break;
     }
+    if (!declare.isEmpty())
+        source.exec(SqlDialect::closeCursorStatement(source.engine(), cursor));
     if (!insert.flush(error))
         throw StoreError(error);
     progress.setLabelText(migratingText(table.name, copied, total));
