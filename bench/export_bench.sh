@@ -2,7 +2,9 @@
 # Times ferrymark-cli export of a 20,000-row and a 100,000-row category into
 # each format, alternating in the same run with the floor: sqlite3 writing the
 # same rows as TAB-separated text piped through iconv to UTF-16LE, plus
-# reading the same description files (cat to /dev/null). Pictures are off,
+# reading the same description files (cat to /dev/null; for Paipai, whose
+# files have their description files beside them, cp of them into a folder
+# beside the floor's file). Pictures are off,
 # unless PICTURES is "pictures": then every row has its two picture files
 # (20 KB each) in the picture store, the export copies them beside the file,
 # and the floor adds `cp` of the same picture files into a folder beside its
@@ -95,13 +97,20 @@ while read -r cid rows; do
                 sqlite3 -csv -separator "$(printf "\t")" "$1" "select * from $2 where cID=$3" \
                     | iconv -f UTF-8 -t UTF-16LE > "$4"
                 # Description paths are stored relative to the data folder.
-                sqlite3 "$1" "select $5 from $2 where cID=$3" | tr "\n" "\0" \
-                    | (cd "$(dirname "$1")" && xargs -0 cat > /dev/null)
+                # A Paipai file has its description files beside it: copied.
+                if [ "$9" = paipai ]; then
+                    mkdir -p "$7"
+                    sqlite3 "$1" "select $5 from $2 where cID=$3" | tr "\n" "\0" \
+                        | (cd "$(dirname "$1")" && xargs -0 cp -t "$7")
+                else
+                    sqlite3 "$1" "select $5 from $2 where cID=$3" | tr "\n" "\0" \
+                        | (cd "$(dirname "$1")" && xargs -0 cat > /dev/null)
+                fi
                 if [ "$6" = pictures ]; then
                     mkdir -p "$7"
                     sqlite3 "$1" "$8" | (cd "$(dirname "$1")/images" && tr "\n" "\0" | xargs -0 cp -t "$7")
                 fi' _ "$db" "$table" "$cid" "$work/floor.csv" "$desc" "$pictures" "$work/floor" \
-                "$(pictures_of "$fmt" "$table" "$cid")"
+                "$(pictures_of "$fmt" "$table" "$cid")" "$fmt"
             rm -rf "$work/floor"
             read -r f _ < "$work/t"
             if [ "$again_too" = 1 ]; then
