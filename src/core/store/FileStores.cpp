@@ -186,8 +186,8 @@ private:
 // ---- rows of a server store --------------------------------------------
 
 // Pictures held back (an import copies several per listing) are stored a
-// batch at a time: one query for which of them are new, one statement that
-// writes them all.
+// batch at a time: one query for which of them are new, a COPY into a
+// temporary table, one statement that moves them all into the store.
 class PictureTable final : public PictureStore
 {
 public:
