@@ -14,7 +14,7 @@ ferrymark_install() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-FERRYMARK_BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+FERRYMARK_BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev
                           libgl-dev sqlite3 qt6-svg-dev librsvg2-bin
                           # the PostgreSQL store and its throwaway test cluster
                           libqt6sql6-psql postgresql libpq-dev pkg-config

@@ -1,3 +1,4 @@
+#include "core/util/Gb18030.h"
 #include "core/util/TextUtils.h"
 
 #include <QtTest>
@@ -188,6 +189,32 @@ private slots:
         } else {
             QCOMPARE(FindTextIgnoreCaseFrom(needle, haystack, start, limit), qsizetype(expected));
         }
+    }
+
+    // The quick GB18030 writer gives the converter's own bytes, character
+    // for character, whatever the text holds.
+    void gb18030_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString everyCharacter;
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c < 0xD800 || c > 0xDFFF)
+                everyCharacter += QChar(char16_t(c));
+        }
+        QTest::newRow("every character of the basic plane") << everyCharacter;
+        QTest::newRow("mixed") << u("<p>纯棉面料 Cotton €5 ·・〜</p>\r\n");
+        QTest::newRow("outside the basic plane") << u("a\xF0\x9F\x98\x80" "b\xF0\xA0\x80\x80\xF4\x8F\xBF\xBF\xF0\x90\x80\x80");
+        QTest::newRow("lone high surrogate inside") << (u("a") + QChar(0xD83D) + u("b"));
+        QTest::newRow("lone low surrogate inside") << (u("a") + QChar(0xDE00) + u("b"));
+        QTest::newRow("high surrogate at the end") << (u("ab") + QChar(0xD83D));
+        QTest::newRow("empty") << QString();
+    }
+    void gb18030()
+    {
+        QFETCH(QString, text);
+        QStringEncoder converter("GB18030", QStringConverter::Flag::Stateless);
+        const QByteArray expected = converter.encode(text);
+        QCOMPARE(EncodeGb18030(text), expected);
     }
 };
 

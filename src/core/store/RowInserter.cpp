@@ -2,6 +2,7 @@
 
 #include "core/store/Database.h"
 #include "core/store/PostgresCopy.h"
+#include "core/store/SqliteInsert.h"
 #include "core/store/TableDefs.h"
 
 #include <QLocale>
@@ -159,9 +160,20 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
         m_copyStatement =
             SqlDialect::statementText(m_engine, SqlDialect::copyFromClientStatement(m_engine, table, list));
     }
-    if (!m_batched && !m_insert.prepare(m_head + QStringLiteral("VALUES ") + m_rowMarks)) {
-        errorText = EngineMessage(m_insert.lastError(), false);
-        return false;
+    m_sqliteInsert.reset();
+    if (!m_batched) {
+        const QString statement = m_head + QStringLiteral("VALUES ") + m_rowMarks;
+        m_sqliteInsert = std::make_unique<SqliteInsert>(m_connection);
+        if (m_sqliteInsert->isReady()) {
+            if (!m_sqliteInsert->prepare(statement, errorText))
+                return false;
+        } else {
+            m_sqliteInsert.reset();
+            if (!m_insert.prepare(statement)) {
+                errorText = EngineMessage(m_insert.lastError(), false);
+                return false;
+            }
+        }
     }
     // Rows inserted inside the caller's transaction are the caller's to commit.
     const QString inside = SqlDialect::insideTransactionStatement(m_engine);
@@ -192,13 +204,20 @@ bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
             return flush(errorText);
         return true;
     }
-    for (int i = 0; i < values.size(); ++i)
-        m_insert.bindValue(i, values[i]);
     m_failedRow = -1;
-    if (!m_insert.exec()) {
-        errorText = EngineMessage(m_insert.lastError(), false);
-        m_failedRow = m_rowsSent;
-        return false;
+    if (m_sqliteInsert) {
+        if (!m_sqliteInsert->run(values, errorText)) {
+            m_failedRow = m_rowsSent;
+            return false;
+        }
+    } else {
+        for (int i = 0; i < values.size(); ++i)
+            m_insert.bindValue(i, values[i]);
+        if (!m_insert.exec()) {
+            errorText = EngineMessage(m_insert.lastError(), false);
+            m_failedRow = m_rowsSent;
+            return false;
+        }
     }
     ++m_rowsSent;
     ++m_sinceCommit;

@@ -14,10 +14,12 @@
 
 class Database;
 class PostgresCopy;
+class SqliteInsert;
 
 // Inserts many rows into one table, in transactions of a few thousand rows:
 // the hot loop of an import and of a migration. On SQLite each row goes
-// through one prepared single-row INSERT. On PostgreSQL, where each
+// through one prepared single-row INSERT, bound through the engine's own
+// interface. On PostgreSQL, where each
 // statement is a round trip to the server, rows are gathered and sent as one
 // COPY per batch (or, for values that need the server's mending, one
 // multi-row INSERT); flush() sends the rows gathered so far (commit()
@@ -101,6 +103,7 @@ private:
     QStringList m_markClose; // and after it
     QBitArray m_textColumns;
     std::unique_ptr<PostgresCopy> m_copy;
+    std::unique_ptr<SqliteInsert> m_sqliteInsert; // the single-row INSERT on SQLite
     QString m_copyStatement; // "COPY table (columns) FROM STDIN"
     QVector<CopyForm> m_copyForms;
     qint64 m_rowsSent = 0;

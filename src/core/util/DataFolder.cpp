@@ -25,13 +25,24 @@ bool isPortableFolder(const QString &folder)
         || QFileInfo::exists(folder + QStringLiteral("/DB2.MDB"));
 }
 
+QString perUserFolder()
+{
+    // GenericDataLocation is $XDG_DATA_HOME (~/.local/share) whatever the
+    // application's name.
+    QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return dataHome + QStringLiteral("/ferrymark");
+}
+
 } // namespace
 
 namespace DataFolder {
 
 void setOverride(const QString &folder)
 {
-    overrideFolder() = folder;
+    // A relative folder is taken from where the program was started.
+    overrideFolder() = folder.isEmpty() ? QString() : absoluteClean(folder);
 }
 
 void clearOverride()
@@ -57,18 +68,28 @@ Inputs currentInputs()
     inputs.homeVariable = qEnvironmentVariable("FERRYMARK_HOME");
     if (QCoreApplication::instance())
         inputs.programFolder = QCoreApplication::applicationDirPath();
-    // GenericDataLocation is $XDG_DATA_HOME (~/.local/share) whatever the
-    // application's name.
-    QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    inputs.perUserFolder = dataHome + QStringLiteral("/ferrymark");
+    inputs.perUserFolder = perUserFolder();
     return inputs;
 }
 
 QString path()
 {
-    return locate(currentInputs());
+    // Asked for every file an import writes: the override and the
+    // environment first, and the program folder looked at once.
+    if (!overrideFolder().isEmpty())
+        return overrideFolder();
+    const QString home = qEnvironmentVariable("FERRYMARK_HOME");
+    if (!home.isEmpty())
+        return absoluteClean(home);
+    if (QCoreApplication::instance()) {
+        static const QString portableFolder = [] {
+            const QString folder = QCoreApplication::applicationDirPath();
+            return isPortableFolder(folder) ? absoluteClean(folder) : QString();
+        }();
+        if (!portableFolder.isEmpty())
+            return portableFolder;
+    }
+    return absoluteClean(perUserFolder());
 }
 
 bool ensureExists(QString &errorText)

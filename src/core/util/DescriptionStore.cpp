@@ -2,6 +2,7 @@
 
 #include "core/util/CreatedFileLog.h"
 #include "core/util/DataFolder.h"
+#include "core/util/Gb18030.h"
 #include "core/util/Paths.h"
 
 #include <QDateTime>
@@ -68,12 +69,6 @@ bool isPathRun(QStringView run, QChar separator)
             return false;
     }
     return true;
-}
-
-QStringEncoder &gb18030Encoder()
-{
-    thread_local QStringEncoder encoder("GB18030");
-    return encoder;
 }
 
 QStringDecoder &gb18030Decoder()
@@ -157,10 +152,7 @@ QByteArray DescriptionCellBytes(const QString &text)
     body += QStringLiteral("\r\n");
     // GB18030 holds every character; a broken one (a lone surrogate from a
     // damaged file) is written as a replacement character, not refused.
-    QStringEncoder &encoder = gb18030Encoder();
-    const QByteArray bytes = encoder.encode(body);
-    encoder.resetState();
-    return bytes;
+    return EncodeGb18030(body);
 }
 
 QString StoredDescriptionPath(const QString &absolutePath)
