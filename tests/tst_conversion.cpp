@@ -278,13 +278,12 @@ private slots:
         QCOMPARE(store.count(QStringLiteral("BabyNewData")), 0);
     }
 
-    // The picture rewrite walks the rows in batches: rows past the first
-    // batches, and rows after a run of rows it leaves alone, are rewritten too.
+    // The picture rewrite over thousands of rows: rows after a run of rows
+    // it leaves alone are rewritten too.
     void taobaoMovesRewriteEveryBatch()
     {
         StoreFixture store;
-        // Every third row holds a picture type that stays; 4,501 rows span
-        // three batches.
+        // Every third row holds a picture type that stays.
         store.db().exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4501) "
             "INSERT INTO BabyNewData(cID,新图片) SELECT 5, iif(i%3=0,'q.jpg:3:0:|;','p'||i||'.jpg:1:0:|;') FROM n"));
@@ -299,15 +298,15 @@ private slots:
         QCOMPARE(store.count(QStringLiteral("BabyNewData"), QStringLiteral("新图片 LIKE '%:1:0:|;'")), 3001);
     }
 
-    // The rewrite at the edge of its batches, in both directions: a last row
-    // that fills a batch exactly or starts one of its own, rows it leaves
-    // alone (NULL, empty, types the layouts do not share) among those it
-    // writes, and names whose characters a batch must carry unchanged.
+    // The rewrite in both directions over an even and an odd number of rows:
+    // rows it leaves alone (NULL, empty, types the layouts do not share)
+    // among those it writes, and names whose characters it must carry
+    // unchanged.
     void pictureRewriteBatchEdges_data()
     {
         QTest::addColumn<int>("pictureRows");
-        QTest::newRow("one whole batch") << PictureRewriteBatchRows;
-        QTest::newRow("a batch and one row") << PictureRewriteBatchRows + 1;
+        QTest::newRow("2,000 rows") << 2000;
+        QTest::newRow("2,001 rows") << 2001;
     }
     void pictureRewriteBatchEdges()
     {
@@ -323,7 +322,7 @@ private slots:
         staged(QStringLiteral(""));
         staged(odd);
         // Rows 2 to pictureRows - 1 of those with pictures; every third one
-        // keeps its type (row 2,000 among them when a row follows the batch).
+        // keeps its type.
         const int bulk = pictureRows - 2;
         store.db().exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
@@ -333,7 +332,7 @@ private slots:
             taobao5 << (i % 3 == 0 ? QStringLiteral("q.jpg:3:0:|;") : QStringLiteral("p%1.jpg:1:%2:|;").arg(i).arg(i % 5));
             taobao4 << (i % 3 == 0 ? QStringLiteral("q.jpg:3:0:|;") : QStringLiteral("p%1.jpg:0:%2:|;").arg(i).arg(i % 5));
         }
-        // The last row with pictures, the first past a whole batch, and a NULL row after it.
+        // The last row with pictures, and a NULL row after it.
         staged(QStringLiteral("last.jpg:2:4:|;"));
         staged(QVariant());
         taobao5 << QStringLiteral("last.jpg:2:4:|;") << QStringLiteral("NULL");

@@ -214,6 +214,8 @@ struct CodedColumns
     // The two picture type digits 新图片 rewrites, in the order rewritten:
     // the first pair, then the second.
     char firstFrom, firstTo, thenFrom, thenTo;
+    // The SQLite function that does the same (registered on each connection).
+    const char16_t *pictureFunction;
 };
 
 const CodedColumns k5To4Codes = {
@@ -222,6 +224,7 @@ const CodedColumns k5To4Codes = {
     u"iif(运费承担=1,2,1)",
     u"iif(放入仓库=2,-2,0)",
     '1', '0', '2', '1',
+    u"ferrymark_picture_types_to4",
 };
 
 const CodedColumns k4To5Codes = {
@@ -230,6 +233,7 @@ const CodedColumns k4To5Codes = {
     u"iif(运费承担=1,2,1)",
     u"iif(放入仓库=0,1,iif(放入仓库=-2,2,1))",
     '1', '2', '0', '1',
+    u"ferrymark_picture_types_to5",
 };
 
 // 新图片 with its picture types rewritten by the server, as PictureTypesTo4
@@ -250,8 +254,8 @@ QString serverPictureRewrite(DatabaseEngine engine, const CodedColumns &codes)
                    codes.thenTo);
 }
 
-// The INSERT ... SELECT between the two Taobao tables. On PostgreSQL it
-// rewrites the picture types of 新图片 too; on SQLite the caller does.
+// The INSERT ... SELECT between the two Taobao tables, rewriting the picture
+// types of 新图片 on the way (on SQLite with the program's own function).
 QString taobaoInsert(DatabaseEngine engine, const QString &target, const QString &source, const CodedColumns &codes,
                      const QString &where)
 {
@@ -269,6 +273,8 @@ QString taobaoInsert(DatabaseEngine engine, const QString &target, const QString
             expressions << QString::fromUtf16(codes.warehouse);
         else if (name == QStringLiteral("新图片") && engine == DatabaseEngine::PostgreSQL)
             expressions << serverPictureRewrite(engine, codes);
+        else if (name == QStringLiteral("新图片"))
+            expressions << QString::fromUtf16(codes.pictureFunction) + QStringLiteral("(新图片)");
         else
             expressions << name;
     }
@@ -281,58 +287,6 @@ qint64 largestKey(const Database &db, const QString &table, const QString &key)
 {
     return db.scalar(QStringLiteral("select coalesce(max(") + key + QStringLiteral("),0) from ") + table)
         .toLongLong();
-}
-
-// Rewrites the picture types in 新图片 of the staging rows whose key is above
-// afterKey, on SQLite (the server rewrites them in the statement that moves
-// them). The rows are walked in key order a batch at a time and only rows
-// whose text changes are written, by one prepared UPDATE per row. Throws
-// StoreError with the engine's message; sqlText then holds the statement
-// that failed.
-void rewriteStagedPictureTypes(const Database &db, qint64 afterKey, QString (*rewrite)(const QString &),
-                               QString &sqlText)
-{
-    const QString selectText = QStringLiteral("select ID,新图片 from BabyNewData where ID>? and 新图片 is not null "
-                                              "and 新图片<>'' order by ID limit ")
-        + QString::number(PictureRewriteBatchRows);
-    const QString updateText = QStringLiteral("update BabyNewData set 新图片=? where ID=?");
-    QSqlQuery update(db.connection());
-    bool updatePrepared = false;
-    QList<std::pair<qint64, QString>> changed;
-    changed.reserve(PictureRewriteBatchRows);
-    qint64 lastKey = afterKey;
-    for (;;) {
-        changed.clear();
-        int rowsRead = 0;
-        sqlText = selectText;
-        {
-            QSqlQuery q = db.exec(sqlText, {lastKey});
-            while (q.next()) {
-                ++rowsRead;
-                lastKey = q.value(0).toLongLong();
-                const QString before = q.value(1).toString();
-                QString after = rewrite(before);
-                if (after != before)
-                    changed.append({lastKey, std::move(after)});
-            }
-        }
-        if (!changed.isEmpty()) {
-            sqlText = updateText;
-            if (!updatePrepared) {
-                if (!update.prepare(db.statementText(sqlText)))
-                    throw StoreError(update.lastError().text());
-                updatePrepared = true;
-            }
-            for (const auto &row : std::as_const(changed)) {
-                update.addBindValue(row.second);
-                update.addBindValue(row.first);
-                if (!update.exec())
-                    throw StoreError(update.lastError().text());
-            }
-        }
-        if (rowsRead < PictureRewriteBatchRows)
-            break;
-    }
 }
 
 } // namespace
@@ -364,6 +318,9 @@ QList<ConversionColumn> ConversionColumns(const QString &sourceTable, const QStr
 
 QString PictureTypesTo4(const QString &pictures)
 {
+    // A type digit that changes stands between two colons.
+    if (!pictures.contains(QLatin1String(":1:")) && !pictures.contains(QLatin1String(":2:")))
+        return pictures;
     // Type 1 becomes 0 before type 2 becomes 1, so no entry is rewritten twice.
     const QString once = RegexReplaceAll(pictures, QStringLiteral("([^;:]*?:)1(:\\d:)"), QStringLiteral("$1\\0$2"));
     return RegexReplaceAll(once, QStringLiteral("([^;:]*?:)2(:\\d:)"), QStringLiteral("$1\\1$2"));
@@ -371,6 +328,8 @@ QString PictureTypesTo4(const QString &pictures)
 
 QString PictureTypesTo5(const QString &pictures)
 {
+    if (!pictures.contains(QLatin1String(":1:")) && !pictures.contains(QLatin1String(":0:")))
+        return pictures;
     // Type 1 becomes 2 before type 0 becomes 1.
     const QString once = RegexReplaceAll(pictures, QStringLiteral("([^;:]*?:)1(:\\d:)"), QStringLiteral("$1\\2$2"));
     return RegexReplaceAll(once, QStringLiteral("([^;:]*?:)0(:\\d:)"), QStringLiteral("$1\\1$2"));
@@ -448,14 +407,8 @@ bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QStrin
         // rows and BabyData as they were, never half rewritten.
         StoreTransaction transaction(db);
         const QString in = QStringLiteral("cID in (") + list + QLatin1Char(')');
-        // The rows that move get their 4.x picture types while still in the
-        // run's own staging table (on a server, in the move itself), so
-        // BabyData receives each row once, as it stays. Rows of other
-        // categories are rewritten too: the delete below takes them all the
-        // same.
-        if (db.engine() == DatabaseEngine::SQLite)
-            rewriteStagedPictureTypes(db, std::numeric_limits<qint64>::min(), PictureTypesTo4, sqlText);
-        // In staging order: the staging table is the run's own and has no
+        // The rows get their 4.x picture types in the move itself, so
+        // BabyData receives each row once, as it stays. In staging order: the staging table is the run's own and has no
         // index that would hand its rows out in that order by itself.
         sqlText = taobaoInsert(db.engine(), QStringLiteral("BabyData"), QStringLiteral("BabyNewData"), k5To4Codes,
                                in + QStringLiteral(" order by ID"));
@@ -474,15 +427,10 @@ bool ConvertTaobao5To4(const Database &db, const QList<int> &categoryIds, QStrin
 bool ConvertTaobao4To5(const Database &db, int categoryId, QString &errorText)
 {
     errorText.clear();
-    QString sqlText;
     try {
         StoreTransaction transaction(db);
-        const bool rewriteHere = db.engine() == DatabaseEngine::SQLite;
-        const qint64 lastBefore = rewriteHere ? largestKey(db, QStringLiteral("BabyNewData"), QStringLiteral("ID")) : 0;
         db.exec(taobaoInsert(db.engine(), QStringLiteral("BabyNewData"), QStringLiteral("BabyData"), k4To5Codes,
                              QStringLiteral("cID in (") + QString::number(categoryId) + QLatin1Char(')')));
-        if (rewriteHere)
-            rewriteStagedPictureTypes(db, lastBefore, PictureTypesTo5, sqlText);
         transaction.commit();
     } catch (const StoreError &e) {
         errorText = e.text();

@@ -53,10 +53,6 @@ bool CategoriesWithTaobaoRows(const Database &db, QList<int> &categoryIds, QStri
 // Deletes every row of the staging table.
 bool ClearTaobao5Staging(const Database &db, QString &errorText);
 
-// Rows whose 新图片 texts the two Taobao conversions read and write back at a
-// time: what a conversion holds in memory does not grow with the rows.
-constexpr int PictureRewriteBatchRows = 2000;
-
 // The picture type digits of a 新图片 text rewritten from 5.x (types 1, 2) to
 // 4.x (types 0, 1), and back. Other types keep their digit.
 QString PictureTypesTo4(const QString &pictures);

@@ -1,6 +1,7 @@
 #include "core/store/Database.h"
 
 #include "core/store/ConnectionString.h"
+#include "core/store/SqliteFunctions.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -83,6 +84,8 @@ bool Database::open(const QString &path, QString &errorText)
                     break;
                 }
             }
+            if (errorText.isEmpty() && !RegisterSqliteFunctions(db))
+                errorText = QStringLiteral("The store's SQL functions could not be registered.");
             // WAL cannot be switched on for a read-only file; it still opens,
             // but the store must be writable to be of any use.
             if (errorText.isEmpty() && !info.isWritable())

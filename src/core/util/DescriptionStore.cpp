@@ -147,12 +147,28 @@ bool SaveDescriptionFile(const QString &text, QString &path, QString &errorText)
 
 QByteArray DescriptionCellBytes(const QString &text)
 {
-    QString body = text;
-    body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    body += QStringLiteral("\r\n");
+    // Most texts hold no pair of double quotes: those are encoded as they
+    // are, without a copy.
+    bool pairs = false;
+    for (qsizetype at = text.indexOf(QLatin1Char('"')); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(QLatin1Char('"'), at + 1)) {
+        if (text.at(at + 1) == QLatin1Char('"')) {
+            pairs = true;
+            break;
+        }
+    }
     // GB18030 holds every character; a broken one (a lone surrogate from a
     // damaged file) is written as a replacement character, not refused.
-    return EncodeGb18030(body);
+    QByteArray bytes;
+    if (pairs) {
+        QString body = text;
+        body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        bytes = EncodeGb18030(body);
+    } else {
+        bytes = EncodeGb18030(text);
+    }
+    bytes += "\r\n";
+    return bytes;
 }
 
 QString StoredDescriptionPath(const QString &absolutePath)

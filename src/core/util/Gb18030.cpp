@@ -80,22 +80,17 @@ QByteArray EncodeGb18030(QStringView text)
     const Gb18030Table *codes = table();
     if (!codes)
         return encodeWithConverter(text);
+    // At most four bytes for each unit: a character of the basic plane
+    // takes up to four, a pair of surrogates four.
     QByteArray out;
-    out.resize(text.size() * 2 + 16);
+    out.resize(text.size() * 4);
     char *data = out.data();
     qsizetype used = 0;
-    const auto reserve = [&](qsizetype more) {
-        if (used + more > out.size()) {
-            out.resize(qMax(out.size() * 2, used + more));
-            data = out.data();
-        }
-    };
     const char16_t *units = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = units[i];
         if (unit < 0x80) {
-            reserve(1);
             data[used++] = char(unit);
             continue;
         }
@@ -108,24 +103,23 @@ QByteArray EncodeGb18030(QStringView text)
                 return encodeWithConverter(text);
             // Four bytes counted from U+10000, as the standard lays them out.
             quint32 linear = ((quint32(unit) - 0xD800) << 10) + (quint32(units[i + 1]) - 0xDC00) + 189000;
-            char bytes[4];
-            bytes[3] = char(0x30 + linear % 10);
+            data[used + 3] = char(0x30 + linear % 10);
             linear /= 10;
-            bytes[2] = char(0x81 + linear % 126);
+            data[used + 2] = char(0x81 + linear % 126);
             linear /= 126;
-            bytes[1] = char(0x30 + linear % 10);
-            bytes[0] = char(0x81 + linear / 10);
-            reserve(4);
-            memcpy(data + used, bytes, 4);
+            data[used + 1] = char(0x30 + linear % 10);
+            data[used] = char(0x81 + linear / 10);
             used += 4;
             ++i;
             continue;
         }
-        const int length = codes->lengths[unit];
-        quint32 packed = codes->bytes[unit];
-        reserve(length);
-        for (int b = 0; b < length; ++b, packed >>= 8)
-            data[used++] = char(packed & 0xFF);
+        // Four bytes are written whatever the length: the room is there.
+        const quint32 packed = codes->bytes[unit];
+        data[used] = char(packed & 0xFF);
+        data[used + 1] = char((packed >> 8) & 0xFF);
+        data[used + 2] = char((packed >> 16) & 0xFF);
+        data[used + 3] = char(packed >> 24);
+        used += codes->lengths[unit];
     }
     out.truncate(used);
     return out;

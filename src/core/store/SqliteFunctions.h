@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+// The program's own SQL functions on a SQLite connection of the store, so
+// that a statement can do in one pass what would otherwise read every row
+// out and write it back:
+//   ferrymark_picture_types_to4(text)  PictureTypesTo4 of a 新图片 text
+//   ferrymark_picture_types_to5(text)  PictureTypesTo5
+// Both give NULL for NULL and any value that is not text unchanged.
+// False when the connection is not an open SQLite one.
+bool RegisterSqliteFunctions(const QSqlDatabase &connection);
