@@ -216,6 +216,46 @@ private slots:
         const QByteArray expected = converter.encode(text);
         QCOMPARE(EncodeGb18030(text), expected);
     }
+
+    // Reading GB18030 back gives the converter's own characters, also for
+    // bytes that are none (the converter decides those).
+    void gb18030Decoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray twoByte;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail != 0x7F)
+                    twoByte.append(char(lead)).append(char(trail));
+            }
+        }
+        QTest::newRow("every two-byte character") << twoByte;
+        QByteArray fourByte;
+        for (int b1 = 0x81; b1 <= 0x84; ++b1)
+            for (int b2 = 0x30; b2 <= 0x39; ++b2)
+                for (int b3 = 0x81; b3 <= 0xFE; ++b3)
+                    for (int b4 = 0x30; b4 <= 0x39; ++b4)
+                        fourByte.append(char(b1)).append(char(b2)).append(char(b3)).append(char(b4));
+        QTest::newRow("every four-byte sequence of the basic plane") << fourByte;
+        QTest::newRow("text") << EncodeGb18030(u("<p>纯棉面料 Cotton €5 😀 \xF4\x8F\xBF\xBF</p>\r\n"));
+        QTest::newRow("past U+10FFFF") << QByteArray("a\xE3\x32\x9A\x36" "b");
+        QTest::newRow("0x80") << QByteArray("a\x80" "b");
+        QTest::newRow("0xFF") << QByteArray("a\xFF" "b");
+        QTest::newRow("bad trail byte") << QByteArray("a\x81\x7F" "b");
+        QTest::newRow("lead byte at the end") << QByteArray("ab\x81");
+        QTest::newRow("four-byte cut off") << QByteArray("ab\x81\x30\x81");
+        QTest::newRow("four-byte with a bad third byte") << QByteArray("a\x81\x30\x20\x30");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void gb18030Decoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QStringDecoder converter("GB18030");
+        const QString expected = QStringLiteral("kept") + QString(converter.decode(bytes));
+        QString decoded = QStringLiteral("kept");
+        AppendDecodedGb18030(decoded, bytes);
+        QCOMPARE(decoded, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextUtils)

@@ -1,11 +1,11 @@
 #include "core/export/ExportPictures.h"
 
 #include "core/store/FileStores.h"
+#include "core/util/Gb18030.h"
 #include "core/util/Paths.h"
 #include "core/util/TextUtils.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 void ExportTaobaoPictures(const QString &newPictures, const PictureStore &store, const QString &folder)
 {
@@ -71,30 +71,22 @@ QString EmbeddedDescriptionOfBytes(const QByteArray &bytes)
 
 void AppendEmbeddedDescription(QString &out, const QByteArray &bytes)
 {
-    // The store's files are GB18030 (one decoder per thread, reset after
-    // each file). Line breaks and tabs are dropped, double quotes doubled:
-    // what DescriptionBytesForCsv gives with the tabs taken out, in one pass
-    // into the line.
-    thread_local QStringDecoder decoder("GB18030");
+    // The store's files are GB18030. Line breaks and tabs are dropped,
+    // double quotes doubled: what DescriptionBytesForCsv gives with the
+    // tabs taken out, in one pass into the line.
     thread_local QString decoded;
-    decoded.resize(decoder.requiredSpace(bytes.size()));
-    const QChar *const begin = decoded.constData();
-    const QChar *const end = decoder.appendToBuffer(decoded.data(), bytes);
-    decoder.resetState();
-    qsizetype size = 0;
-    for (const QChar *c = begin; c != end; ++c) {
-        if (*c == QLatin1Char('"'))
-            size += 2;
-        else if (*c != QLatin1Char('\r') && *c != QLatin1Char('\n') && *c != QLatin1Char('\t'))
-            ++size;
-    }
+    decoded.clear();
+    AppendDecodedGb18030(decoded, bytes);
     const qsizetype start = out.size();
-    out.resize(start + size);
-    QChar *to = out.data() + start;
-    for (const QChar *c = begin; c != end; ++c) {
-        if (*c == QLatin1Char('"'))
-            *to++ = *c;
-        if (*c != QLatin1Char('\r') && *c != QLatin1Char('\n') && *c != QLatin1Char('\t'))
-            *to++ = *c;
+    // Room for every character doubled; what is left over is cut off.
+    out.resize(start + 2 * decoded.size());
+    QChar *const first = out.data() + start;
+    QChar *to = first;
+    for (const QChar c : std::as_const(decoded)) {
+        if (c == QLatin1Char('"'))
+            *to++ = c;
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
+            *to++ = c;
     }
+    out.truncate(start + (to - first));
 }

@@ -139,8 +139,27 @@ public:
         errorText.clear();
         bytes.clear();
         const QString path = ResolveDescriptionPath(cell);
-        found = !path.isEmpty() && QFileInfo(path).isFile();
-        return !found || readWholeFile(path, bytes, errorText);
+        if (path.isEmpty()) {
+            found = false;
+            return true;
+        }
+        // Opened at once: asking whether it is there first costs as much
+        // again on a big store. A file that will not open and is not there
+        // (or is no file) is no error.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            found = QFileInfo(path).isFile();
+            if (found)
+                errorText = fileError(file, path);
+            return !found;
+        }
+        found = true;
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            errorText = fileError(file, path);
+            return false;
+        }
+        return true;
     }
 
     bool rewrite(const QString &cell, const QByteArray &bytes, QString &errorText) override

@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QUuid>
 
 namespace {
@@ -69,12 +67,6 @@ bool isPathRun(QStringView run, QChar separator)
             return false;
     }
     return true;
-}
-
-QStringDecoder &gb18030Decoder()
-{
-    thread_local QStringDecoder decoder("GB18030");
-    return decoder;
 }
 
 } // namespace
@@ -233,9 +225,8 @@ bool ReadDescriptionForCsv(const QString &storedPath, QString &text, QString &er
 
 QString DescriptionBytesForCsv(const QByteArray &bytes)
 {
-    QStringDecoder &decoder = gb18030Decoder();
-    const QString decoded = decoder.decode(bytes);
-    decoder.resetState();
+    QString decoded;
+    AppendDecodedGb18030(decoded, bytes);
 
     QString text;
     text.reserve(decoded.size() + decoded.size() / 16);

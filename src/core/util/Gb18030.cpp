@@ -1,8 +1,10 @@
 #include "core/util/Gb18030.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -67,6 +69,89 @@ const Gb18030Table *table()
     return built.get();
 }
 
+// The characters of the two-byte sequences (lead 0x81-0xFE, trail
+// 0x40-0xFE) and of the four-byte ones of the basic plane (0x81308130 to
+// 0x8439FE39, counted from the first), 0 where the converter is asked.
+constexpr int kTwoByteCount = 126 * 191;
+constexpr int kFourByteCount = 4 * 10 * 126 * 10;
+
+struct Gb18030DecodeTable
+{
+    std::array<char16_t, kTwoByteCount> twoByte{};
+    std::array<char16_t, kFourByteCount> fourByte{};
+};
+
+int fourByteIndex(quint8 b1, quint8 b2, quint8 b3, quint8 b4)
+{
+    return ((int(b1 - 0x81) * 10 + int(b2 - 0x30)) * 126 + int(b3 - 0x81)) * 10 + int(b4 - 0x30);
+}
+
+// Keeps only the entries the converter reads back as the same character.
+void checkWithConverter(const QByteArray &sequences, char16_t *entries, int count)
+{
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(sequences);
+    int at = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!entries[i])
+            continue;
+        if (at >= decoded.size() || decoded.at(at).unicode() != entries[i]) {
+            // Out of step: nothing of this table is trusted.
+            std::fill(entries, entries + count, u'\0');
+            return;
+        }
+        ++at;
+    }
+    if (at != decoded.size())
+        std::fill(entries, entries + count, u'\0');
+}
+
+std::unique_ptr<Gb18030DecodeTable> buildDecodeTable(const Gb18030Table &codes)
+{
+    auto table = std::make_unique<Gb18030DecodeTable>();
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || !codes.lengths[c])
+            continue;
+        const quint32 packed = codes.bytes[c];
+        const auto b1 = quint8(packed), b2 = quint8(packed >> 8), b3 = quint8(packed >> 16), b4 = quint8(packed >> 24);
+        if (codes.lengths[c] == 2 && b1 >= 0x81 && b1 <= 0xFE && b2 >= 0x40 && b2 <= 0xFE)
+            table->twoByte[(b1 - 0x81) * 191 + (b2 - 0x40)] = char16_t(c);
+        else if (codes.lengths[c] == 4 && b1 >= 0x81 && b1 <= 0x84 && b2 >= 0x30 && b2 <= 0x39 && b3 >= 0x81
+                 && b3 <= 0xFE && b4 >= 0x30 && b4 <= 0x39)
+            table->fourByte[fourByteIndex(b1, b2, b3, b4)] = char16_t(c);
+    }
+    // The converter reads every sequence the table holds: what it gives
+    // back must be the character the table gives.
+    QByteArray two;
+    for (int i = 0; i < kTwoByteCount; ++i) {
+        if (table->twoByte[i])
+            two.append(char(0x81 + i / 191)).append(char(0x40 + i % 191));
+    }
+    checkWithConverter(two, table->twoByte.data(), kTwoByteCount);
+    QByteArray four;
+    for (int i = 0; i < kFourByteCount; ++i) {
+        if (!table->fourByte[i])
+            continue;
+        int rest = i;
+        const char b4 = char(0x30 + rest % 10);
+        rest /= 10;
+        const char b3 = char(0x81 + rest % 126);
+        rest /= 126;
+        const char b2 = char(0x30 + rest % 10);
+        const char b1 = char(0x81 + rest / 10);
+        four.append(b1).append(b2).append(b3).append(b4);
+    }
+    checkWithConverter(four, table->fourByte.data(), kFourByteCount);
+    return table;
+}
+
+const Gb18030DecodeTable *decodeTable()
+{
+    static const std::unique_ptr<Gb18030DecodeTable> built =
+        table() ? buildDecodeTable(*table()) : std::unique_ptr<Gb18030DecodeTable>();
+    return built.get();
+}
+
 QByteArray encodeWithConverter(QStringView text)
 {
     QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
@@ -123,4 +208,79 @@ QByteArray EncodeGb18030(QStringView text)
     }
     out.truncate(used);
     return out;
+}
+
+void AppendDecodedGb18030(QString &out, QByteArrayView bytes)
+{
+    const qsizetype start = out.size();
+    const auto withConverter = [&] {
+        out.truncate(start);
+        QStringDecoder decoder("GB18030");
+        out += decoder.decode(bytes);
+    };
+    const Gb18030DecodeTable *codes = decodeTable();
+    if (!codes) {
+        withConverter();
+        return;
+    }
+    // At most one unit for each byte.
+    out.resize(start + bytes.size());
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + start;
+    const auto *data = reinterpret_cast<const quint8 *>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const quint8 b1 = data[i];
+        if (b1 < 0x80) {
+            *to++ = b1;
+            ++i;
+            continue;
+        }
+        if (b1 == 0x80 || b1 == 0xFF || i + 1 >= size) {
+            withConverter();
+            return;
+        }
+        const quint8 b2 = data[i + 1];
+        if (b2 >= 0x40 && b2 <= 0xFE && b2 != 0x7F) {
+            const char16_t c = codes->twoByte[(b1 - 0x81) * 191 + (b2 - 0x40)];
+            if (!c) {
+                withConverter();
+                return;
+            }
+            *to++ = c;
+            i += 2;
+            continue;
+        }
+        if (b2 < 0x30 || b2 > 0x39 || i + 3 >= size) {
+            withConverter();
+            return;
+        }
+        const quint8 b3 = data[i + 2];
+        const quint8 b4 = data[i + 3];
+        if (b3 < 0x81 || b3 > 0xFE || b4 < 0x30 || b4 > 0x39) {
+            withConverter();
+            return;
+        }
+        if (b1 <= 0x84) {
+            const char16_t c = codes->fourByte[fourByteIndex(b1, b2, b3, b4)];
+            if (!c) {
+                withConverter();
+                return;
+            }
+            *to++ = c;
+        } else if (b1 >= 0x90 && b1 <= 0xE3) {
+            // Outside the basic plane: counted from U+10000.
+            const char32_t c = char32_t(fourByteIndex(b1, b2, b3, b4) - fourByteIndex(0x90, 0x30, 0x81, 0x30)) + 0x10000;
+            if (c > 0x10FFFF) {
+                withConverter();
+                return;
+            }
+            *to++ = QChar::highSurrogate(c);
+            *to++ = QChar::lowSurrogate(c);
+        } else {
+            withConverter();
+            return;
+        }
+        i += 4;
+    }
+    out.truncate(to - reinterpret_cast<char16_t *>(out.data()));
 }
