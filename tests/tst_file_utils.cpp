@@ -218,7 +218,7 @@ private slots:
     }
 
     // An existing destination ends up with exactly the source's bytes, be it
-    // longer, shorter, equally long or read-only.
+    // longer, shorter, equally long, read-only, or the source empty.
     void copyFileReplacingExisting_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -229,6 +229,7 @@ private slots:
         QTest::newRow("same length") << QByteArray("abcd") << QByteArray("abce") << false;
         QTest::newRow("same bytes") << QByteArray(20000, 'z') << QByteArray(20000, 'z') << false;
         QTest::newRow("read-only") << QByteArray("old") << QByteArray("new") << true;
+        QTest::newRow("empty source") << QByteArray("old") << QByteArray() << false;
     }
     void copyFileReplacingExisting()
     {

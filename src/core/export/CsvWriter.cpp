@@ -377,6 +377,9 @@ private:
 // Steps from opening the file on: any failure gives its text. The rows go to
 // a temporary file that replaces the target only once it is complete, so a
 // failure, a cancel or a crash leaves the target as it was.
+// The UTF-16 units of rows gathered before they are written (64 KB).
+constexpr qsizetype kFlushUnits = 32 * 1024;
+
 bool writeRows(const Database &db, const ExportFileJob &job, const QString &table, int rowCount,
                 ExportRowReader &reader, ProgressSink &progress, QString &errorText)
 {
@@ -419,7 +422,8 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
         first = false;
         if (!rows.appendRow(reader, line, errorText))
             return false;
-        if (!writer.flush(errorText))
+        // Short rows go out a few dozen at a time.
+        if (line.size() >= kFlushUnits && !writer.flush(errorText))
             return writeFailed();
         ++position;
         progress.setPosition(position);
@@ -434,6 +438,8 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
         errorText = reader.errorText();
         return false;
     }
+    if (!writer.flush(errorText))
+        return writeFailed();
     return target.commit(errorText);
 }
 

@@ -634,6 +634,18 @@ void RemoveStoredFiles(const Database &db, const QStringList &relativePaths)
 
 bool WriteFileReplacing(const QString &path, const QByteArray &bytes)
 {
+    // Into an empty folder most files are new: created at once.
+    {
+        QFile created(path);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const bool written = created.write(bytes) == bytes.size();
+            created.close();
+            if (written && created.error() == QFileDevice::NoError)
+                return true;
+            created.remove();
+            return false;
+        }
+    }
     QFile existing(path);
     if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return true;

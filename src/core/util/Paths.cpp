@@ -7,6 +7,9 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 
@@ -176,20 +179,52 @@ QString CopyFileReplacing(const QString &source, const QString &destination)
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return QString();
     }
-    char chunk[65536];
+    // The kernel copies the bytes itself where it can (no trip through
+    // this process); otherwise they are read and written a chunk at a time,
+    // on the descriptors as well, from where the kernel stopped.
     qint64 total = 0;
+    bool failed = false;
+    bool byKernel = true;
     for (;;) {
-        const qint64 got = in.read(chunk, sizeof chunk);
+        if (byKernel) {
+            const ssize_t got = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, 1 << 30, 0);
+            if (got > 0) {
+                total += got;
+                // Done at the length the file had when opened.
+                if (total >= from.st_size)
+                    break;
+                continue;
+            }
+            if (got == 0)
+                break;
+            // Not between these two files (another file system, an old
+            // kernel): the chunks from where it stopped.
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                byKernel = false;
+                continue;
+            }
+            failed = true;
+            break;
+        }
+        char chunk[65536];
+        const ssize_t got = ::read(in.handle(), chunk, sizeof chunk);
         if (got == 0)
             break;
-        if (got < 0 || out.write(chunk, got) != got) {
-            out.close();
-            out.remove();
-            return QString();
+        ssize_t written = 0;
+        while (got > 0 && written < got) {
+            const ssize_t now = ::write(out.handle(), chunk + written, size_t(got - written));
+            if (now <= 0)
+                break;
+            written += now;
+        }
+        if (got < 0 || written != got) {
+            failed = true;
+            break;
         }
         total += got;
     }
-    if (out.size() != total && !out.resize(total)) {
+    // A longer file that was there is cut to the new length.
+    if (failed || (exists && out.size() != total && !out.resize(total))) {
         out.close();
         out.remove();
         return QString();
