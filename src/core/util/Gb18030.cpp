@@ -86,7 +86,8 @@ int fourByteIndex(quint8 b1, quint8 b2, quint8 b3, quint8 b4)
     return ((int(b1 - 0x81) * 10 + int(b2 - 0x30)) * 126 + int(b3 - 0x81)) * 10 + int(b4 - 0x30);
 }
 
-// Keeps only the entries the converter reads back as the same character.
+// Clears the whole table unless the converter reads every entry back as
+// the character the table gives.
 void checkWithConverter(const QByteArray &sequences, char16_t *entries, int count)
 {
     QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
