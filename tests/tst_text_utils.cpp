@@ -1,3 +1,4 @@
+#include "core/util/DescriptionStore.h"
 #include "core/util/Gb18030.h"
 #include "core/util/TextUtils.h"
 
@@ -215,6 +216,26 @@ private slots:
         QStringEncoder converter("GB18030", QStringConverter::Flag::Stateless);
         const QByteArray expected = converter.encode(text);
         QCOMPARE(EncodeGb18030(text), expected);
+    }
+
+    // A description cell as its file holds it: pairs of double quotes made
+    // one, a line break added, and a broken last character written as the
+    // converter's replacement rather than dropped.
+    void descriptionCellBytes_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << u("<p>纯棉</p>") << u("<p>纯棉</p>\r\n");
+        QTest::newRow("pairs of quotes") << u("<p class=\"\"a\"\">x</p>") << u("<p class=\"a\">x</p>\r\n");
+        QTest::newRow("first half at the end") << (u("ab") + QChar(0xD83D)) << (u("ab") + QChar(0xD83D) + u("\r\n"));
+    }
+    void descriptionCellBytes()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, file);
+        QStringEncoder converter("GB18030", QStringConverter::Flag::Stateless);
+        const QByteArray expected = converter.encode(file);
+        QCOMPARE(DescriptionCellBytes(cell), expected);
     }
 
     // Reading GB18030 back gives the converter's own characters, also for

@@ -150,17 +150,17 @@ QByteArray DescriptionCellBytes(const QString &text)
         }
     }
     // GB18030 holds every character; a broken one (a lone surrogate from a
-    // damaged file) is written as a replacement character, not refused.
-    QByteArray bytes;
-    if (pairs) {
-        QString body = text;
+    // damaged file) is written as a replacement character, not refused. A
+    // first half at the very end is broken only once the line break follows
+    // it: that text is encoded with its line break.
+    const bool halfAtEnd = !text.isEmpty() && text.back().isHighSurrogate();
+    if (!pairs && !halfAtEnd)
+        return EncodeGb18030(text) + QByteArrayLiteral("\r\n");
+    QString body = text;
+    if (pairs)
         body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        bytes = EncodeGb18030(body);
-    } else {
-        bytes = EncodeGb18030(text);
-    }
-    bytes += "\r\n";
-    return bytes;
+    body += QStringLiteral("\r\n");
+    return EncodeGb18030(body);
 }
 
 QString StoredDescriptionPath(const QString &absolutePath)
