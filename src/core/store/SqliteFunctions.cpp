@@ -38,14 +38,19 @@ bool registerRewrite(sqlite3 *connection, const char *name, TextRewrite rewrite)
 
 } // namespace
 
-bool RegisterSqliteFunctions(const QSqlDatabase &connection)
+sqlite3 *SqliteConnectionHandle(const QSqlDatabase &connection)
 {
     if (!connection.isOpen() || !connection.driver())
-        return false;
+        return nullptr;
     const QVariant handle = connection.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *const db = *static_cast<sqlite3 *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+bool RegisterSqliteFunctions(const QSqlDatabase &connection)
+{
+    sqlite3 *const db = SqliteConnectionHandle(connection);
     return db && registerRewrite(db, "ferrymark_picture_types_to4", PictureTypesTo4)
         && registerRewrite(db, "ferrymark_picture_types_to5", PictureTypesTo5);
 }

@@ -2,6 +2,12 @@
 
 #include <QSqlDatabase>
 
+struct sqlite3;
+
+// The SQLite library's own handle of an open SQLite connection (the
+// driver's), null for any other connection.
+sqlite3 *SqliteConnectionHandle(const QSqlDatabase &connection);
+
 // The program's own SQL functions on a SQLite connection of the store, so
 // that a statement can do in one pass what would otherwise read every row
 // out and write it back:

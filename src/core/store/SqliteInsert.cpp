@@ -1,8 +1,9 @@
 #include "core/store/SqliteInsert.h"
 
+#include "core/store/SqliteFunctions.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -27,13 +28,8 @@ bool isNullValue(const QVariant &value)
 
 } // namespace
 
-SqliteInsert::SqliteInsert(const QSqlDatabase &connection)
+SqliteInsert::SqliteInsert(const QSqlDatabase &connection) : m_connection(SqliteConnectionHandle(connection))
 {
-    if (!connection.isOpen() || !connection.driver())
-        return;
-    const QVariant handle = connection.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_connection = *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 SqliteInsert::~SqliteInsert()
