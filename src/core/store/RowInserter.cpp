@@ -12,19 +12,6 @@
 
 namespace {
 
-// Whether a value is stored as NULL: a null text or byte array is, as when
-// it is bound.
-bool isNullValue(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().isNull();
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray().isNull();
-    return false;
-}
-
 bool isWholeNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -74,7 +61,7 @@ qsizetype valueBytes(const QVariant &value)
 } // namespace
 
 RowInserter::RowInserter(const Database &db)
-    : m_open(db.isOpen()), m_engine(db.engine()), m_connection(db.connection()), m_insert(m_connection)
+    : m_open(db.isOpen()), m_engine(db.engine()), m_connection(db.connection())
 {
 }
 
@@ -162,18 +149,9 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
     }
     m_sqliteInsert.reset();
     if (!m_batched) {
-        const QString statement = m_head + QStringLiteral("VALUES ") + m_rowMarks;
         m_sqliteInsert = std::make_unique<SqliteInsert>(m_connection);
-        if (m_sqliteInsert->isReady()) {
-            if (!m_sqliteInsert->prepare(statement, errorText))
-                return false;
-        } else {
-            m_sqliteInsert.reset();
-            if (!m_insert.prepare(statement)) {
-                errorText = EngineMessage(m_insert.lastError(), false);
-                return false;
-            }
-        }
+        if (!m_sqliteInsert->prepare(m_head + QStringLiteral("VALUES ") + m_rowMarks, errorText))
+            return false;
     }
     // Rows inserted inside the caller's transaction are the caller's to commit.
     const QString inside = SqlDialect::insideTransactionStatement(m_engine);
@@ -205,19 +183,9 @@ bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
         return true;
     }
     m_failedRow = -1;
-    if (m_sqliteInsert) {
-        if (!m_sqliteInsert->run(values, errorText)) {
-            m_failedRow = m_rowsSent;
-            return false;
-        }
-    } else {
-        for (int i = 0; i < values.size(); ++i)
-            m_insert.bindValue(i, values[i]);
-        if (!m_insert.exec()) {
-            errorText = EngineMessage(m_insert.lastError(), false);
-            m_failedRow = m_rowsSent;
-            return false;
-        }
+    if (!m_sqliteInsert->run(values, errorText)) {
+        m_failedRow = m_rowsSent;
+        return false;
     }
     ++m_rowsSent;
     ++m_sinceCommit;
@@ -312,7 +280,7 @@ bool RowInserter::sendValues(int rowCount, QString &errorText)
             // The rows of a VALUES list share a type per column: a text
             // column gets text literals whatever the values.
             text += m_markOpen.at(column);
-            if (isNullValue(value)) {
+            if (IsStoredAsNull(value)) {
                 text += QStringLiteral("NULL");
             } else {
                 const bool asText = m_textColumns.testBit(column);
@@ -346,7 +314,7 @@ bool RowInserter::copyRows(int rowCount, QByteArray &data) const
             if (column > 0)
                 data += '\t';
             const QVariant &value = m_pending.at(index);
-            if (isNullValue(value)) {
+            if (IsStoredAsNull(value)) {
                 PostgresCopy::appendNull(data);
                 continue;
             }
@@ -392,7 +360,7 @@ RowInserter::ArrayType RowInserter::arrayTypeOf(int column, int rowCount) const
 {
     if (m_textColumns.testBit(column)) {
         for (int row = 0; row < rowCount; ++row) {
-            if (!isNullValue(m_pending.at(row * m_columnCount + column)))
+            if (!IsStoredAsNull(m_pending.at(row * m_columnCount + column)))
                 return ArrayType::Text;
         }
         return ArrayType::AllNull;
@@ -400,7 +368,7 @@ RowInserter::ArrayType RowInserter::arrayTypeOf(int column, int rowCount) const
     ArrayType type = ArrayType::AllNull;
     for (int row = 0; row < rowCount; ++row) {
         const QVariant &value = m_pending.at(row * m_columnCount + column);
-        if (isNullValue(value))
+        if (IsStoredAsNull(value))
             continue;
         ArrayType own = ArrayType::Text;
         if (isWholeNumber(value))
@@ -425,7 +393,7 @@ QString RowInserter::arrayLiteral(int column, int rowCount, ArrayType type) cons
         if (row > 0)
             array += QLatin1Char(',');
         const QVariant &value = m_pending.at(row * m_columnCount + column);
-        if (isNullValue(value)) {
+        if (IsStoredAsNull(value)) {
             array += QStringLiteral("NULL");
             continue;
         }

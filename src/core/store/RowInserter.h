@@ -92,7 +92,6 @@ private:
     bool m_open = false;
     DatabaseEngine m_engine;
     QSqlDatabase m_connection;
-    QSqlQuery m_insert;
     bool m_inTransaction = false;
     int m_sinceCommit = 0;
     // Batches (PostgreSQL).

@@ -2,17 +2,12 @@
 
 #include "core/store/SqliteFunctions.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QTime>
 
 #include <sqlite3.h>
 
-namespace {
-
-// Null as the Qt driver sees it: a null variant, or a null text, bytes,
-// date or time inside one.
-bool isNullValue(const QVariant &value)
+bool IsStoredAsNull(const QVariant &value)
 {
     if (value.isNull())
         return true;
@@ -25,8 +20,6 @@ bool isNullValue(const QVariant &value)
         return false;
     }
 }
-
-} // namespace
 
 SqliteInsert::SqliteInsert(const QSqlDatabase &connection) : m_connection(SqliteConnectionHandle(connection))
 {
@@ -47,9 +40,8 @@ bool SqliteInsert::prepare(const QString &statement, QString &errorText)
         errorText = QStringLiteral("The connection is not an open SQLite one.");
         return false;
     }
-    const void *tail = nullptr;
     if (sqlite3_prepare16_v2(m_connection, statement.utf16(), int(statement.size() * sizeof(QChar)), &m_statement,
-                             &tail)
+                             nullptr)
         != SQLITE_OK) {
         errorText = engineMessage();
         sqlite3_finalize(m_statement);
@@ -81,7 +73,7 @@ bool SqliteInsert::run(const QVector<QVariant> &values, QString &errorText)
 
 bool SqliteInsert::bind(int parameter, const QVariant &value)
 {
-    if (isNullValue(value))
+    if (IsStoredAsNull(value))
         return sqlite3_bind_null(m_statement, parameter) == SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::QString: {

@@ -17,17 +17,18 @@ struct sqlite3_stmt;
 // text), and the statement runs inside whatever transaction the
 // connection has open. This class and the driver share the one SQLite
 // library of the process.
+// Whether a value is stored as NULL when bound: a null variant, or a null
+// text or byte array inside one (as the Qt drivers bind them).
+bool IsStoredAsNull(const QVariant &value);
+
 class SqliteInsert
 {
 public:
-    // On any connection; one that is not SQLite's is never ready.
+    // On any connection; on one that is not SQLite's, prepare() fails.
     explicit SqliteInsert(const QSqlDatabase &connection);
     ~SqliteInsert();
     SqliteInsert(const SqliteInsert &) = delete;
     SqliteInsert &operator=(const SqliteInsert &) = delete;
-
-    // Whether the connection is an open SQLite one.
-    bool isReady() const { return m_connection != nullptr; }
 
     // Prepares statement; false with the engine's message.
     bool prepare(const QString &statement, QString &errorText);
