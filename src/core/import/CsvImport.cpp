@@ -6,6 +6,7 @@
 #include "core/store/Database.h"
 #include "core/store/FileStores.h"
 #include "core/store/RowInserter.h"
+#include "core/store/RunScratch.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
 #include "core/util/ProgressSink.h"
@@ -21,21 +22,24 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Writes the rows of one file into its table (in batches on a server),
-// committing every few thousand rows; copies pictures and descriptions.
+// Writes the rows of one file into its table (in batches on a server; on
+// SQLite through a staging table that commit() empties into it), committing
+// every few thousand rows; copies pictures and descriptions.
 class DatabaseRowTarget final : public CsvRowTarget
 {
 public:
     DatabaseRowTarget(const Database &db, const ReaderLayout &layout, const QString &filePath,
                       const QString &pictureStore, const QString &pictureFolder, ImportReport &report)
-        : m_inserter(db), m_db(db), m_filePath(filePath),
+        : m_inserter(db), m_db(db), m_table(layout.table), m_columns(layout.columns),
+          m_staging(ImportStagingTable(db, layout.table)), m_filePath(filePath),
           m_pictures(db.engine() == DatabaseEngine::PostgreSQL ? PictureStore::of(db)
                                                                 : PictureStore::inFolder(pictureStore)),
           m_descriptions(DescriptionFileStore::of(db)), m_pictureFolder(pictureFolder),
           m_csvFolder(ResolvedFolder(QFileInfo(filePath).absolutePath())), m_report(report)
     {
         QString error;
-        if (!m_inserter.prepare(layout.table, layout.columns, error))
+        if (!PrepareImportStaging(db, m_table, error)
+            || !m_inserter.prepare(m_staging.isEmpty() ? m_table : m_staging, m_columns, error))
             throw CsvReadError(error);
         m_pictures->holdNewFiles();
         m_descriptions->holdNewFiles();
@@ -47,10 +51,11 @@ public:
     {
         if (!m_pictures->flush(errorText) || !m_descriptions->flush(errorText))
             return false;
-        if (m_inserter.commit(errorText))
-            return true;
-        noteFailedRow();
-        return false;
+        if (!m_inserter.commit(errorText)) {
+            noteFailedRow();
+            return false;
+        }
+        return MoveStagedImportRows(m_db, m_table, m_columns, errorText);
     }
 
     void postRow(const QVector<QVariant> &values) override
@@ -189,6 +194,9 @@ private:
     qint64 m_rowsPosted = 0;
     int m_failedRecord = 0;
     const Database &m_db;
+    QString m_table;
+    QStringList m_columns;
+    QString m_staging; // where the rows wait on SQLite, empty when they go straight in
     QString m_filePath;
     std::unique_ptr<PictureStore> m_pictures;
     std::unique_ptr<DescriptionFileStore> m_descriptions;

@@ -32,3 +32,52 @@ bool PrepareRunScratch(const Database &db, QString &errorText)
         }
     });
 }
+
+QString ImportStagingTable(const Database &db, const QString &table)
+{
+    if (db.engine() != DatabaseEngine::SQLite)
+        return QString();
+    if (table == QLatin1String("BabyData") || table == QLatin1String("PPData"))
+        return table + QStringLiteral("Staged");
+    return QString();
+}
+
+bool PrepareImportStaging(const Database &db, const QString &table, QString &errorText)
+{
+    const QString staging = ImportStagingTable(db, table);
+    if (staging.isEmpty())
+        return true;
+    return RunStoreCall(errorText, [&] {
+        if (db.scalar(SqlDialect::temporaryTableCountStatement(db.engine()), {staging}).toInt() == 0) {
+            const TableDef *def = FindTableDef(table);
+            if (!def)
+                throw StoreError(table);
+            // The stored table's columns, types and key, without its indexes
+            // and triggers: the rows get those in the move.
+            QString create = SqlDialect::createTableStatements(db.engine(), *def).value(0);
+            const QString head = QStringLiteral("CREATE TABLE ") + SqlDialect::quoteIdentifier(table);
+            if (!create.startsWith(head))
+                throw StoreError(create);
+            create.replace(0, head.size(),
+                           QStringLiteral("CREATE TEMP TABLE ") + SqlDialect::quoteIdentifier(staging));
+            db.execAsWritten(create);
+        }
+        db.exec(QStringLiteral("DELETE FROM temp.") + SqlDialect::quoteIdentifier(staging));
+    });
+}
+
+bool MoveStagedImportRows(const Database &db, const QString &table, const QStringList &columns, QString &errorText)
+{
+    const QString staging = ImportStagingTable(db, table);
+    if (staging.isEmpty())
+        return true;
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted << SqlDialect::quoteIdentifier(column);
+    const QString list = quoted.join(QLatin1Char(','));
+    return RunStoreCall(errorText, [&] {
+        db.exec(QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM temp.%3 ORDER BY rowid")
+                    .arg(SqlDialect::quoteIdentifier(table), list, SqlDialect::quoteIdentifier(staging)));
+        db.exec(QStringLiteral("DELETE FROM temp.") + SqlDialect::quoteIdentifier(staging));
+    });
+}

@@ -25,3 +25,20 @@ bool PrepareRunScratch(const Database &db, QString &errorText);
 
 // The tables that are the runs' scratch state.
 QStringList RunScratchTableNames();
+
+// On SQLite the rows a 4.x or Paipai file brings wait in a temporary table
+// of their table's columns until the file is read, and then move into the
+// stored table in one statement (5.x rows wait in BabyNewData anyway). A
+// row inserted into a stored table inside the file's transaction is a
+// statement of its own, and SQLite journals every page that statement
+// touches (the table's, its indexes' and the mending trigger's) in case it
+// fails halfway: four pages a row.
+//
+// The staging table for rows of table, empty when they go straight in (on a
+// server, where they go by COPY; and any table but BabyData and PPData).
+QString ImportStagingTable(const Database &db, const QString &table);
+// Makes the staging table of table when missing and empties it.
+bool PrepareImportStaging(const Database &db, const QString &table, QString &errorText);
+// Moves the staged rows' columns into table, in the order they were staged,
+// and empties the staging table.
+bool MoveStagedImportRows(const Database &db, const QString &table, const QStringList &columns, QString &errorText);
