@@ -228,6 +228,11 @@ private slots:
         QTest::newRow("plain") << u("<p>纯棉</p>") << u("<p>纯棉</p>\r\n");
         QTest::newRow("pairs of quotes") << u("<p class=\"\"a\"\">x</p>") << u("<p class=\"a\">x</p>\r\n");
         QTest::newRow("first half at the end") << (u("ab") + QChar(0xD83D)) << (u("ab") + QChar(0xD83D) + u("\r\n"));
+        // Pairs are taken left to right: three quotes leave two, four leave two.
+        QTest::newRow("runs of quotes") << u("a\"\"\"b\"\"\"\"c\"") << u("a\"\"b\"\"c\"\r\n");
+        QTest::newRow("pair at the end") << u("x\"\"") << u("x\"\r\n");
+        QTest::newRow("pair and a first half at the end") << (u("\"\"") + QChar(0xD83D)) << (u("\"") + QChar(0xD83D) + u("\r\n"));
+        QTest::newRow("empty") << QString() << u("\r\n");
     }
     void descriptionCellBytes()
     {

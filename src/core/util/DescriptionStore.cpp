@@ -156,10 +156,22 @@ QByteArray DescriptionCellBytes(const QString &text)
     const bool halfAtEnd = !text.isEmpty() && text.back().isHighSurrogate();
     if (!pairs && !halfAtEnd)
         return EncodeGb18030(text) + QByteArrayLiteral("\r\n");
-    QString body = text;
-    if (pairs)
-        body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    body += QStringLiteral("\r\n");
+    // Each pair of double quotes becomes one, left to right, in one pass
+    // (a pattern search per pair costs more than the encoding).
+    QString body(text.size() + 2, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(body.data());
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = in + text.size();
+    qsizetype used = 0;
+    while (in < end) {
+        const char16_t unit = *in++;
+        out[used++] = unit;
+        if (unit == u'"' && in < end && *in == u'"')
+            ++in;
+    }
+    out[used++] = u'\r';
+    out[used++] = u'\n';
+    body.truncate(used);
     return EncodeGb18030(body);
 }
 
