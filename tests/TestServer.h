@@ -9,6 +9,7 @@
 
 #include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
+#include "core/store/SqlDialect.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -94,6 +95,24 @@ private:
     QString m_url;
     QString m_error;
 };
+
+// Makes every DELETE from table fail with message, on either engine: a
+// store that refuses one step of a flow.
+inline void refuseDeletes(const Database &db, const QString &table, const QString &message)
+{
+    if (db.engine() == DatabaseEngine::PostgreSQL) {
+        db.execAsWritten(QStringLiteral("CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$BEGIN RAISE EXCEPTION '%1'; END$$")
+                             .arg(message));
+        db.execAsWritten(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON %1 "
+                                        "FOR EACH ROW EXECUTE FUNCTION refuse_delete()")
+                             .arg(SqlDialect::quoteIdentifier(table)));
+    } else {
+        db.execAsWritten(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON %1 "
+                                        "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                             .arg(SqlDialect::quoteIdentifier(table), message));
+    }
+}
 
 } // namespace TestServer
 

@@ -1,8 +1,10 @@
 #include "../FakePrompter.h"
 #include "../ImportFixtures.h"
+#include "../TestServer.h"
 
 #include "core/settings/AppSettings.h"
 #include "core/store/Category.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/JobList.h"
 #include "core/store/ListingViews.h"
@@ -47,6 +49,32 @@ namespace {
 const QString kTaobaoCaption = QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入");
 const QString kMainCaption = QStringLiteral("Ferrymark V2.07.1");
 
+// In the postgresql run the store of an environment is a fresh database on
+// the test server, chosen before anything opens it and dropped after.
+class ServerStore
+{
+public:
+    ServerStore()
+    {
+        if (!TestServer::wanted())
+            return;
+        m_server = std::make_unique<TestServer::ScratchDatabase>();
+        if (m_server->url().isEmpty())
+            qFatal("test server: %s", qPrintable(m_server->error()));
+        StoreConnection::setOverride(m_server->url());
+    }
+    ~ServerStore()
+    {
+        if (m_server)
+            StoreConnection::clearOverride();
+    }
+    ServerStore(const ServerStore &) = delete;
+    ServerStore &operator=(const ServerStore &) = delete;
+
+private:
+    std::unique_ptr<TestServer::ScratchDatabase> m_server;
+};
+
 // A fresh data folder with an open store, and import windows on it.
 class Env
 {
@@ -58,6 +86,8 @@ public:
         StoreFailure failure;
         if (!OpenStore(db, failure))
             qFatal("store: %s", qPrintable(failure.text()));
+        if (TestServer::wanted() != (db.engine() == DatabaseEngine::PostgreSQL))
+            qFatal("the store is not on the engine of this run");
     }
     ~Env() { DataFolder::clearOverride(); }
 
@@ -69,10 +99,8 @@ public:
     }
     int category(const QString &name, int parent = 0, bool visible = true, const QString &path = QString())
     {
-        return db.exec(QStringLiteral("INSERT INTO Category(cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,1,?)"),
-                          {name, path, parent, visible ? -1 : 0})
-            .lastInsertId()
-            .toInt();
+        return int(db.insertRow(QStringLiteral("INSERT INTO Category(cName,cImPath,pID,tID,isVisible) VALUES(?,?,?,1,?)"),
+                                {name, path, parent, visible ? -1 : 0}, QStringLiteral("cID")));
     }
     QString path(const QString &relative) const { return dir.filePath(relative); }
     void touch(const QString &relative) const
@@ -107,6 +135,7 @@ public:
     }
 
     QTemporaryDir dir;
+    ServerStore server; // outlives the store's connection
     FakePrompter prompter;
     Database db;
 };
@@ -179,6 +208,7 @@ public:
     }
 
     QTemporaryDir dir;
+    ServerStore server; // outlives the store's connection
     FakePrompter prompter;
     Database db;
     std::unique_ptr<MainWindow> mainWindow;
@@ -224,6 +254,8 @@ class TestImportWindow : public QObject
     };
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
+
     // First run: no settings folder; opening and closing the window writes
     // the eighteen import keys with the design defaults.
     void firstRunWritesTheImportKeys()
@@ -569,8 +601,7 @@ private slots:
                                        QStringLiteral("d"), 7},
                               error),
                  qPrintable(error));
-        env.db.exec(QStringLiteral("CREATE TRIGGER keep_jobs BEFORE DELETE ON ImFile "
-                                   "BEGIN SELECT RAISE(ABORT, 'the job list is kept'); END"));
+        TestServer::refuseDeletes(env.db, QStringLiteral("ImFile"), QStringLiteral("the job list is kept"));
         if (findFiles)
             dialog->findImportFiles();
         else

@@ -1,7 +1,10 @@
 #include "../FakePrompter.h"
+#include "../TestServer.h"
 
 #include "core/export/ExportFlows.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
+#include "core/store/FileStores.h"
 #include "core/store/Schema.h"
 #include "core/store/SqlGridModel.h"
 #include "core/util/DataFolder.h"
@@ -14,6 +17,7 @@
 #include "gui/ThumbnailCache.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -26,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QUndoStack>
 #include <QtTest>
@@ -37,12 +42,15 @@ namespace {
 const QColor kPictureColour(0, 0, 255);
 const QColor kMissingCross(200, 60, 60);
 
-void writePicture(const QString &path, const QSize &size, const char *format)
+QByteArray pictureBytes(const QSize &size, const char *format)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QImage image(size, QImage::Format_RGB32);
     image.fill(kPictureColour);
-    QVERIFY2(image.save(path, format), qPrintable(path));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -58,6 +66,68 @@ QByteArray readBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+// The pictures and description files of the data folder's store by their
+// data-folder paths ("images/NAME", "desc/NAME"): files of the data folder,
+// or in the postgresql run rows of the server store.
+class StoredFiles
+{
+public:
+    StoredFiles()
+    {
+        if (!TestServer::wanted())
+            return;
+        StoreFailure failure;
+        if (!OpenStore(m_db, failure))
+            qFatal("store: %s", qPrintable(failure.text()));
+    }
+    // The server store, nullptr on SQLite.
+    const Database *server() const { return m_db.isOpen() ? &m_db : nullptr; }
+
+    void put(const QString &path, const QByteArray &bytes)
+    {
+        if (!server()) {
+            writeBytes(DataFolder::path() + QLatin1Char('/') + path, bytes);
+            return;
+        }
+        QString error;
+        if (path.startsWith(QLatin1String("images/"))) {
+            QTemporaryFile source;
+            QVERIFY(source.open());
+            source.write(bytes);
+            source.flush();
+            QVERIFY2(PictureStore::of(m_db)->putFile(path.mid(7), source.fileName(), error), qPrintable(error));
+        } else {
+            QVERIFY2(DescriptionFileStore::of(m_db)->rewrite(path, bytes, error), qPrintable(error));
+        }
+    }
+    void putPicture(const QString &path, const QSize &size, const char *format)
+    {
+        put(path, pictureBytes(size, format));
+    }
+    // The bytes stored under path, "<missing>" when there are none.
+    QByteArray get(const QString &path) const
+    {
+        if (!server())
+            return readBytes(DataFolder::path() + QLatin1Char('/') + path);
+        QByteArray bytes;
+        bool found = false;
+        QString error;
+        if (!DescriptionFileStore::of(m_db)->read(path, bytes, found, error) || !found)
+            return QByteArrayLiteral("<missing>");
+        return bytes;
+    }
+    // How many description files the store holds.
+    int descriptionCount() const
+    {
+        if (!server())
+            return int(QDir(DataFolder::path() + QStringLiteral("/desc")).entryList(QDir::Files).size());
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"StoredDescription\"")).toInt();
+    }
+
+private:
+    Database m_db;
+};
 
 bool near(const QColor &a, const QColor &b)
 {
@@ -94,6 +164,8 @@ public:
         StoreFailure failure;
         if (!OpenStore(db, failure))
             qFatal("store: %s", qPrintable(failure.text()));
+        if (TestServer::wanted() != (db.engine() == DatabaseEngine::PostgreSQL))
+            qFatal("the store is not on the engine of this run");
     }
     void category(int id, const QString &name, int view = 1)
     {
@@ -108,11 +180,10 @@ public:
         auto text = [&](const QString &format) {
             return description.isEmpty() ? QStringLiteral("<p>%1 %2</p>").arg(format, name) : description;
         };
-        const int bID = db.exec(QStringLiteral("INSERT INTO BaseData(商品名称,cID,商品描述,图片1,图片2) VALUES(?,?,?,?,?)"),
-                                {name, category, text(QStringLiteral("general")), pictures,
-                                 pictures.isEmpty() ? QString() : QStringLiteral("nothere")})
-                            .lastInsertId()
-                            .toInt();
+        const int bID = int(db.insertRow(QStringLiteral("INSERT INTO BaseData(商品名称,cID,商品描述,图片1,图片2) VALUES(?,?,?,?,?)"),
+                                         {name, category, text(QStringLiteral("general")), pictures,
+                                          pictures.isEmpty() ? QString() : QStringLiteral("nothere")},
+                                         QStringLiteral("bID")));
         db.exec(QStringLiteral("INSERT INTO BabyData(宝贝名称,cID,bID,宝贝描述,新图片) VALUES(?,?,?,?,?)"),
                 {name, category, bID, text(QStringLiteral("taobao")),
                  pictures.isEmpty() ? QString() : pictures + QStringLiteral(":1:0:|;second:1:1:|;")});
@@ -162,13 +233,26 @@ private:
     QTemporaryDir m_dir;
     int m_case = 0;
     QString m_home;
+    // Each case's store in the postgresql run.
+    std::unique_ptr<TestServer::ScratchDatabase> m_server;
 
 private slots:
+    void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
     void init()
     {
         QVERIFY(m_dir.isValid());
         m_home = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
         DataFolder::setOverride(m_home);
+        if (TestServer::wanted()) {
+            m_server = std::make_unique<TestServer::ScratchDatabase>();
+            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
+            StoreConnection::setOverride(m_server->url());
+        }
+    }
+    void cleanup()
+    {
+        StoreConnection::clearOverride();
+        m_server.reset();
     }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
@@ -195,17 +279,19 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, state);
         QFETCH(QSize, size);
-        const QString store = m_home + QStringLiteral("/images/");
-        writePicture(store + QStringLiteral("big.jpg"), QSize(400, 200), "JPG");
-        writePicture(store + QStringLiteral("small.jpg"), QSize(20, 10), "JPG");
-        writePicture(store + QStringLiteral("png.jpg"), QSize(300, 300), "PNG");
-        writePicture(store + QStringLiteral("anim.gif"), QSize(30, 30), "PNG");
-        writePicture(store + QStringLiteral("own.png"), QSize(10, 20), "PNG");
-        writeBytes(store + QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8 not really a picture", 24));
-        writePicture(m_home + QStringLiteral("/big.jpg"), QSize(40, 40), "JPG");
+        StoredFiles files;
+        files.putPicture(QStringLiteral("images/big.jpg"), QSize(400, 200), "JPG");
+        files.putPicture(QStringLiteral("images/small.jpg"), QSize(20, 10), "JPG");
+        files.putPicture(QStringLiteral("images/png.jpg"), QSize(300, 300), "PNG");
+        files.putPicture(QStringLiteral("images/anim.gif"), QSize(30, 30), "PNG");
+        files.putPicture(QStringLiteral("images/own.png"), QSize(10, 20), "PNG");
+        files.put(QStringLiteral("images/broken.jpg"), QByteArray("\xFF\xD8 not really a picture", 24));
+        writeBytes(m_home + QStringLiteral("/big.jpg"), pictureBytes(QSize(40, 40), "JPG"));
 
         ThumbnailCache cache;
         QCOMPARE(cache.storeFolder(), DataFolder::pictureStorePath());
+        if (files.server())
+            cache.setDatabase(files.server());
         QSignalSpy ready(&cache, &ThumbnailCache::thumbnailsReady);
         QPixmap pixmap;
         QCOMPARE(cache.thumbnail(name, 48, pixmap), ThumbnailCache::State::Loading);
@@ -225,10 +311,13 @@ private slots:
     // newest requests wait, and they are read first.
     void onlyTheNewestRequestsWait()
     {
-        const QString store = m_home + QStringLiteral("/images/");
+        StoredFiles files;
+        const QByteArray picture = pictureBytes(QSize(64, 64), "JPG");
         for (int i = 0; i < 600; ++i)
-            writePicture(store + QStringLiteral("p%1.jpg").arg(i), QSize(64, 64), "JPG");
+            files.put(QStringLiteral("images/p%1.jpg").arg(i), picture);
         ThumbnailCache cache;
+        if (files.server())
+            cache.setDatabase(files.server());
         QPixmap pixmap;
         for (int i = 0; i < 600; ++i)
             cache.thumbnail(QStringLiteral("p%1").arg(i), 32, pixmap);
@@ -252,7 +341,8 @@ private slots:
             seed.category(1, QStringLiteral("Shop"));
             seed.listing(1, QStringLiteral("a"), QString(), QStringLiteral("blue"));
         }
-        writePicture(m_home + QStringLiteral("/images/blue.jpg"), QSize(200, 200), "JPG");
+        StoredFiles files;
+        files.putPicture(QStringLiteral("images/blue.jpg"), QSize(200, 200), "JPG");
         Window w;
         w.mainWindow->resize(1200, 800);
         w.mainWindow->show();
@@ -286,7 +376,7 @@ private slots:
         QVERIFY(table->rowHeight(0) >= 44 + PictureCellDelegate::RowMargin);
 
         // A picture put into the store later shows after 刷新数据.
-        writePicture(m_home + QStringLiteral("/images/nothere.jpg"), QSize(60, 60), "JPG");
+        files.putPicture(QStringLiteral("images/nothere.jpg"), QSize(60, 60), "JPG");
         w.trigger("refreshAction");
         table->viewport()->repaint();
         QVERIFY(w.thumbnails()->waitUntilIdle(5000));
@@ -401,11 +491,12 @@ private slots:
     void unsavedEditIsOfferedBeforeAnotherRowShows()
     {
         QFETCH(bool, save);
-        const QString file = m_home + QStringLiteral("/desc/{A}.htm");
+        const QString file = QStringLiteral("desc/{A}.htm");
+        StoredFiles files;
         {
             Seed seed;
             seed.category(1, QStringLiteral("Shop"));
-            writeBytes(file, QByteArray("<p>a</p>\r\n"));
+            files.put(file, QByteArray("<p>a</p>\r\n"));
             seed.listing(1, QStringLiteral("a"), QStringLiteral("desc/{A}.htm"));
             seed.listing(1, QStringLiteral("b"));
         }
@@ -425,7 +516,7 @@ private slots:
         QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>general b</p>"));
         QCoreApplication::processEvents(); // the save waits for the grid to settle
         QCOMPARE(w.mainWindow->undoStack().count(), save ? 1 : 0);
-        QCOMPARE(readBytes(file), save ? QByteArray("<p>a edited</p>\r\n") : QByteArray("<p>a</p>\r\n"));
+        QCOMPARE(files.get(file), save ? QByteArray("<p>a edited</p>\r\n") : QByteArray("<p>a</p>\r\n"));
         QCOMPARE(preview->sourceEditor()->toPlainText(), QStringLiteral("<p>general b</p>"));
         QCOMPARE(w.prompter.entries.size(), 1);
 
@@ -450,7 +541,8 @@ private slots:
     void editedDescriptionIsSavedUndoneAndExported()
     {
         QFETCH(bool, storedFile);
-        const QString oldFile = m_home + QStringLiteral("/desc/{OLD}.htm");
+        const QString oldFile = QStringLiteral("desc/{OLD}.htm");
+        StoredFiles files;
         // GB18030 with a line break the store adds: undo restores these bytes.
         const QByteArray oldBytes = QStringEncoder("GB18030").encode(QStringLiteral("<p>旧的描述</p>\r\n"));
         int bID = 0;
@@ -458,7 +550,7 @@ private slots:
             Seed seed;
             seed.category(1, QStringLiteral("Shop"));
             if (storedFile)
-                writeBytes(oldFile, oldBytes);
+                files.put(oldFile, oldBytes);
             bID = seed.listing(1, QStringLiteral("a"),
                                storedFile ? QStringLiteral("desc/{OLD}.htm") : QStringLiteral("<p>旧的描述</p>"));
         }
@@ -487,19 +579,19 @@ private slots:
         QCOMPARE(after.count(after.first()), 4);
         QVERIFY(after.first().startsWith(QStringLiteral("desc/{")));
         QCOMPARE(after.first() == QStringLiteral("desc/{OLD}.htm"), storedFile);
-        const QString newFile = m_home + QLatin1Char('/') + after.first();
+        const QString newFile = after.first();
         const QByteArray newBytes = QStringEncoder("GB18030").encode(edited + QStringLiteral("\r\n"));
-        QCOMPARE(readBytes(newFile), newBytes);
-        QVERIFY(QDir(m_home + QStringLiteral("/desc")).entryList(QDir::Files).size() == 1); // no temporary left
+        QCOMPARE(files.get(newFile), newBytes);
+        QCOMPARE(files.descriptionCount(), 1); // no temporary left
         QVERIFY(preview->browser()->toPlainText().contains(QStringLiteral("新的描述")));
         QVERIFY(!preview->saveButton()->isEnabled());
 
         w.trigger("undoAction");
         if (storedFile) {
-            QCOMPARE(readBytes(oldFile), oldBytes);
+            QCOMPARE(files.get(oldFile), oldBytes);
             QCOMPARE(cells(), QStringList(4, QStringLiteral("desc/{OLD}.htm")));
         } else {
-            QVERIFY(!QFile::exists(newFile));
+            QCOMPARE(files.get(newFile), QByteArray("<missing>"));
             QCOMPARE(cells(), QStringList(4, QStringLiteral("<p>旧的描述</p>")));
         }
         QVERIFY(preview->browser()->toPlainText().contains(QStringLiteral("旧的描述")));
@@ -507,7 +599,7 @@ private slots:
 
         w.trigger("redoAction");
         QCOMPARE(cells(), after);
-        QCOMPARE(readBytes(newFile), newBytes);
+        QCOMPARE(files.get(newFile), newBytes);
         QCOMPARE(preview->sourceEditor()->toPlainText(), edited);
         QVERIFY(w.prompter.entries.isEmpty());
 
