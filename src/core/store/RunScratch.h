@@ -30,9 +30,10 @@ QStringList RunScratchTableNames();
 // of their table's columns until the file is read, and then move into the
 // stored table in one statement (5.x rows wait in BabyNewData anyway). A
 // row inserted into a stored table inside the file's transaction is a
-// statement of its own, and SQLite journals every page that statement
-// touches (the table's, its indexes' and the mending trigger's) in case it
-// fails halfway: four pages a row.
+// statement of its own that could fail halfway (its mending trigger writes
+// too), so SQLite first saves every page it changes: a leaf of the table and
+// of each index and a pointer-map page, four pages a row into a temporary
+// file.
 //
 // The staging table for rows of table, empty when they go straight in (on a
 // server, where they go by COPY; and any table but BabyData and PPData).
