@@ -19,6 +19,8 @@
 #include <QString>
 #include <QtTest>
 
+#include <memory>
+
 namespace TestServer {
 
 // True in the postgresql runs.
@@ -94,6 +96,38 @@ private:
     QString m_name;
     QString m_url;
     QString m_error;
+};
+
+// The store of one test case: in the postgresql run a fresh database on the
+// test server, which the store connection aims at while this lives (open
+// the store after making it, close it before it goes); otherwise nothing.
+class StoreOnServer
+{
+public:
+    StoreOnServer()
+    {
+        if (!wanted())
+            return;
+        m_server = std::make_unique<ScratchDatabase>();
+        if (!m_server->url().isEmpty())
+            StoreConnection::setOverride(m_server->url());
+    }
+    ~StoreOnServer()
+    {
+        if (m_server)
+            StoreConnection::clearOverride();
+    }
+    StoreOnServer(const StoreOnServer &) = delete;
+    StoreOnServer &operator=(const StoreOnServer &) = delete;
+
+    // False when the server database could not be made (error() says why).
+    bool ready() const { return !m_server || !m_server->url().isEmpty(); }
+    QString error() const { return m_server ? m_server->error() : QString(); }
+    // The database's URL, empty outside the postgresql run.
+    QString url() const { return m_server ? m_server->url() : QString(); }
+
+private:
+    std::unique_ptr<ScratchDatabase> m_server;
 };
 
 // Makes every DELETE from table fail with message, on either engine: a

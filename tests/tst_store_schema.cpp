@@ -82,17 +82,10 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_home = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
         DataFolder::setOverride(m_home);
-        if (TestServer::wanted()) {
-            m_server = std::make_unique<TestServer::ScratchDatabase>();
-            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
-            StoreConnection::setOverride(m_server->url());
-        }
+        m_server = std::make_unique<TestServer::StoreOnServer>();
+        QVERIFY2(m_server->ready(), qPrintable(m_server->error()));
     }
-    void cleanup()
-    {
-        StoreConnection::clearOverride();
-        m_server.reset();
-    }
+    void cleanup() { m_server.reset(); }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
     void restartAdviceText()
@@ -680,7 +673,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestServer::ScratchDatabase> m_server;
+    std::unique_ptr<TestServer::StoreOnServer> m_server;
     QTemporaryDir m_dir;
     QString m_home;
     int m_case = 0;

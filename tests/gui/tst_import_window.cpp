@@ -4,7 +4,6 @@
 
 #include "core/settings/AppSettings.h"
 #include "core/store/Category.h"
-#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/JobList.h"
 #include "core/store/ListingViews.h"
@@ -49,38 +48,14 @@ namespace {
 const QString kTaobaoCaption = QStringLiteral("导入数据选项—>请选择淘宝助理CSV文件(目录)导入");
 const QString kMainCaption = QStringLiteral("Ferrymark V2.07.1");
 
-// In the postgresql run the store of an environment is a fresh database on
-// the test server, chosen before anything opens it and dropped after.
-class ServerStore
-{
-public:
-    ServerStore()
-    {
-        if (!TestServer::wanted())
-            return;
-        m_server = std::make_unique<TestServer::ScratchDatabase>();
-        if (m_server->url().isEmpty())
-            qFatal("test server: %s", qPrintable(m_server->error()));
-        StoreConnection::setOverride(m_server->url());
-    }
-    ~ServerStore()
-    {
-        if (m_server)
-            StoreConnection::clearOverride();
-    }
-    ServerStore(const ServerStore &) = delete;
-    ServerStore &operator=(const ServerStore &) = delete;
-
-private:
-    std::unique_ptr<TestServer::ScratchDatabase> m_server;
-};
-
 // A fresh data folder with an open store, and import windows on it.
 class Env
 {
 public:
     Env()
     {
+        if (!server.ready())
+            qFatal("test server: %s", qPrintable(server.error()));
         DataFolder::setOverride(dir.path());
         appSettings() = AppSettings();
         StoreFailure failure;
@@ -135,7 +110,7 @@ public:
     }
 
     QTemporaryDir dir;
-    ServerStore server; // outlives the store's connection
+    TestServer::StoreOnServer server; // outlives the store's connection
     FakePrompter prompter;
     Database db;
 };
@@ -173,6 +148,8 @@ class MainEnv
 public:
     MainEnv()
     {
+        if (!server.ready())
+            qFatal("test server: %s", qPrintable(server.error()));
         DataFolder::setOverride(dir.path());
         appSettings() = AppSettings();
         mainWindow = std::make_unique<MainWindow>(db, prompter);
@@ -208,7 +185,7 @@ public:
     }
 
     QTemporaryDir dir;
-    ServerStore server; // outlives the store's connection
+    TestServer::StoreOnServer server; // outlives the store's connection
     FakePrompter prompter;
     Database db;
     std::unique_ptr<MainWindow> mainWindow;

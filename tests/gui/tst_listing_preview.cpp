@@ -2,7 +2,6 @@
 #include "../TestServer.h"
 
 #include "core/export/ExportFlows.h"
-#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/FileStores.h"
 #include "core/store/Schema.h"
@@ -234,7 +233,7 @@ private:
     int m_case = 0;
     QString m_home;
     // Each case's store in the postgresql run.
-    std::unique_ptr<TestServer::ScratchDatabase> m_server;
+    std::unique_ptr<TestServer::StoreOnServer> m_server;
 
 private slots:
     void initTestCase() { FERRYMARK_SKIP_WITHOUT_TEST_SERVER(); }
@@ -243,17 +242,10 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_home = m_dir.path() + QStringLiteral("/case") + QString::number(++m_case);
         DataFolder::setOverride(m_home);
-        if (TestServer::wanted()) {
-            m_server = std::make_unique<TestServer::ScratchDatabase>();
-            QVERIFY2(!m_server->url().isEmpty(), qPrintable(m_server->error()));
-            StoreConnection::setOverride(m_server->url());
-        }
+        m_server = std::make_unique<TestServer::StoreOnServer>();
+        QVERIFY2(m_server->ready(), qPrintable(m_server->error()));
     }
-    void cleanup()
-    {
-        StoreConnection::clearOverride();
-        m_server.reset();
-    }
+    void cleanup() { m_server.reset(); }
     void cleanupTestCase() { DataFolder::clearOverride(); }
 
     // ---- thumbnails

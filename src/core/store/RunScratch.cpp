@@ -6,6 +6,22 @@
 
 #include <QStringList>
 
+namespace {
+
+// Makes a temporary table named name with the stored table's columns, types
+// and key, without its indexes and triggers. Throws StoreError.
+void createTemporaryCopy(const Database &db, const TableDef &table, const QString &name)
+{
+    QString create = SqlDialect::createTableStatements(db.engine(), table).value(0);
+    const QString head = QStringLiteral("CREATE TABLE ") + SqlDialect::quoteIdentifier(table.tableName());
+    if (!create.startsWith(head))
+        throw StoreError(create);
+    create.replace(0, head.size(), QStringLiteral("CREATE TEMP TABLE ") + SqlDialect::quoteIdentifier(name));
+    db.execAsWritten(create);
+}
+
+} // namespace
+
 QStringList RunScratchTableNames()
 {
     return {QStringLiteral("ImFile"), QStringLiteral("ExFile"), QStringLiteral("BabyNewData")};
@@ -23,12 +39,7 @@ bool PrepareRunScratch(const Database &db, QString &errorText)
             // stored tables through statements that keep their forms there.
             if (db.scalar(SqlDialect::temporaryTableCountStatement(db.engine()), {table->tableName()}).toInt() > 0)
                 continue;
-            QString create = SqlDialect::createTableStatements(db.engine(), *table).value(0);
-            const QString head = QStringLiteral("CREATE TABLE ");
-            if (!create.startsWith(head))
-                throw StoreError(create);
-            create.replace(0, head.size(), QStringLiteral("CREATE TEMP TABLE "));
-            db.execAsWritten(create);
+            createTemporaryCopy(db, *table, table->tableName());
         }
     });
 }
@@ -52,15 +63,8 @@ bool PrepareImportStaging(const Database &db, const QString &table, QString &err
             const TableDef *def = FindTableDef(table);
             if (!def)
                 throw StoreError(table);
-            // The stored table's columns, types and key, without its indexes
-            // and triggers: the rows get those in the move.
-            QString create = SqlDialect::createTableStatements(db.engine(), *def).value(0);
-            const QString head = QStringLiteral("CREATE TABLE ") + SqlDialect::quoteIdentifier(table);
-            if (!create.startsWith(head))
-                throw StoreError(create);
-            create.replace(0, head.size(),
-                           QStringLiteral("CREATE TEMP TABLE ") + SqlDialect::quoteIdentifier(staging));
-            db.execAsWritten(create);
+            // The rows get the stored table's indexes and triggers in the move.
+            createTemporaryCopy(db, *def, staging);
         }
         db.exec(QStringLiteral("DELETE FROM temp.") + SqlDialect::quoteIdentifier(staging));
     });
