@@ -435,6 +435,17 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QCOMPARE(firstKeys(), QStringLiteral("5,7,14,21"));
         QCOMPARE(model.index(0, price).data().toInt(), 99);
+
+        // The sort's own connection reads the store through the quick filter.
+        QSignalSpy failures(&model, &SqlGridModel::editFailed);
+        m_models->setQuickFilter(QStringLiteral("ITEM 2"));
+        refresh(0, GeneralGrid);
+        model.sort(price, Qt::AscendingOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isSorting(), 20000);
+        QCOMPARE(failures.size(), 0);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 111); // item 2, 20..29, 200..299
+        QCOMPARE(firstKeys(), QStringLiteral("22,29,204,211")); // price 10, in key order
     }
 
     // A big sort shows the first rows of the new order first, still busy,

@@ -1265,29 +1265,42 @@ private slots:
         QCOMPARE(count(w.db, QStringLiteral("SELECT length(商品名称) FROM BaseData")), title.size());
     }
 
+    // Title or merchant code, ASCII letters of either case alike, pattern
+    // characters plain, Chinese text next to Latin letters.
+    void quickFilterNarrowsAndCounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("letters of another case") << QStringLiteral("SHIRT") << 2;
+        QTest::newRow("merchant code") << QStringLiteral("sku-red") << 1;
+        QTest::newRow("wildcards are plain characters") << QStringLiteral("0%_") << 1;
+        QTest::newRow("percent alone") << QStringLiteral("%") << 1;
+        QTest::newRow("quote and semicolon") << QStringLiteral("'; DROP TABLE BaseData;--") << 0;
+        QTest::newRow("Chinese and a folded letter") << QStringLiteral("棉t恤") << 1;
+        QTest::newRow("Chinese only") << QStringLiteral("纯棉") << 1;
+        QTest::newRow("longer than every cell") << QStringLiteral("Blue shirt Blue shirt") << 0;
+        QTest::newRow("nothing") << QString() << 4;
+    }
+
     void quickFilterNarrowsAndCounts()
     {
+        QFETCH(QString, text);
+        QFETCH(int, rows);
         {
             Seed seed;
             seed.category(1, QStringLiteral("Shop"));
             seed.listing(1, QStringLiteral("Red shirt"));
             seed.listing(1, QStringLiteral("Blue shirt"));
             seed.listing(1, QStringLiteral("100%_cotton"));
+            seed.listing(1, QStringLiteral("纯棉T恤"));
         }
         Window w;
-        auto filter = [&](const QString &text) {
-            w.mainWindow->m_ui->quickFilterEdit->setText(text);
-            w.mainWindow->applyQuickFilter();
-            return w.mainWindow->m_ui->generalGrid->footerCountText().toInt();
-        };
-        QCOMPARE(filter(QStringLiteral("SHIRT")), 2);
-        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 2);
-        QCOMPARE(filter(QStringLiteral("sku-red")), 1); // 商家编码
-        QCOMPARE(filter(QStringLiteral("0%_")), 1);     // wildcards are plain characters
-        QCOMPARE(filter(QStringLiteral("%")), 1);
-        QCOMPARE(filter(QStringLiteral("'; DROP TABLE BaseData;--")), 0);
-        QCOMPARE(filter(QString()), 3);
-        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), 3);
+        w.mainWindow->m_ui->quickFilterEdit->setText(text);
+        w.mainWindow->applyQuickFilter();
+        QVERIFY2(w.prompter.texts().isEmpty(), qPrintable(w.prompter.texts().join(QLatin1Char('|'))));
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->footerCountText().toInt(), rows);
+        QCOMPARE(w.mainWindow->m_ui->generalGrid->model().rowCount(), rows);
+        QCOMPARE(count(w.db, QStringLiteral("SELECT count(*) FROM BaseData")), 4);
     }
 
     void droppingAHeaderGroupsTheRows()

@@ -2,6 +2,7 @@
 
 #include "core/store/CheckWriteQueue.h"
 #include "core/store/Database.h"
+#include "core/store/SqliteFunctions.h"
 #include "core/store/TableDefs.h"
 
 #include <QAtomicInt>
@@ -74,6 +75,10 @@ struct GridSortJob
             keys.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
             if (!keys.open()) {
                 errorText = keys.lastError().text();
+            } else if (!RegisterSqliteFunctions(keys)) {
+                // The quick filter is one of them.
+                errorText = QStringLiteral("The store's SQL functions could not be registered.");
+                keys.close();
             } else {
                 QSqlQuery q(keys);
                 // A scratch file: nothing to recover after a crash.
@@ -262,10 +267,10 @@ QString SqlGridModel::whereText() const
     QString where = m_where.isEmpty() ? QStringLiteral("1=1") : QLatin1Char('(') + m_where + QLatin1Char(')');
     if (!m_filterText.isEmpty() && !m_filterColumns.isEmpty()) {
         QStringList parts;
-        const bool plain = plainFilter();
+        const bool sqlite = m_db.engine() == DatabaseEngine::SQLite;
         for (const QString &column : m_filterColumns)
-            parts << (plain ? QString(QStringLiteral("instr(") + quoteName(column) + QStringLiteral(", ?) > 0"))
-                          : QString(quoteName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'")));
+            parts << (sqlite ? QString(QStringLiteral("ferrymark_contains(") + quoteName(column) + QStringLiteral(", ?)"))
+                             : QString(quoteName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'")));
         where += QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     return where;
@@ -277,20 +282,6 @@ QString SqlGridModel::valuePlaceholder(const QString &column) const
     return SqlDialect::valuePlaceholder(m_db.engine(), def ? def->column(column) : nullptr);
 }
 
-bool SqlGridModel::plainFilter() const
-{
-    // LIKE folds ASCII letters only; a text without them matches as it is,
-    // and SQLite finds a plain text in a cell several times faster than it
-    // walks a LIKE pattern over it.
-    if (m_db.engine() != DatabaseEngine::SQLite)
-        return false;
-    for (const QChar c : m_filterText) {
-        if (c.unicode() < 0x80 && c.isLetter())
-            return false;
-    }
-    return true;
-}
-
 QString SqlGridModel::fromWhereClause() const
 {
     return QStringLiteral(" FROM ") + quoteName(m_table) + QStringLiteral(" WHERE ") + whereText();
@@ -300,7 +291,10 @@ QVariantList SqlGridModel::whereValues() const
 {
     QVariantList values = m_params;
     if (!m_filterText.isEmpty()) {
-        const QString pattern = plainFilter() ? m_filterText : likePattern(m_filterText);
+        // SQLite finds the text itself, several times faster than it walks
+        // a LIKE pattern over a cell.
+        const QString pattern =
+            m_db.engine() == DatabaseEngine::SQLite ? m_filterText : likePattern(m_filterText);
         for (int i = 0; i < m_filterColumns.size(); ++i)
             values << pattern;
     }

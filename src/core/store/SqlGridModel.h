@@ -210,8 +210,6 @@ private:
     QString whereText() const;
     // The placeholder of a value written into a column of the table.
     QString valuePlaceholder(const QString &column) const;
-    // Whether the quick filter is matched as a plain text (no pattern).
-    bool plainFilter() const;
     // The statement that reads the rows in the header's sort order from a
     // freshly filled temporary key table; throws StoreError.
     QString sortedSelect();

@@ -7,7 +7,63 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
+
+unsigned char foldAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+bool holdsAsciiLetter(const unsigned char *text, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = foldAscii(text[i]);
+        if (c >= 'a' && c <= 'z')
+            return true;
+    }
+    return false;
+}
+
+// UTF-8 never starts a character inside another one, so a byte match is a
+// character match.
+bool containsText(const unsigned char *haystack, size_t haystackSize, const unsigned char *needle, size_t needleSize)
+{
+    if (needleSize == 0)
+        return true;
+    if (!holdsAsciiLetter(needle, needleSize))
+        return memmem(haystack, haystackSize, needle, needleSize) != nullptr;
+    const unsigned char first = foldAscii(needle[0]);
+    for (size_t start = 0; start + needleSize <= haystackSize; ++start) {
+        if (foldAscii(haystack[start]) != first)
+            continue;
+        size_t i = 1;
+        while (i < needleSize && foldAscii(haystack[start + i]) == foldAscii(needle[i]))
+            ++i;
+        if (i == needleSize)
+            return true;
+    }
+    return false;
+}
+
+void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // Text first, then its size: asking for the text may convert the value.
+    const unsigned char *haystack = sqlite3_value_text(arguments[0]);
+    const size_t haystackSize = size_t(sqlite3_value_bytes(arguments[0]));
+    const unsigned char *needle = sqlite3_value_text(arguments[1]);
+    const size_t needleSize = size_t(sqlite3_value_bytes(arguments[1]));
+    if (!haystack || !needle) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    sqlite3_result_int(context, containsText(haystack, haystackSize, needle, needleSize) ? 1 : 0);
+}
 
 using TextRewrite = QString (*)(const QString &);
 
@@ -52,5 +108,9 @@ bool RegisterSqliteFunctions(const QSqlDatabase &connection)
 {
     sqlite3 *const db = SqliteConnectionHandle(connection);
     return db && registerRewrite(db, "ferrymark_picture_types_to4", PictureTypesTo4)
-        && registerRewrite(db, "ferrymark_picture_types_to5", PictureTypesTo5);
+        && registerRewrite(db, "ferrymark_picture_types_to5", PictureTypesTo5)
+        && sqlite3_create_function_v2(db, "ferrymark_contains", 2,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      containsFunction, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
 }

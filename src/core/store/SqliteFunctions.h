@@ -14,5 +14,10 @@ sqlite3 *SqliteConnectionHandle(const QSqlDatabase &connection);
 //   ferrymark_picture_types_to4(text)  PictureTypesTo4 of a 新图片 text
 //   ferrymark_picture_types_to5(text)  PictureTypesTo5
 // Both give NULL for NULL and any value that is not text unchanged.
+//   ferrymark_contains(value, text)    1 when the value, read as text,
+//                                      holds the text, ASCII letters of
+//                                      either case alike (as LIKE '%text%'
+//                                      with its wildcards taken as plain
+//                                      characters); NULL when either is NULL
 // False when the connection is not an open SQLite one.
 bool RegisterSqliteFunctions(const QSqlDatabase &connection);
