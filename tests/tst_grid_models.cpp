@@ -370,6 +370,33 @@ private slots:
         QCOMPARE(field(model, QStringLiteral("bID"), 0).toInt(), 70);
     }
 
+    // A view that holds nearly its whole table is filtered by reading the
+    // table from end to end: still only the view's own rows match, and the
+    // cursor still finds a row by its key.
+    void quickFilterOverNearlyTheWholeTable()
+    {
+        addGeneral(300);
+        addGeneral(20, 2);
+        SqlGridModel &model = m_models->general();
+        open(0, GeneralGrid);
+        qint64 count = 0;
+        QString error;
+        QVERIFY2(model.countRows(count, error), qPrintable(error)); // as the footer does
+        QCOMPARE(count, 300);
+
+        m_models->setQuickFilter(QStringLiteral("ITEM 1"));
+        refresh(0, GeneralGrid);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 111); // item 1, 10..19, 100..199 of the first category
+        for (int row = 0; row < model.rowCount(); ++row)
+            QVERIFY(field(model, QStringLiteral("bID"), row).toInt() <= 300);
+        int row = -1;
+        QVERIFY2(model.locate(QStringLiteral("bID"), 150, row, error), qPrintable(error));
+        QCOMPARE(field(model, QStringLiteral("商品名称"), row).toString(), QStringLiteral("item 149"));
+        QVERIFY2(model.countRows(count, error), qPrintable(error));
+        QCOMPARE(count, 111);
+    }
+
     // A big view sorts in the background: the old order stays until the
     // sorted keys are in, and a newer sort or a refresh drops an older
     // sort's result.

@@ -284,7 +284,10 @@ QString SqlGridModel::valuePlaceholder(const QString &column) const
 
 QString SqlGridModel::fromWhereClause() const
 {
-    return QStringLiteral(" FROM ") + quoteName(m_table) + QStringLiteral(" WHERE ") + whereText();
+    // NOT INDEXED keeps lookups by the row key.
+    const bool scan = m_filterScansTable && !m_filterText.isEmpty();
+    return QStringLiteral(" FROM ") + quoteName(m_table) + (scan ? QStringLiteral(" NOT INDEXED") : QString())
+        + QStringLiteral(" WHERE ") + whereText();
 }
 
 QVariantList SqlGridModel::whereValues() const
@@ -323,6 +326,7 @@ bool SqlGridModel::open(const QString &where, const QVariantList &params, const 
     m_params = params;
     m_order = order;
     m_hasStatement = true;
+    m_unfilteredRows = -1;
     return RunStoreCall(errorText, [this] { runSelect(); });
 }
 
@@ -341,6 +345,7 @@ void SqlGridModel::runSelect()
     settlePendingChecks();
     // These rows replace whatever a background sort would bring.
     dropBackgroundSort();
+    m_filterScansTable = filterShouldScanTable();
     // A server orders the statement itself; a file sorts the keys apart.
     const bool sorted = m_sortColumn >= 0 && m_sortColumn < m_columns.size() && columnIndex(m_keyColumn) >= 0
         && m_db.engine() == DatabaseEngine::SQLite;
@@ -361,6 +366,20 @@ void SqlGridModel::runSelect()
             q.addBindValue(value);
     }
     showRows(q);
+}
+
+bool SqlGridModel::filterShouldScanTable() const
+{
+    if (m_db.engine() != DatabaseEngine::SQLite || m_filterText.isEmpty() || m_unfilteredRows <= 0)
+        return false;
+    // A row visited through the index costs about a sixth more than one
+    // read in order; the span of keys stands for the table's rows.
+    // Each end apart: SQLite finds a lone max() or min() in the key's tree.
+    const QString table = quoteName(m_table);
+    const qint64 span = m_db.scalar(QStringLiteral("SELECT (SELECT max(rowid) FROM ") + table
+                                    + QStringLiteral(") - (SELECT min(rowid) FROM ") + table + QStringLiteral(") + 1"))
+                            .toLongLong();
+    return span > 0 && m_unfilteredRows * 8 >= span * 7;
 }
 
 void SqlGridModel::showRows(QSqlQuery &q)
@@ -566,11 +585,14 @@ bool SqlGridModel::countRows(qint64 &count, QString &errorText) const
     // Every row is fetched already: the model holds the count.
     if (!canFetchMore()) {
         count = rowCount();
-        return true;
+    } else if (!RunStoreCall(errorText, [&] {
+                   count = m_db.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
+               })) {
+        return false;
     }
-    return RunStoreCall(errorText, [&] {
-        count = m_db.scalar(QStringLiteral("SELECT count(*)") + fromWhereClause(), whereValues()).toLongLong();
-    });
+    if (m_filterText.isEmpty())
+        m_unfilteredRows = count;
+    return true;
 }
 
 bool SqlGridModel::columnValues(const QString &column, QVariantList &values, QString &errorText) const

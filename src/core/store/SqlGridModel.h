@@ -208,6 +208,10 @@ private:
     void runSelect();
     QSqlRecord writeCellOrThrow(const QVariant &key, int column, const QVariant &value) const;
     QString whereText() const;
+    // Whether the quick filter should read the table from end to end: a
+    // view that holds nearly every row of its table is read faster so
+    // than row by row through its index. Throws StoreError.
+    bool filterShouldScanTable() const;
     // The placeholder of a value written into a column of the table.
     QString valuePlaceholder(const QString &column) const;
     // The statement that reads the rows in the header's sort order from a
@@ -245,6 +249,10 @@ private:
     QString m_order;
     QStringList m_filterColumns;
     QString m_filterText;
+    // The rows of the view without the quick filter, once counted; -1 before.
+    mutable qint64 m_unfilteredRows = -1;
+    // The quick filter reads the whole table rather than the view's index.
+    bool m_filterScansTable = false;
     QString m_rowDragMimeType;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
