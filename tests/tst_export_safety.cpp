@@ -11,6 +11,7 @@
 
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QtTest>
 
 #include <csignal>
@@ -139,6 +140,30 @@ private slots:
             QVERIFY(QFileInfo::exists(temp)); // the other export's file stays
         }
         QCOMPARE(ExportFixture::readFile(job.filePath), kOldBytes);
+    }
+
+    // A big export cancelled while the store still sends its rows: the
+    // store answers the next statement at once and a new export of the
+    // same rows writes every one of them.
+    void cancelledBigExportLeavesTheStoreReady()
+    {
+        ExportFixture f;
+        QVERIFY(f.ok());
+        const int cat = f.category(QStringLiteral("女装"));
+        addGeneralRows(f, cat, 50000, QStringLiteral("货"));
+        const ExportFileJob job = generalJob(f, cat, f.out() + QStringLiteral("/big.csv"));
+        QString error;
+        StoppingProgress stopping(2);
+        QVERIFY(!WriteExportFile(f.db(), job, stopping, error));
+        QCOMPARE(error, ExportCancelledText());
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM BaseData")).toInt(), 50000);
+
+        RecordingProgress progress;
+        QVERIFY2(WriteExportFile(f.db(), job, progress, error), qPrintable(error));
+        const QByteArray written = ExportFixture::readFile(job.filePath);
+        // The byte-order mark, the names line, then one line per row.
+        const QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(written);
+        QCOMPARE(text.count(QStringLiteral("\r\n")), 50001);
     }
 
     // Overwrite and merge replace the file in one step; the old file's

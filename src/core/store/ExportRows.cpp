@@ -2,6 +2,7 @@
 
 #include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
+#include "core/store/PostgresCopy.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
 
@@ -220,10 +221,13 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
                 if (!connection.transaction())
                     throw StoreError(EngineMessage(connection.lastError()));
                 m_ownTransaction = true;
-                if (!m_descriptionColumn.isEmpty() && !m_db.serverUrl().isEmpty()) {
-                    // One snapshot for the whole transaction, which a read-ahead can share.
+                if (!m_db.serverUrl().isEmpty()) {
+                    // One snapshot for the whole transaction, which a second
+                    // connection can share.
                     m_db.exec(SqlDialect::snapshotTransactionStatement(m_db.engine()));
                     m_sharedSnapshot = true;
+                    if (openCopy(kind, select))
+                        return;
                 }
             }
             const QString cursor = nextCursorName();
@@ -251,6 +255,105 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
     if (!ok)
         close();
     return ok;
+}
+
+bool ExportRowReader::openCopy(DataKind kind, const QString &select)
+{
+    // The 5.x rows wait in the run's own temporary table, which no other
+    // connection sees.
+    if (kind == KindTaobao5)
+        return false;
+    const qsizetype from = select.indexOf(QStringLiteral(" from "));
+    if (from < 0)
+        return false;
+    const QSqlRecord record = m_db.exec(select + QStringLiteral(" limit 0")).record();
+    // Every field comes as text and becomes the value the driver would have
+    // made of it: the store's columns are texts, whole numbers and floating
+    // point numbers.
+    QStringList columns;
+    std::vector<int> types;
+    for (int i = 0; i < record.count(); ++i) {
+        types.push_back(record.field(i).metaType().id());
+        switch (types.back()) {
+        case QMetaType::QString:
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double:
+            break;
+        default:
+            return false;
+        }
+        columns << QStringLiteral("CAST([") + record.fieldName(i) + QStringLiteral("] AS text)");
+    }
+    const int description = m_descriptionColumn.isEmpty() ? -1 : record.indexOf(m_descriptionColumn);
+    if (description >= 0) {
+        // Looked up by the key's index as each row is made; a cell that
+        // is not a path of the store finds nothing and is asked for later.
+        columns << QStringLiteral("(SELECT \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\" = [")
+                + record.fieldName(description) + QStringLiteral("])");
+    }
+    const QString statement = QStringLiteral("COPY (select ") + columns.join(QLatin1Char(',')) + select.mid(from)
+        + QStringLiteral(") TO STDOUT (FORMAT binary)");
+
+    auto db = std::make_unique<Database>();
+    if (!OpenSecondConnection(QString(), m_db.serverUrl(), *db))
+        return false;
+    QSqlField snapshot(QString(), QMetaType(QMetaType::QString));
+    snapshot.setValue(m_db.scalar(SqlDialect::exportSnapshotStatement(m_db.engine())).toString());
+    const QString literal = db->connection().driver()->formatValue(snapshot);
+    for (const QString &step : SqlDialect::streamingReadSettings(db->engine())
+             + SqlDialect::sharedSnapshotStatements(db->engine(), literal))
+        db->exec(step);
+    auto copy = std::make_unique<PostgresCopyReader>(db->connection());
+    QString error;
+    if (!copy->start(db->statementText(statement), error))
+        throw StoreError(error);
+    m_copyDb = std::move(db);
+    m_copy = std::move(copy);
+    m_record = record;
+    m_copyTypes = std::move(types);
+    m_copyDescriptionField = description;
+    return true;
+}
+
+bool ExportRowReader::nextCopiedRow()
+{
+    if (!m_copy->next(m_copyFields, m_errorText))
+        return false;
+    const int count = m_record.count();
+    if (int(m_copyFields.size()) != count + (m_copyDescriptionField >= 0 ? 1 : 0)) {
+        m_errorText = QStringLiteral("The server sent a row of %1 fields for %2 columns.")
+                          .arg(m_copyFields.size())
+                          .arg(count);
+        return false;
+    }
+    m_copyValues.resize(count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray &field = m_copyFields[size_t(i)];
+        const int type = m_copyTypes[size_t(i)];
+        if (field.isNull()) {
+            m_copyValues[i] = QVariant(QMetaType(type));
+            continue;
+        }
+        switch (type) {
+        case QMetaType::LongLong:
+            m_copyValues[i] = field.toLongLong();
+            break;
+        case QMetaType::Int:
+            m_copyValues[i] = field.toInt();
+            break;
+        case QMetaType::Double:
+            m_copyValues[i] = field.toDouble();
+            break;
+        default:
+            m_copyValues[i] = QString::fromUtf8(field);
+        }
+    }
+    if (m_copyDescriptionField >= 0) {
+        m_copyDescription = std::move(m_copyFields[size_t(count)]);
+        m_copyDescriptionFound = !m_copyDescription.isNull();
+    }
+    return true;
 }
 
 bool ExportRowReader::fetchInto(QSqlQuery &batch, bool &last)
@@ -350,6 +453,15 @@ void ExportRowReader::fetchDescriptions(int firstRow)
 
 bool ExportRowReader::prefetchedDescription(const QString &cell, QByteArray &bytes, bool &found) const
 {
+    if (m_copy) {
+        // The bytes came with the row, for its own description cell.
+        if (m_copyDescriptionField < 0 || !isStorePath(cell)
+            || m_copyValues.value(m_copyDescriptionField).toString() != cell)
+            return false;
+        found = m_copyDescriptionFound;
+        bytes = found ? m_copyDescription : QByteArray();
+        return true;
+    }
     if (!m_askedDescriptions.contains(cell))
         return false;
     const auto it = m_descriptions.constFind(cell);
@@ -360,6 +472,8 @@ bool ExportRowReader::prefetchedDescription(const QString &cell, QByteArray &byt
 
 bool ExportRowReader::next()
 {
+    if (m_copy)
+        return m_errorText.isEmpty() && nextCopiedRow();
     if (!m_batch.next()) {
         if (m_lastBatch || m_cursor.isEmpty() || !m_errorText.isEmpty())
             return false;
@@ -379,6 +493,14 @@ bool ExportRowReader::next()
 
 void ExportRowReader::close()
 {
+    // A COPY still sending is cancelled before its connection goes.
+    m_copy.reset();
+    m_copyDb.reset();
+    m_copyValues.clear();
+    m_copyFields.clear();
+    m_copyTypes.clear();
+    m_copyDescriptionField = -1;
+    m_copyDescription.clear();
     m_readAhead.reset();
     m_requestedDescriptions.clear();
     m_batch = QSqlQuery();

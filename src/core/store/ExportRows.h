@@ -10,11 +10,13 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "core/store/Listings.h"
 
 class Database;
 class DescriptionReadAhead;
+class PostgresCopyReader;
 
 // The rows of one export, in the order the file gets them, with the columns
 // of ColumnListOfKind's export list. SQLite's driver hands a result over row
@@ -26,9 +28,11 @@ class DescriptionReadAhead;
 // On PostgreSQL the cursor lives in a transaction: the caller's when the
 // connection is inside one, else one of the reader's own that only reads and
 // ends with close(). Either way the export sees the rows as they were when
-// it began. In a transaction of its own, an export of more than a few
-// hundred rows reads their description files ahead on a second connection
-// that sees what the first does, while the rows are written.
+// it began. In a transaction of its own, the rows and their description
+// files come instead as one binary COPY on a second connection that sees
+// what the first does: the server sends them while the rows before are
+// written. Where that connection cannot be had, an export of more than a
+// few hundred rows reads their description files ahead on it.
 class ExportRowReader
 {
 public:
@@ -55,7 +59,10 @@ public:
     // Steps to the next row: false after the last one, or when reading the
     // next batch failed (errorText() says why then).
     bool next();
-    QVariant value(int index) const { return m_batch.value(index); }
+    QVariant value(int index) const
+    {
+        return m_copy ? m_copyValues.value(index) : m_batch.value(index);
+    }
     // The columns (valid once open() succeeded).
     const QSqlRecord &record() const { return m_record; }
     QString errorText() const { return m_errorText; }
@@ -74,6 +81,11 @@ private:
     // few hundred rows at a time.
     void requestDescriptions(QSqlQuery &batch);
     void loadDescriptions(int firstRow);
+    // Starts the rows as a binary COPY on a second connection, inside the
+    // reader's own transaction; false (nothing started) when that cannot
+    // be had, and the cursor reads them. Throws StoreError.
+    bool openCopy(DataKind kind, const QString &select);
+    bool nextCopiedRow();
 
     const Database &m_db;
     QString m_cursor; // empty when the driver hands rows over one by one (SQLite)
@@ -91,4 +103,14 @@ private:
     QSet<QString> m_askedDescriptions; // the cells the last read asked for, found or not
     std::unique_ptr<DescriptionReadAhead> m_readAhead;
     std::deque<QSet<QString>> m_requestedDescriptions; // asked of the read-ahead, oldest first
+    // The binary COPY: its connection, the reader, the current row's values
+    // and the bytes of the description file its description cell names.
+    std::unique_ptr<Database> m_copyDb;
+    std::unique_ptr<PostgresCopyReader> m_copy;
+    QVariantList m_copyValues;
+    std::vector<QByteArray> m_copyFields;
+    std::vector<int> m_copyTypes; // of the record's fields
+    int m_copyDescriptionField = -1; // in the record; the bytes follow the record's fields
+    QByteArray m_copyDescription;
+    bool m_copyDescriptionFound = false;
 };

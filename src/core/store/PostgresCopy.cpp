@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QVariant>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <libpq-fe.h>
 
@@ -53,16 +56,25 @@ bool takeResults(PGconn *connection, QString &errorText, int *failedRow)
     return succeeded;
 }
 
-} // namespace
-
-PostgresCopy::PostgresCopy(const QSqlDatabase &connection)
+PGconn *libpqHandle(const QSqlDatabase &connection)
 {
     if (!connection.isOpen() || !connection.driver())
-        return;
+        return nullptr;
     const QVariant handle = connection.driver()->handle();
     // Qt 6 names the type after the struct; Qt 5 named it after the typedef.
     if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-        m_connection = *static_cast<PGconn *const *>(handle.constData());
+        return *static_cast<PGconn *const *>(handle.constData());
+    return nullptr;
+}
+
+// The binary COPY format's first bytes.
+constexpr char kBinarySignature[] = "PGCOPY\n\377\r\n";
+constexpr qsizetype kSignatureBytes = 11;
+
+} // namespace
+
+PostgresCopy::PostgresCopy(const QSqlDatabase &connection) : m_connection(libpqHandle(connection))
+{
 }
 
 bool PostgresCopy::isReady() const
@@ -154,4 +166,141 @@ void PostgresCopy::appendBytes(QByteArray &row, const QByteArray &bytes)
         *out++ = digits[value >> 4];
         *out++ = digits[value & 0x0f];
     }
+}
+
+PostgresCopyReader::PostgresCopyReader(const QSqlDatabase &connection) : m_connection(libpqHandle(connection))
+{
+}
+
+PostgresCopyReader::~PostgresCopyReader()
+{
+    if (!m_running)
+        return;
+    // Rows not read yet are not wanted: the server stops sending them.
+    if (PGcancel *cancel = PQgetCancel(m_connection)) {
+        char message[256];
+        PQcancel(cancel, message, int(sizeof message));
+        PQfreeCancel(cancel);
+    }
+    char *buffer = nullptr;
+    while (PQgetCopyData(m_connection, &buffer, 0) > 0)
+        PQfreemem(buffer);
+    QString ignored;
+    finish(ignored);
+}
+
+bool PostgresCopyReader::start(const QString &statement, QString &errorText)
+{
+    errorText.clear();
+    if (!m_connection || PQstatus(m_connection) != CONNECTION_OK
+        || PQtransactionStatus(m_connection) == PQTRANS_ACTIVE) {
+        errorText = QStringLiteral("The connection cannot take a COPY now.");
+        return false;
+    }
+    PGresult *started = PQexec(m_connection, statement.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_OUT || PQbinaryTuples(started) != 1) {
+        errorText = resultMessage(started, m_connection);
+        PQclear(started);
+        takeResults(m_connection, errorText, nullptr);
+        return false;
+    }
+    PQclear(started);
+    m_running = true;
+    m_headerRead = false;
+    return true;
+}
+
+bool PostgresCopyReader::next(std::vector<QByteArray> &fields, QString &errorText)
+{
+    errorText.clear();
+    fields.clear();
+    while (m_running) {
+        char *buffer = nullptr;
+        const int size = PQgetCopyData(m_connection, &buffer, 0);
+        if (size == -1) { // the end: the server's verdict follows
+            finish(errorText);
+            return false;
+        }
+        if (size < 0) {
+            errorText = resultMessage(nullptr, m_connection);
+            finish(errorText);
+            return false;
+        }
+        bool trailer = false;
+        const bool parsed = parseRow(buffer, size, fields, trailer, errorText);
+        PQfreemem(buffer);
+        if (!parsed) {
+            QString ignored;
+            finish(ignored);
+            return false;
+        }
+        if (!trailer && !fields.empty())
+            return true;
+    }
+    return false;
+}
+
+bool PostgresCopyReader::parseRow(const char *data, qsizetype size, std::vector<QByteArray> &fields, bool &trailer,
+                                  QString &errorText)
+{
+    const auto broken = [&] {
+        errorText = QStringLiteral("The server sent a row the binary COPY format does not allow.");
+        return false;
+    };
+    qsizetype at = 0;
+    if (!m_headerRead) {
+        // Signature, flags, then an extension area of the given length.
+        if (size < kSignatureBytes + 8 || std::memcmp(data, kBinarySignature, kSignatureBytes) != 0)
+            return broken();
+        const qint32 extension = qFromBigEndian<qint32>(data + kSignatureBytes + 4);
+        if (extension < 0 || size < kSignatureBytes + 8 + extension)
+            return broken();
+        at = kSignatureBytes + 8 + extension;
+        m_headerRead = true;
+        if (at == size)
+            return true; // the header came alone
+    }
+    if (size - at < 2)
+        return broken();
+    const qint16 count = qFromBigEndian<qint16>(data + at);
+    at += 2;
+    if (count == -1) {
+        trailer = true;
+        return true;
+    }
+    if (count < 0)
+        return broken();
+    fields.reserve(size_t(count));
+    for (qint16 i = 0; i < count; ++i) {
+        if (size - at < 4)
+            return broken();
+        const qint32 length = qFromBigEndian<qint32>(data + at);
+        at += 4;
+        if (length == -1) {
+            fields.emplace_back();
+            continue;
+        }
+        if (length < 0 || size - at < length)
+            return broken();
+        // Empty but not null: a text of no characters.
+        fields.emplace_back(length == 0 ? QByteArray("", 0) : QByteArray(data + at, length));
+        at += length;
+    }
+    return at == size || broken();
+}
+
+void PostgresCopyReader::finish(QString &errorText)
+{
+    m_running = false;
+    QString failure;
+    bool failed = false;
+    while (PGresult *result = PQgetResult(m_connection)) {
+        if (!failed && PQresultStatus(result) != PGRES_COMMAND_OK) {
+            failed = true;
+            failure = resultMessage(result, m_connection);
+        }
+        PQclear(result);
+    }
+    if (failed && errorText.isEmpty())
+        errorText = failure;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 struct pg_conn;
 
 // Rows sent to a table of a PostgreSQL store with COPY ... FROM STDIN, in
@@ -46,4 +48,38 @@ public:
 
 private:
     pg_conn *m_connection = nullptr;
+};
+
+// The rows of COPY (query) TO STDOUT (FORMAT binary) on a connection of
+// its own, one at a time as the server sends them: the server runs the
+// query while the rows before are used, with no round trip per batch, and
+// bytea fields come as their bytes (a query's text result would bring them
+// as hex). The connection takes no other statement until the rows are read
+// or the reader is gone.
+class PostgresCopyReader
+{
+public:
+    // On any connection; one that is not PostgreSQL's never starts.
+    explicit PostgresCopyReader(const QSqlDatabase &connection);
+    // Cancels a COPY still sending rows.
+    ~PostgresCopyReader();
+    PostgresCopyReader(const PostgresCopyReader &) = delete;
+    PostgresCopyReader &operator=(const PostgresCopyReader &) = delete;
+
+    // Sends statement ("COPY (...) TO STDOUT (FORMAT binary)"); false with
+    // the server's message.
+    bool start(const QString &statement, QString &errorText);
+    // The next row's fields as the binary format has them (a text's UTF-8
+    // bytes, a bytea's bytes; null for NULL). False after the last row
+    // (errorText empty) or when the COPY failed (errorText says why).
+    bool next(std::vector<QByteArray> &fields, QString &errorText);
+
+private:
+    bool parseRow(const char *data, qsizetype size, std::vector<QByteArray> &fields, bool &trailer,
+                  QString &errorText);
+    void finish(QString &errorText);
+
+    pg_conn *m_connection = nullptr;
+    bool m_running = false;
+    bool m_headerRead = false;
 };

@@ -609,6 +609,13 @@ QStringList sharedSnapshotStatements(DatabaseEngine engine, const QString &snaps
             QStringLiteral("SET TRANSACTION SNAPSHOT ") + snapshotLiteral};
 }
 
+QStringList streamingReadSettings(DatabaseEngine engine)
+{
+    if (engine == DatabaseEngine::SQLite)
+        return {};
+    return {QStringLiteral("SET jit = off")};
+}
+
 QString arrayElement(const QString &text)
 {
     QString element = text;

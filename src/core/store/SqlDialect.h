@@ -132,6 +132,11 @@ QString closeCursorStatement(DatabaseEngine engine, const QString &cursor);
 QString snapshotTransactionStatement(DatabaseEngine engine);
 QString exportSnapshotStatement(DatabaseEngine engine);
 QStringList sharedSnapshotStatements(DatabaseEngine engine, const QString &snapshotLiteral);
+// The settings of a connection that streams one big result (an export's
+// COPY): no compiling of the query, which the server plans as costly for
+// its description lookups and then spends most of a second compiling.
+// PostgreSQL only; empty on SQLite.
+QStringList streamingReadSettings(DatabaseEngine engine);
 
 // An element of an array literal ("{a,b}"): the text in double quotes, its
 // backslashes and double quotes escaped.
