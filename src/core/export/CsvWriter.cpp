@@ -595,8 +595,6 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
     // Preparing the rows: nothing on disk changes before the rows are known.
     if (!prepareTargetRows(db, kind, job.categoryId, errorText))
         return false;
-    if (kind == KindTaobao5 && !stageTaobao5Rows(db, job.categoryId, errorText))
-        return false;
 
     const QString folder = QFileInfo(job.filePath).absolutePath();
     errno = 0;
@@ -614,7 +612,12 @@ bool writeJob(const Database &db, const ExportFileJob &job, ProgressSink &progre
     }
     ExportRowReader reader(db);
     reader.prefetchDescriptions(descriptionColumn(job));
-    if (!reader.open(kind, job.categoryId, job.rowRange, errorText))
+    // The 5.x rows are staged from the 4.x rows unless the reader makes
+    // them as it reads.
+    const auto stage = [&](QString &stageError) {
+        return kind != KindTaobao5 || stageTaobao5Rows(db, job.categoryId, stageError);
+    };
+    if (!reader.open(kind, job.categoryId, job.rowRange, errorText, stage))
         return false;
     return writeRows(db, job, TableNameOfKind(kind), rowCount, reader, progress, errorText);
 }

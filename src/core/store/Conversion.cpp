@@ -254,6 +254,24 @@ QString serverPictureRewrite(DatabaseEngine engine, const CodedColumns &codes)
                    codes.thenTo);
 }
 
+// A column of the other Taobao table made from a row of this one.
+QString codedExpression(DatabaseEngine engine, const CodedColumns &codes, const QString &name)
+{
+    if (name == QStringLiteral("新旧程度"))
+        return QString::fromUtf16(codes.condition);
+    if (name == QStringLiteral("出售方式"))
+        return QString::fromUtf16(codes.saleType);
+    if (name == QStringLiteral("运费承担"))
+        return QString::fromUtf16(codes.freight);
+    if (name == QStringLiteral("放入仓库"))
+        return QString::fromUtf16(codes.warehouse);
+    if (name == QStringLiteral("新图片") && engine == DatabaseEngine::PostgreSQL)
+        return serverPictureRewrite(engine, codes);
+    if (name == QStringLiteral("新图片"))
+        return QString::fromUtf16(codes.pictureFunction) + QStringLiteral("(新图片)");
+    return name;
+}
+
 // The INSERT ... SELECT between the two Taobao tables, rewriting the picture
 // types of 新图片 on the way (on SQLite with the program's own function).
 QString taobaoInsert(DatabaseEngine engine, const QString &target, const QString &source, const CodedColumns &codes,
@@ -263,20 +281,7 @@ QString taobaoInsert(DatabaseEngine engine, const QString &target, const QString
     for (const char16_t *column : kTaobao5Columns) {
         const QString name = QString::fromUtf16(column);
         targets << name;
-        if (name == QStringLiteral("新旧程度"))
-            expressions << QString::fromUtf16(codes.condition);
-        else if (name == QStringLiteral("出售方式"))
-            expressions << QString::fromUtf16(codes.saleType);
-        else if (name == QStringLiteral("运费承担"))
-            expressions << QString::fromUtf16(codes.freight);
-        else if (name == QStringLiteral("放入仓库"))
-            expressions << QString::fromUtf16(codes.warehouse);
-        else if (name == QStringLiteral("新图片") && engine == DatabaseEngine::PostgreSQL)
-            expressions << serverPictureRewrite(engine, codes);
-        else if (name == QStringLiteral("新图片"))
-            expressions << QString::fromUtf16(codes.pictureFunction) + QStringLiteral("(新图片)");
-        else
-            expressions << name;
+        expressions << codedExpression(engine, codes, name);
     }
     return QStringLiteral("insert into ") + target + QLatin1Char('(') + targets.join(QLatin1Char(','))
         + QStringLiteral(") select ") + expressions.join(QLatin1Char(',')) + QStringLiteral(" from ")
@@ -459,4 +464,9 @@ bool CategoriesWithTaobaoRows(const Database &db, QList<int> &categoryIds, QStri
         while (query.next())
             categoryIds << query.value(0).toInt();
     });
+}
+
+QString Taobao5ColumnFromTaobao4(DatabaseEngine engine, const QString &column)
+{
+    return codedExpression(engine, k4To5Codes, column);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/store/Listings.h"
+#include "core/store/SqlDialect.h"
 
 class Database;
 
@@ -57,3 +58,8 @@ bool ClearTaobao5Staging(const Database &db, QString &errorText);
 // 4.x (types 0, 1), and back. Other types keep their digit.
 QString PictureTypesTo4(const QString &pictures);
 QString PictureTypesTo5(const QString &pictures);
+
+// The expression that makes a column of the 5.x staging table from a row of
+// BabyData, as ConvertTaobao4To5 stages it (a statement in the store's own
+// form, for Database::statementText).
+QString Taobao5ColumnFromTaobao4(DatabaseEngine engine, const QString &column);

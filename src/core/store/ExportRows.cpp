@@ -1,10 +1,12 @@
 #include "core/store/ExportRows.h"
 
 #include "core/store/ConnectionString.h"
+#include "core/store/Conversion.h"
 #include "core/store/Database.h"
 #include "core/store/PostgresCopy.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
+#include "core/store/TableDefs.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
@@ -202,13 +204,20 @@ ExportRowReader::~ExportRowReader()
     close();
 }
 
-bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QString &errorText)
+bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QString &errorText,
+                           const std::function<bool(QString &)> &stageRows)
 {
     close();
     m_errorText.clear();
     const QString select = ExportRowsStatement(kind, categoryId, range);
+    const auto stage = [&] {
+        QString stageError;
+        if (stageRows && !stageRows(stageError))
+            throw StoreError(stageError);
+    };
     const bool ok = RunStoreCall(errorText, [&] {
         if (m_db.engine() == DatabaseEngine::SQLite) {
+            stage();
             m_batch = m_db.exec(select);
             m_lastBatch = true;
         } else {
@@ -226,10 +235,11 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
                     // connection can share.
                     m_db.exec(SqlDialect::snapshotTransactionStatement(m_db.engine()));
                     m_sharedSnapshot = true;
-                    if (openCopy(kind, select))
+                    if (openCopy(kind, categoryId, range))
                         return;
                 }
             }
+            stage();
             const QString cursor = nextCursorName();
             m_db.exec(SqlDialect::declareCursorStatement(m_db.engine(), cursor, select));
             m_cursor = cursor;
@@ -257,33 +267,52 @@ bool ExportRowReader::open(DataKind kind, int categoryId, RowRange range, QStrin
     return ok;
 }
 
-bool ExportRowReader::openCopy(DataKind kind, const QString &select)
+bool ExportRowReader::openCopy(DataKind kind, int categoryId, RowRange range)
 {
-    // The 5.x rows wait in the run's own temporary table, which no other
-    // connection sees.
-    if (kind == KindTaobao5)
-        return false;
-    const qsizetype from = select.indexOf(QStringLiteral(" from "));
-    if (from < 0)
-        return false;
-    const QSqlRecord record = m_db.exec(select + QStringLiteral(" limit 0")).record();
     // Every field comes as text and becomes the value the driver would have
     // made of it: the store's columns are texts, whole numbers and floating
     // point numbers.
+    QSqlRecord record;
     QStringList columns;
     std::vector<int> types;
-    for (int i = 0; i < record.count(); ++i) {
-        types.push_back(record.field(i).metaType().id());
-        switch (types.back()) {
-        case QMetaType::QString:
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Double:
-            break;
-        default:
-            return false;
+    QString source;
+    if (kind == KindTaobao5) {
+        // The staging table's columns, each made from the 4.x row as the
+        // staging would make it, in the staging table's type.
+        const DatabaseEngine engine = m_db.engine();
+        const TableDef *staged = FindTableDef(TableNameOfKind(kind));
+        QString list = ColumnListOfKind(kind, true);
+        list.remove(0, list.indexOf(QLatin1Char(' ')) + 1); // "select "
+        for (const QString &name : list.split(QLatin1Char(','))) {
+            const ColumnDef *column = staged ? staged->column(name) : nullptr;
+            if (!column)
+                return false;
+            int type = QMetaType::QString;
+            if (column->type == ColumnType::AutoIncrement || column->type == ColumnType::Bit)
+                type = QMetaType::LongLong;
+            else if (column->isNumeric())
+                type = QMetaType::Double;
+            types.push_back(type);
+            record.append(QSqlField(name, QMetaType(type)));
+            columns << QStringLiteral("CAST(CAST((") + Taobao5ColumnFromTaobao4(engine, name) + QStringLiteral(") AS ")
+                    + SqlDialect::columnTypeName(engine, *column) + QStringLiteral(") AS text)");
         }
-        columns << QStringLiteral("CAST([") + record.fieldName(i) + QStringLiteral("] AS text)");
+        source = TableNameOfKind(KindTaobao4);
+    } else {
+        record = m_db.exec(ExportRowsStatement(kind, categoryId, range) + QStringLiteral(" limit 0")).record();
+        for (int i = 0; i < record.count(); ++i) {
+            types.push_back(record.field(i).metaType().id());
+            switch (types.back()) {
+            case QMetaType::QString:
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+            case QMetaType::Double:
+                break;
+            default:
+                return false;
+            }
+            columns << QStringLiteral("CAST([") + record.fieldName(i) + QStringLiteral("] AS text)");
+        }
     }
     const int description = m_descriptionColumn.isEmpty() ? -1 : record.indexOf(m_descriptionColumn);
     if (description >= 0) {
@@ -292,7 +321,9 @@ bool ExportRowReader::openCopy(DataKind kind, const QString &select)
         columns << QStringLiteral("(SELECT \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\" = [")
                 + record.fieldName(description) + QStringLiteral("])");
     }
-    const QString statement = QStringLiteral("COPY (select ") + columns.join(QLatin1Char(',')) + select.mid(from)
+    const QString statement = QStringLiteral("COPY (")
+        + ExportRowsStatement(kind, categoryId, range, QStringLiteral("select ") + columns.join(QLatin1Char(',')),
+                              source)
         + QStringLiteral(") TO STDOUT (FORMAT binary)");
 
     auto db = std::make_unique<Database>();

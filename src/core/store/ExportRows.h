@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,12 @@ public:
     bool prefetchedDescription(const QString &cell, QByteArray &bytes, bool &found) const;
 
     // Runs the export's query, positioned before the first row; false with
-    // the engine's message.
-    bool open(DataKind kind, int categoryId, RowRange range, QString &errorText);
+    // the engine's message. stageRows runs first when the rows are read by
+    // the kind's own statement; it does not when they stream straight from
+    // the store's tables (the 5.x rows made from the 4.x rows as they are
+    // sent, with no staging table).
+    bool open(DataKind kind, int categoryId, RowRange range, QString &errorText,
+              const std::function<bool(QString &)> &stageRows = {});
     // Steps to the next row: false after the last one, or when reading the
     // next batch failed (errorText() says why then).
     bool next();
@@ -84,7 +89,7 @@ private:
     // Starts the rows as a binary COPY on a second connection, inside the
     // reader's own transaction; false (nothing started) when that cannot
     // be had, and the cursor reads them. Throws StoreError.
-    bool openCopy(DataKind kind, const QString &select);
+    bool openCopy(DataKind kind, int categoryId, RowRange range);
     bool nextCopiedRow();
 
     const Database &m_db;

@@ -242,16 +242,19 @@ bool CountExportRows(const Database &db, DataKind kind, int categoryId, RowRange
 {
     count = 0;
     return RunStoreCall(errorText, [&] {
-        count = db.scalar(QStringLiteral("select count(*) from ") + TableNameOfKind(kind)
+        count = db.scalar(QStringLiteral("select count(*) from ")
+                          + TableNameOfKind(kind == KindTaobao5 ? KindTaobao4 : kind)
                           + exportWhereClause(categoryId, range))
                     .toInt();
     });
 }
 
-QString ExportRowsStatement(DataKind kind, int categoryId, RowRange range)
+QString ExportRowsStatement(DataKind kind, int categoryId, RowRange range, const QString &columns,
+                            const QString &source)
 {
     // By category, then in the order rows were added: what SQLite's category
     // index gives by itself, and PostgreSQL only when asked.
-    return ColumnListOfKind(kind, true) + QStringLiteral(" from ") + TableNameOfKind(kind)
-        + exportWhereClause(categoryId, range) + QStringLiteral(" order by cID, ") + KeyColumnOfKind(kind);
+    return (columns.isEmpty() ? ColumnListOfKind(kind, true) : columns) + QStringLiteral(" from ")
+        + (source.isEmpty() ? TableNameOfKind(kind) : source) + exportWhereClause(categoryId, range)
+        + QStringLiteral(" order by cID, ") + KeyColumnOfKind(kind);
 }

@@ -74,7 +74,10 @@ bool DeleteListings(const Database &db, const QList<int> &listingIds, QString &e
 // The rows an export of the kind writes: those of the category (every
 // visible category for 0), only the checked ones with CheckedRows. Their
 // count, and the query that reads them (ExportRowReader runs it), its
-// columns ColumnListOfKind's export list.
+// columns ColumnListOfKind's export list. The 5.x rows are the 4.x rows
+// staged in 5.x form, one for one: they are counted in the 4.x table.
+// columns replaces the column list, source the kind's table.
 bool CountExportRows(const Database &db, DataKind kind, int categoryId, RowRange range, int &count,
                      QString &errorText);
-QString ExportRowsStatement(DataKind kind, int categoryId, RowRange range);
+QString ExportRowsStatement(DataKind kind, int categoryId, RowRange range, const QString &columns = QString(),
+                            const QString &source = QString());

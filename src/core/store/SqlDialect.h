@@ -24,6 +24,10 @@ namespace SqlDialect {
 // other words are left alone. iif() is a function of the store there.
 QString statementText(DatabaseEngine engine, const QString &sql);
 
+// The type a column of the store has on the engine (PostgreSQL: "citext",
+// "numeric", ...; empty on SQLite).
+QString columnTypeName(DatabaseEngine engine, const ColumnDef &column);
+
 // "name" with inner double quotes doubled.
 QString quoteIdentifier(const QString &name);
 
