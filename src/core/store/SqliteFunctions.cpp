@@ -1,6 +1,7 @@
 #include "core/store/SqliteFunctions.h"
 
 #include "core/store/Conversion.h"
+#include "core/util/TextUtils.h"
 
 #include <QSqlDriver>
 #include <QString>
@@ -11,40 +12,22 @@
 
 namespace {
 
-unsigned char foldAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
 bool holdsAsciiLetter(const unsigned char *text, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
-        const unsigned char c = foldAscii(text[i]);
-        if (c >= 'a' && c <= 'z')
+        if ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'))
             return true;
     }
     return false;
 }
 
-// UTF-8 never starts a character inside another one, so a byte match is a
-// character match.
 bool containsText(const unsigned char *haystack, size_t haystackSize, const unsigned char *needle, size_t needleSize)
 {
     if (needleSize == 0)
         return true;
     if (!holdsAsciiLetter(needle, needleSize))
         return memmem(haystack, haystackSize, needle, needleSize) != nullptr;
-    const unsigned char first = foldAscii(needle[0]);
-    for (size_t start = 0; start + needleSize <= haystackSize; ++start) {
-        if (foldAscii(haystack[start]) != first)
-            continue;
-        size_t i = 1;
-        while (i < needleSize && foldAscii(haystack[start + i]) == foldAscii(needle[i]))
-            ++i;
-        if (i == needleSize)
-            return true;
-    }
-    return false;
+    return IndexOfFoldingAscii(haystack, qsizetype(haystackSize), needle, qsizetype(needleSize)) >= 0;
 }
 
 void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)

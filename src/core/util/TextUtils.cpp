@@ -44,19 +44,7 @@ qsizetype findFrom(QStringView needle, QStringView haystack, qsizetype from, boo
     if (!needsFolding)
         return haystack.indexOf(needle, from, Qt::CaseSensitive);
 
-    const char16_t *h = haystack.utf16();
-    const char16_t *n = needle.utf16();
-    const char16_t first = foldAscii(n[0]);
-    for (qsizetype i = from; i <= last; ++i) {
-        if (foldAscii(h[i]) != first)
-            continue;
-        qsizetype k = 1;
-        while (k < m && foldAscii(h[i + k]) == foldAscii(n[k]))
-            ++k;
-        if (k == m)
-            return i;
-    }
-    return -1;
+    return IndexOfFoldingAscii(haystack.utf16(), haystack.size(), needle.utf16(), m, from);
 }
 
 // Where the search for the next match goes on after match: at its end, or

@@ -16,6 +16,28 @@
 QString ReplaceAll(const QString &source, const QString &find, const QString &replacement,
                        bool caseSensitive = false);
 
+// Where needle first stands in haystack at or after from, ASCII letters of
+// either case alike; -1 when nowhere. The units are UTF-16 or UTF-8 alike:
+// neither starts a character inside another one, so a unit match is a
+// character match. needle must not be empty.
+template <typename Unit>
+qsizetype IndexOfFoldingAscii(const Unit *haystack, qsizetype haystackSize, const Unit *needle, qsizetype needleSize,
+                              qsizetype from = 0)
+{
+    const auto fold = [](Unit c) { return (c >= Unit('A') && c <= Unit('Z')) ? Unit(c + ('a' - 'A')) : c; };
+    const Unit first = fold(needle[0]);
+    for (qsizetype i = from < 0 ? 0 : from; i + needleSize <= haystackSize; ++i) {
+        if (fold(haystack[i]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < needleSize && fold(haystack[i + k]) == fold(needle[k]))
+            ++k;
+        if (k == needleSize)
+            return i;
+    }
+    return -1;
+}
+
 // A regular expression in the program's dialect: "$" anchors at the very end
 // of the subject only (never before a final line break) and "." also matches
 // line breaks. Matching is case-sensitive. Compiled patterns are cached per
