@@ -42,10 +42,10 @@ public:
     ExportRowReader(const ExportRowReader &) = delete;
     ExportRowReader &operator=(const ExportRowReader &) = delete;
 
-    // Reads the stored description files that the column names a few
-    // hundred rows at a time, in one query instead of one per row
-    // (PostgreSQL, where they are rows of the store; nothing on SQLite).
-    // Before open().
+    // Reads the stored description files that the column names with the
+    // rows (in the COPY, or a few hundred rows a query beside the cursor)
+    // instead of one query per row (PostgreSQL, where they are rows of the
+    // store; nothing on SQLite). Before open().
     void prefetchDescriptions(const QString &columnName) { m_descriptionColumn = columnName; }
     // The stored description file a cell of the current row names, as read
     // with its rows: true when the read answered for the cell, found then
