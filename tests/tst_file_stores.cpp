@@ -8,6 +8,7 @@
 #include "TestServer.h"
 
 #include "core/export/ExportFlows.h"
+#include "core/export/ExportPictures.h"
 #include "core/import/ImportFlows.h"
 #include "core/store/Database.h"
 #include "core/store/DescriptionEdits.h"
@@ -511,6 +512,64 @@ private slots:
         QCOMPARE(shop.count(QStringLiteral("BabyData")), 2);
         QCOMPARE(shop.storedRows("StoredPicture"), 4);
         QVERIFY(PictureStore::of(shop.db())->contains(QStringLiteral("ta.jpg")));
+    }
+
+    // The pictures an export writes beside its file, read from the store a
+    // batch at a time: each gets the first of its names the store holds, a
+    // picture named twice goes out once, and every batch of a long export is
+    // written.
+    void exportPicturesInBatches()
+    {
+        Shop shop(TestServer::wanted());
+        QVERIFY(shop.ok());
+        const bool onServer = shop.db().engine() == DatabaseEngine::PostgreSQL;
+        std::unique_ptr<PictureStore> store = PictureStore::of(shop.db());
+        store->holdNewFiles();
+        QString error;
+        const auto put = [&](const QString &name, const QByteArray &bytes) {
+            const QString source = input(QStringLiteral("batches/") + name);
+            writeBytes(source, bytes);
+            QVERIFY2(store->putFile(name, source, error), qPrintable(error));
+        };
+        put(QStringLiteral("both.jpg"), pictureBytes('j'));
+        put(QStringLiteral("both.gif"), pictureBytes('g'));
+        put(QStringLiteral("g.gif"), pictureBytes('G'));
+        put(QStringLiteral("p.jpg"), pictureBytes('p'));
+        const int many = 600;
+        QString manyPictures;
+        for (int i = 0; i < many; ++i) {
+            put(QStringLiteral("n%1.jpg").arg(i), QByteArray::number(i));
+            manyPictures += QStringLiteral("n%1:0:0:|;").arg(i);
+        }
+        QVERIFY2(store->flush(error), qPrintable(error));
+
+        const QString out = shop.out() + QStringLiteral("/pictures/");
+        {
+            ExportPictureWriter writer(*store, out);
+            writer.addTaobaoPictures(QStringLiteral("both:1:0:|;g:1:1:|;none:1:2:|;"));
+            writer.addTaobaoPictures(QStringLiteral("both:0:0:|;"));
+            writer.addPaipaiPicture(QStringLiteral("p"));
+            writer.addPaipaiPicture(QStringLiteral("g")); // Paipai pictures are .jpg only
+            writer.addTaobaoPictures(manyPictures);
+            if (onServer) // names of the server store match in any letter case
+                writer.addTaobaoPictures(QStringLiteral("BOTH:0:0:|;"));
+            writer.flush();
+        }
+        // The order of a copy's names decides, whichever the store sends first.
+        store->copyOutEach({{{QStringLiteral("both.gif"), QStringLiteral("both.jpg")}, out + QStringLiteral("gif-first")},
+                            {{QStringLiteral("both.jpg"), QStringLiteral("both.gif")}, out + QStringLiteral("jpg-first")}});
+        QCOMPARE(readBytes(out + QStringLiteral("gif-first")), pictureBytes('g'));
+        QCOMPARE(readBytes(out + QStringLiteral("jpg-first")), pictureBytes('j'));
+        QCOMPARE(readBytes(out + QStringLiteral("both.tbi")), pictureBytes('j'));
+        QCOMPARE(readBytes(out + QStringLiteral("g.tbi")), pictureBytes('G'));
+        QCOMPARE(readBytes(out + QStringLiteral("p.jpg")), pictureBytes('p'));
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("none.tbi")));
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("g.jpg")));
+        if (onServer)
+            QCOMPARE(readBytes(out + QStringLiteral("BOTH.tbi")), pictureBytes('j'));
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 5 + many + (onServer ? 1 : 0));
+        for (int i = 0; i < many; ++i)
+            QCOMPARE(readBytes(out + QStringLiteral("n%1.tbi").arg(i)), QByteArray::number(i));
     }
 
     // A server store's keys match without regard to letter case, and so do

@@ -163,6 +163,7 @@ public:
         , m_pictures(db.engine() == DatabaseEngine::PostgreSQL ? PictureStore::of(db)
                                                                : PictureStore::inFolder(job.sourcePictureFolder))
         , m_descriptions(DescriptionFileStore::of(db))
+        , m_pictureWriter(*m_pictures, job.destPictureFolder)
     {
         m_rules.reserve(size_t(record.count()));
         for (int i = 0; i < record.count(); ++i) {
@@ -199,7 +200,7 @@ public:
             case CellRule::TaobaoPictures: {
                 const QString pictures = value.toString();
                 if (!pictures.isEmpty())
-                    ExportTaobaoPictures(pictures, *m_pictures, m_job.destPictureFolder);
+                    m_pictureWriter.addTaobaoPictures(pictures);
                 appendQuoted(line, pictures);
                 break;
             }
@@ -208,7 +209,7 @@ public:
                 if (name.isEmpty()) {
                     line += QStringLiteral("\"\"");
                 } else {
-                    ExportPaipaiPicture(name, *m_pictures, m_job.destPictureFolder);
+                    m_pictureWriter.addPaipaiPicture(name);
                     line += QLatin1Char('"');
                     line += name;
                     line += QStringLiteral(".jpg\"");
@@ -249,10 +250,15 @@ public:
         return true;
     }
 
+    // Writes the pictures of the rows appended so far that are still to go
+    // beside the file.
+    void finishPictures() { m_pictureWriter.flush(); }
+
 private:
     const ExportFileJob &m_job;
     std::unique_ptr<PictureStore> m_pictures;
     std::unique_ptr<DescriptionFileStore> m_descriptions;
+    ExportPictureWriter m_pictureWriter;
     std::vector<CellRule> m_rules;
     QString m_text; // reused for description texts
     QByteArray m_bytes;
@@ -440,6 +446,7 @@ bool writeRows(const Database &db, const ExportFileJob &job, const QString &tabl
     }
     if (!writer.flush(errorText))
         return writeFailed();
+    rows.finishPictures();
     return target.commit(errorText);
 }
 

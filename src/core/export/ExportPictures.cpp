@@ -7,30 +7,56 @@
 
 #include <QDir>
 
-void ExportTaobaoPictures(const QString &newPictures, const PictureStore &store, const QString &folder)
+namespace {
+// Pictures asked of the store with one query.
+constexpr size_t kPicturesPerRead = 256;
+} // namespace
+
+ExportPictureWriter::ExportPictureWriter(const PictureStore &store, const QString &folder)
+    : m_store(store), m_folder(folder)
 {
-    if (newPictures.isEmpty() || folder.isEmpty())
+}
+
+void ExportPictureWriter::addTaobaoPictures(const QString &newPictures)
+{
+    if (newPictures.isEmpty() || m_folder.isEmpty())
         return;
     // Picture names end before the type digit: name:type:position:...|;
     const QString names = CollectRegexMatches(newPictures, QStringLiteral("([^;:]*?):\\d:\\d:"));
-    if (names.isEmpty() || !QDir().mkpath(folder))
+    if (names.isEmpty())
         return;
     for (const QString &line : names.split(QLatin1Char('\n'))) {
         const QString name = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
         if (!IsSafeFileName(name))
             continue;
-        const QString destination = JoinPath(folder, name + QStringLiteral(".tbi"));
-        if (!store.copyOut(name + QStringLiteral(".jpg"), destination))
-            store.copyOut(name + QStringLiteral(".gif"), destination);
+        add({name + QStringLiteral(".jpg"), name + QStringLiteral(".gif")},
+            JoinPath(m_folder, name + QStringLiteral(".tbi")));
     }
 }
 
-void ExportPaipaiPicture(const QString &name, const PictureStore &store, const QString &folder)
+void ExportPictureWriter::addPaipaiPicture(const QString &name)
 {
-    if (folder.isEmpty() || name.isEmpty() || !IsSafeFileName(name))
+    if (m_folder.isEmpty() || name.isEmpty() || !IsSafeFileName(name))
         return;
     const QString file = name + QStringLiteral(".jpg");
-    store.copyOut(file, JoinPath(folder, file));
+    add({file}, JoinPath(m_folder, file));
+}
+
+void ExportPictureWriter::add(QStringList names, const QString &destinationPath)
+{
+    if (m_pendingPaths.contains(destinationPath))
+        return;
+    m_pendingPaths.insert(destinationPath);
+    m_pending.push_back({std::move(names), destinationPath});
+    if (m_pending.size() >= kPicturesPerRead)
+        flush();
+}
+
+void ExportPictureWriter::flush()
+{
+    m_store.copyOutEach(m_pending);
+    m_pending.clear();
+    m_pendingPaths.clear();
 }
 
 QString ExportDescriptionFile(const QString &storedPath, const DescriptionFileStore &store, const QString &folder)

@@ -5,7 +5,9 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 
 #include <utility>
 
@@ -174,6 +176,21 @@ void Database::close()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString Database::textArrayValue(const QStringList &texts, const QString &elementType) const
+{
+    QString array = QStringLiteral("{");
+    for (const QString &text : texts) {
+        if (array.size() > 1)
+            array += QLatin1Char(',');
+        array += SqlDialect::arrayElement(text);
+    }
+    array += QLatin1Char('}');
+    // The driver quotes the literal as the connection's settings want it.
+    QSqlField literal(QString(), QMetaType(QMetaType::QString));
+    literal.setValue(array);
+    return SqlDialect::arrayValue(m_engine, connection().driver()->formatValue(literal), elementType);
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const

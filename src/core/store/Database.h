@@ -77,6 +77,10 @@ public:
     // The statement text as this connection's engine runs it; for code that
     // prepares its own query on connection().
     QString statementText(const QString &sql) const { return SqlDialect::statementText(m_engine, sql); }
+    // The texts as one array value of the element type ("citext", "text"),
+    // written out in the statement's text (PostgreSQL only): a statement that
+    // holds one is run as written, on connection(), not through exec().
+    QString textArrayValue(const QStringList &texts, const QString &elementType) const;
 
 signals:
     // The connection is about to close: queries on it must end now.

@@ -56,19 +56,7 @@ QHash<QString, QByteArray> readStoredDescriptions(const Database &db, const QSet
         return found;
     // One array literal, no parameters: a prepared statement would cost
     // the server a PREPARE and a DEALLOCATE besides the query itself.
-    QString array = QStringLiteral("{");
-    for (const QString &cell : cells) {
-        if (array.size() > 1)
-            array += QLatin1Char(',');
-        array += SqlDialect::arrayElement(cell);
-    }
-    array += QLatin1Char('}');
-    QSqlField literal(QString(), QMetaType(QMetaType::QString));
-    literal.setValue(array);
-    const QString paths =
-        SqlDialect::arrayValue(db.engine(), db.connection().driver()->formatValue(literal), QStringLiteral("citext"));
-    // Written for the server as it is: the store's statement text would
-    // take "citext[]" for a bracketed name.
+    const QString paths = db.textArrayValue(QStringList(cells.cbegin(), cells.cend()), QStringLiteral("citext"));
     QSqlQuery q(db.connection());
     if (!q.exec(SqlDialect::storedDescriptionsStatement(db.engine(), paths)))
         throw StoreError(EngineMessage(q.lastError()));

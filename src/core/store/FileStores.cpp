@@ -15,11 +15,12 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <limits>
+#include <map>
 
 namespace {
 
@@ -283,6 +284,61 @@ public:
         return found;
     }
 
+    void copyOutEach(const std::vector<CopyOut> &copies) const override
+    {
+        if (copies.empty())
+            return;
+        QString ignored;
+        RunStoreCall(ignored, [&] {
+            storeHeld();
+            // Names match without regard to case, as the table's keys do:
+            // each stored name finds the copies that ask for it, and where
+            // in their list of names.
+            QMultiHash<QString, std::pair<size_t, int>> wanted;
+            QStringList names;
+            for (size_t copy = 0; copy < copies.size(); ++copy) {
+                const QStringList &candidates = copies[copy].names;
+                for (int rank = 0; rank < candidates.size(); ++rank) {
+                    const QString key = candidates.at(rank).toLower();
+                    if (!wanted.contains(key))
+                        names << candidates.at(rank);
+                    wanted.insert(key, {copy, rank});
+                }
+            }
+            // Forward only: the server sends one picture at a time, and
+            // nothing else runs on the connection until the last has come.
+            QSqlQuery q(m_db.connection());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT \"Name\", \"Bytes\" FROM ") + kPictureTable + QStringLiteral(" WHERE ")
+                        + SqlDialect::isAnyOf(m_db.engine(), QStringLiteral("\"Name\""),
+                                              m_db.textArrayValue(names, QStringLiteral("citext")))))
+                throw StoreError(EngineMessage(q.lastError()));
+            // A copy's first name is written as it comes; a later one waits
+            // until the end, in case an earlier one follows.
+            std::vector<int> bestRank(copies.size(), std::numeric_limits<int>::max());
+            std::map<size_t, QByteArray> waiting;
+            while (q.next()) {
+                const QString key = q.value(0).toString().toLower();
+                const QByteArray bytes = q.value(1).toByteArray();
+                for (auto it = wanted.constFind(key); it != wanted.cend() && it.key() == key; ++it) {
+                    const auto [copy, rank] = it.value();
+                    if (rank >= bestRank[copy])
+                        continue;
+                    bestRank[copy] = rank;
+                    if (rank == 0) {
+                        waiting.erase(copy);
+                        WriteFileReplacing(copies[copy].destinationPath, bytes);
+                    } else {
+                        waiting[copy] = bytes;
+                    }
+                }
+            }
+            q.finish();
+            for (const auto &[copy, bytes] : waiting)
+                WriteFileReplacing(copies[copy].destinationPath, bytes);
+        });
+    }
+
 private:
     // Pictures a batch holds in memory at most, by count and by bytes.
     static constexpr int kPicturesPerBatch = 500;
@@ -333,19 +389,11 @@ private:
     void noteNewFiles(const std::vector<std::pair<QString, QByteArray>> &held) const
     {
         const DatabaseEngine engine = m_db.engine();
-        QString names = QStringLiteral("{");
-        for (const auto &picture : held) {
-            if (names.size() > 1)
-                names += QLatin1Char(',');
-            names += SqlDialect::arrayElement(picture.first);
-        }
-        names += QLatin1Char('}');
-        QSqlField literal(QString(), QMetaType(QMetaType::QString));
-        literal.setValue(names);
-        const QString array = SqlDialect::arrayValue(engine, m_db.connection().driver()->formatValue(literal),
-                                                     QStringLiteral("citext"));
-        // Written for the server as it is: the store's statement text would
-        // take "citext[]" for a bracketed name.
+        QStringList names;
+        names.reserve(qsizetype(held.size()));
+        for (const auto &picture : held)
+            names << picture.first;
+        const QString array = m_db.textArrayValue(names, QStringLiteral("citext"));
         QSqlQuery q(m_db.connection());
         if (!q.exec(QStringLiteral("SELECT \"Name\" FROM ") + kPictureTable + QStringLiteral(" WHERE ")
                     + SqlDialect::isAnyOf(engine, QStringLiteral("\"Name\""), array)))
@@ -602,6 +650,16 @@ bool DescriptionFileStore::copy(const QString &cell, QString &copyPath, bool &fo
     if (!read(cell, bytes, found, errorText))
         return false;
     return !found || addBytes(NewDescriptionFileName(), bytes, copyPath, errorText);
+}
+
+void PictureStore::copyOutEach(const std::vector<CopyOut> &copies) const
+{
+    for (const CopyOut &copy : copies) {
+        for (const QString &name : copy.names) {
+            if (copyOut(name, copy.destinationPath))
+                break;
+        }
+    }
 }
 
 bool DescriptionFileStore::copyOut(const QString &cell, const QString &destinationPath) const

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class Database;
 
@@ -43,6 +44,15 @@ public:
     virtual bool copyOut(const QString &name, const QString &destinationPath) const = 0;
     // The picture's bytes; false when there is no such picture.
     virtual bool readBytes(const QString &name, QByteArray &bytes) const = 0;
+    // A picture to write out: the first of its names that the store holds.
+    struct CopyOut
+    {
+        QStringList names;
+        QString destinationPath;
+    };
+    // Writes each copy's picture as copyOut() does; a copy with none of its
+    // names stored is skipped. A server store reads them all with one query.
+    virtual void copyOutEach(const std::vector<CopyOut> &copies) const;
     // Lets putFile hold pictures back and store them in batches (a server
     // store does; a folder writes each at once). flush() stores them; the
     // caller flushes before the transaction they belong to commits. Pictures
