@@ -160,7 +160,7 @@ private:
     // CSV's folder is noted and left.
     bool takes(const QString &source)
     {
-        switch (CheckImportSource(source, {m_csvFolder})) {
+        switch (m_sources.check(source)) {
         case ImportSourceCheck::Regular:
             return true;
         case ImportSourceCheck::LinkedOutside:
@@ -174,7 +174,7 @@ private:
 
     void copyPicture(const QString &source, const QString &storeName)
     {
-        const ImportSourceCheck check = CheckImportSource(source, {m_csvFolder});
+        const ImportSourceCheck check = m_sources.check(source);
         if (check == ImportSourceCheck::LinkedOutside) {
             noteLinked(source);
             return;
@@ -202,6 +202,7 @@ private:
     std::unique_ptr<DescriptionFileStore> m_descriptions;
     QString m_pictureFolder;
     QString m_csvFolder;
+    ImportSourceChecker m_sources{QStringList{m_csvFolder}};
     ImportReport &m_report;
 };
 

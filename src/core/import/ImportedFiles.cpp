@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
@@ -70,6 +72,38 @@ ImportSourceCheck CheckImportSource(const QString &path, const QStringList &allo
     }
     // Outside every allowed folder: taken only when no link led there.
     if (info.canonicalFilePath() == QDir::cleanPath(info.absoluteFilePath()))
+        return ImportSourceCheck::Regular;
+    return ImportSourceCheck::LinkedOutside;
+}
+
+ImportSourceChecker::ImportSourceChecker(const QStringList &allowedFolders) : m_allowedFolders(allowedFolders)
+{
+    for (const QString &folder : allowedFolders) {
+        if (!folder.isEmpty())
+            m_allowedPrefixes << (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    }
+}
+
+ImportSourceCheck ImportSourceChecker::check(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    struct stat info;
+    if (slash <= 0 || ::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return CheckImportSource(path, m_allowedFolders); // links, missing files and the like
+    const QString folder = path.left(slash);
+    auto it = m_resolvedFolders.constFind(folder);
+    if (it == m_resolvedFolders.constEnd())
+        it = m_resolvedFolders.insert(folder, QFileInfo(folder).canonicalFilePath());
+    if (it->isEmpty())
+        return CheckImportSource(path, m_allowedFolders);
+    // A regular file, no link itself: it lies where its folder does.
+    const QString resolved = *it + path.mid(slash);
+    for (const QString &prefix : std::as_const(m_allowedPrefixes)) {
+        if (resolved.startsWith(prefix))
+            return ImportSourceCheck::Regular;
+    }
+    // Outside every allowed folder: taken only when no link led there.
+    if (resolved == QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
         return ImportSourceCheck::Regular;
     return ImportSourceCheck::LinkedOutside;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,21 @@ enum class ImportSourceCheck {
 // resolved, lying in one of allowedFolders (as ResolvedFolder gives them) or
 // reached without any link at all.
 ImportSourceCheck CheckImportSource(const QString &path, const QStringList &allowedFolders);
+
+// CheckImportSource for the many files of one import, most of them in a few
+// folders: each folder is resolved once, and a file in it that is no link
+// takes one lstat instead of resolving every part of its path.
+class ImportSourceChecker
+{
+public:
+    explicit ImportSourceChecker(const QStringList &allowedFolders);
+    ImportSourceCheck check(const QString &path);
+
+private:
+    QStringList m_allowedFolders;
+    QStringList m_allowedPrefixes; // each with its trailing slash
+    QHash<QString, QString> m_resolvedFolders; // as the paths give it -> as links resolve it (empty: missing)
+};
 
 // Whether path, once links are resolved, lies inside folder (ResolvedFolder's form).
 bool LiesInside(const QString &path, const QString &folder);

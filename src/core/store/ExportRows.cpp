@@ -56,21 +56,16 @@ QHash<QString, QByteArray> readStoredDescriptions(const Database &db, const QSet
         return found;
     // One array literal, no parameters: a prepared statement would cost
     // the server a PREPARE and a DEALLOCATE besides the query itself.
-    const QString paths = db.textArrayValue(QStringList(cells.cbegin(), cells.cend()), QStringLiteral("citext"));
+    const QStringList paths(cells.cbegin(), cells.cend());
     QSqlQuery q(db.connection());
-    if (!q.exec(SqlDialect::storedDescriptionsStatement(db.engine(), paths)))
+    if (!q.exec(SqlDialect::rowsByKeysStatement(db.engine(), QStringLiteral("\"StoredDescription\""),
+                                                QStringLiteral("\"Path\""), QStringLiteral("\"Bytes\""),
+                                                db.textArrayValue(paths, QStringLiteral("citext")))))
         throw StoreError(EngineMessage(q.lastError()));
     // Paths match without regard to case, as the store's keys do.
-    QHash<QString, QByteArray> stored;
-    stored.reserve(cells.size());
+    found.reserve(cells.size());
     while (q.next())
-        stored.insert(q.value(0).toString().toLower(), q.value(1).toByteArray());
-    found.reserve(stored.size());
-    for (const QString &cell : cells) {
-        const auto it = stored.constFind(cell.toLower());
-        if (it != stored.constEnd())
-            found.insert(cell, it.value());
-    }
+        found.insert(paths.at(q.value(0).toInt() - 1), q.value(1).toByteArray());
     return found;
 }
 

@@ -1,6 +1,7 @@
 #include "core/store/FileStores.h"
 
 #include "core/store/Database.h"
+#include "core/store/PostgresCopy.h"
 #include "core/store/RowInserter.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -291,37 +291,40 @@ public:
         QString ignored;
         RunStoreCall(ignored, [&] {
             storeHeld();
-            // Names match without regard to case, as the table's keys do:
-            // each stored name finds the copies that ask for it, and where
-            // in their list of names.
-            QMultiHash<QString, std::pair<size_t, int>> wanted;
+            // Each name is asked once, in whatever letter case it comes
+            // first (the table's keys match without regard to case), for
+            // every copy that names it, and where in that copy's names.
+            QHash<QString, int> indexOfName;
             QStringList names;
+            std::vector<std::vector<std::pair<size_t, int>>> askedBy;
             for (size_t copy = 0; copy < copies.size(); ++copy) {
                 const QStringList &candidates = copies[copy].names;
                 for (int rank = 0; rank < candidates.size(); ++rank) {
                     const QString key = candidates.at(rank).toLower();
-                    if (!wanted.contains(key))
+                    auto it = indexOfName.constFind(key);
+                    if (it == indexOfName.constEnd()) {
+                        it = indexOfName.insert(key, int(names.size()));
                         names << candidates.at(rank);
-                    wanted.insert(key, {copy, rank});
+                        askedBy.emplace_back();
+                    }
+                    askedBy[size_t(*it)].emplace_back(copy, rank);
                 }
             }
             // Forward only: the server sends one picture at a time, and
             // nothing else runs on the connection until the last has come.
             QSqlQuery q(m_db.connection());
             q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT \"Name\", \"Bytes\" FROM ") + kPictureTable + QStringLiteral(" WHERE ")
-                        + SqlDialect::isAnyOf(m_db.engine(), QStringLiteral("\"Name\""),
-                                              m_db.textArrayValue(names, QStringLiteral("citext")))))
+            if (!q.exec(SqlDialect::rowsByKeysStatement(m_db.engine(), kPictureTable, QStringLiteral("\"Name\""),
+                                                        QStringLiteral("\"Bytes\""),
+                                                        m_db.textArrayValue(names, QStringLiteral("citext")))))
                 throw StoreError(EngineMessage(q.lastError()));
             // A copy's first name is written as it comes; a later one waits
             // until the end, in case an earlier one follows.
             std::vector<int> bestRank(copies.size(), std::numeric_limits<int>::max());
             std::map<size_t, QByteArray> waiting;
             while (q.next()) {
-                const QString key = q.value(0).toString().toLower();
                 const QByteArray bytes = q.value(1).toByteArray();
-                for (auto it = wanted.constFind(key); it != wanted.cend() && it.key() == key; ++it) {
-                    const auto [copy, rank] = it.value();
+                for (const auto &[copy, rank] : askedBy[size_t(q.value(0).toLongLong() - 1)]) {
                     if (rank >= bestRank[copy])
                         continue;
                     bestRank[copy] = rank;
@@ -360,51 +363,81 @@ private:
         const DatabaseEngine engine = m_db.engine();
         const QStringList columns = {QStringLiteral("\"Name\""), QStringLiteral("\"Bytes\"")};
         const QStringList key = {QStringLiteral("\"Name\"")};
-        noteNewFiles(held);
+        const std::vector<bool> stored = noteNewFiles(held);
         if (held.size() == 1) {
             m_db.exec(SqlDialect::insertOrReplace(engine, kPictureTable, columns, key, QStringLiteral("?,?")),
                       {held.front().first, held.front().second});
             return;
         }
+        // New pictures go into the store by COPY itself. When another client
+        // stores one of them meanwhile the COPY fails on the key, and they
+        // take the way of the pictures that replace stored ones.
+        std::vector<std::pair<QString, QByteArray>> replacing;
+        std::vector<std::pair<QString, QByteArray>> added;
+        for (size_t i = 0; i < held.size(); ++i)
+            (stored[i] ? replacing : added).push_back(held[i]);
+        if (added.size() > 1 && PostgresCopy(m_db.connection()).isInTransactionBlock()) {
+            m_db.exec(QStringLiteral("SAVEPOINT picture_batch"));
+            QString error;
+            if (copyInto(kPictureTable, added, error)) {
+                added.clear();
+            } else {
+                m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT picture_batch"));
+            }
+            m_db.exec(QStringLiteral("RELEASE SAVEPOINT picture_batch"));
+        }
+        replacing.insert(replacing.end(), added.begin(), added.end());
+        if (replacing.empty())
+            return;
         m_db.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + kBatchTable
                   + QStringLiteral("(\"Name\" citext, \"Bytes\" bytea)"));
         QString error;
-        RowInserter batch(m_db);
-        if (!batch.prepare(kBatchTable, {QStringLiteral("Name"), QStringLiteral("Bytes")}, error,
-                           RowInserter::ColumnNames::Quoted, RowInserter::Transactions::CallersOnly))
-            throw StoreError(error);
-        for (const auto &picture : held) {
-            if (!batch.insert({picture.first, picture.second}, error))
-                throw StoreError(error);
-        }
-        if (!batch.flush(error))
+        if (!copyInto(kBatchTable, replacing, error))
             throw StoreError(error);
         m_db.exec(SqlDialect::insertOrReplaceSelect(engine, kPictureTable, columns, key,
                                                     QStringLiteral("SELECT \"Name\", \"Bytes\" FROM ") + kBatchTable));
         m_db.exec(QStringLiteral("DELETE FROM ") + kBatchTable);
     }
 
-    // Notes the files of the pictures not stored yet as new ones (an undo
-    // takes them away again).
-    void noteNewFiles(const std::vector<std::pair<QString, QByteArray>> &held) const
+    // Sends pictures into a table of a name and a bytes column; false with
+    // the server's message.
+    bool copyInto(const QString &table, const std::vector<std::pair<QString, QByteArray>> &pictures,
+                  QString &errorText) const
     {
-        const DatabaseEngine engine = m_db.engine();
+        RowInserter batch(m_db);
+        if (!batch.prepare(table, {QStringLiteral("Name"), QStringLiteral("Bytes")}, errorText,
+                           RowInserter::ColumnNames::Quoted, RowInserter::Transactions::CallersOnly))
+            return false;
+        for (const auto &picture : pictures) {
+            if (!batch.insert({picture.first, picture.second}, errorText))
+                return false;
+        }
+        return batch.flush(errorText);
+    }
+
+    // Notes the files of the pictures not stored yet as new ones (an undo
+    // takes them away again); which of them are stored already.
+    std::vector<bool> noteNewFiles(const std::vector<std::pair<QString, QByteArray>> &held) const
+    {
         QStringList names;
         names.reserve(qsizetype(held.size()));
         for (const auto &picture : held)
             names << picture.first;
-        const QString array = m_db.textArrayValue(names, QStringLiteral("citext"));
+        // Written for the server as it is: the store's statement text would
+        // take "citext[]" for a bracketed name.
         QSqlQuery q(m_db.connection());
-        if (!q.exec(QStringLiteral("SELECT \"Name\" FROM ") + kPictureTable + QStringLiteral(" WHERE ")
-                    + SqlDialect::isAnyOf(engine, QStringLiteral("\"Name\""), array)))
+        if (!q.exec(SqlDialect::rowsByKeysStatement(m_db.engine(), kPictureTable, QStringLiteral("\"Name\""),
+                                                    QStringLiteral("\"Name\""),
+                                                    m_db.textArrayValue(names, QStringLiteral("citext")))))
             throw StoreError(EngineMessage(q.lastError()));
-        QSet<QString> stored;
+        std::vector<bool> stored(held.size());
         while (q.next())
-            stored.insert(q.value(0).toString().toLower());
-        for (const auto &picture : held) {
-            if (!stored.contains(picture.first.toLower()))
-                CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + picture.first));
+            stored[size_t(q.value(0).toLongLong() - 1)] = true;
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (!stored[i])
+                CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + held[i].first));
         }
+        return stored;
     }
 
     static inline const QString kPictureTable = QStringLiteral("\"StoredPicture\"");

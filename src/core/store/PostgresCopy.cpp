@@ -84,6 +84,12 @@ bool PostgresCopy::isReady() const
         && qstrcmp(pg_encoding_to_char(PQclientEncoding(m_connection)), "UTF8") == 0;
 }
 
+bool PostgresCopy::isInTransactionBlock() const
+{
+    return m_connection && PQstatus(m_connection) == CONNECTION_OK
+        && PQtransactionStatus(m_connection) == PQTRANS_INTRANS;
+}
+
 bool PostgresCopy::copyIn(const QString &statement, const QByteArray &data, QString &errorText,
                           int *failedRow) const
 {

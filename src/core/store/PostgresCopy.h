@@ -27,6 +27,9 @@ public:
     // UTF-8 with no command in progress (a query still handing over its
     // rows keeps the connection busy; the driver's own statements go then).
     bool isReady() const;
+    // Whether the connection is inside a transaction block (BEGIN ran and
+    // nothing failed since), where a savepoint may be set.
+    bool isInTransactionBlock() const;
 
     // Runs statement ("COPY table (columns) FROM STDIN") with data: rows in
     // the text format, each ended by a newline. False with the server's

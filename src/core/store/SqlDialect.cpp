@@ -647,22 +647,16 @@ QString arrayValue(DatabaseEngine engine, const QString &literal, const QString 
     return QStringLiteral("CAST(") + literal + QStringLiteral(" AS ") + elementType + QStringLiteral("[])");
 }
 
-QString isAnyOf(DatabaseEngine engine, const QString &expression, const QString &array)
+QString rowsByKeysStatement(DatabaseEngine engine, const QString &table, const QString &keyColumn,
+                            const QString &columns, const QString &keys)
 {
     if (engine == DatabaseEngine::SQLite)
         return QString();
-    return expression + QStringLiteral(" = ANY(") + array + QLatin1Char(')');
-}
-
-QString storedDescriptionsStatement(DatabaseEngine engine, const QString &paths)
-{
-    if (engine == DatabaseEngine::SQLite)
-        return QString();
-    // "= ANY" lets the planner see as many rows as the array holds and look
-    // each up in the key's index: a join with the unnested array is planned
-    // as a hash join over the whole table once the table has statistics.
-    return QStringLiteral("SELECT \"Path\", \"Bytes\" FROM \"StoredDescription\" WHERE \"Path\" = ANY(") + paths
-        + QLatin1Char(')');
+    // LIMIT keeps the lateral lookup a subquery of its own, run per key.
+    return QStringLiteral("SELECT k.i, t.* FROM unnest(") + keys + QStringLiteral(") WITH ORDINALITY AS k(v, i)"
+                                                                          " CROSS JOIN LATERAL (SELECT ")
+        + columns + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + keyColumn
+        + QStringLiteral(" = k.v LIMIT 1) AS t");
 }
 
 QString rowsOfArraysSource(DatabaseEngine engine, const QString &arrays, const QString &names)

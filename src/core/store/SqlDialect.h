@@ -151,15 +151,14 @@ QString arrayElement(const QString &text);
 // bracketed name.
 QString arrayValue(DatabaseEngine engine, const QString &literal, const QString &elementType);
 
-// A condition that holds when the expression equals an element of an
-// array value (arrayValue). PostgreSQL only.
-QString isAnyOf(DatabaseEngine engine, const QString &expression, const QString &array);
-
-// A query whose rows are the path and bytes of the stored description files
-// (fileStoreStatements) among the paths of a citext array value (arrayValue);
-// a path comes back as stored, which may differ in letter case from the one
-// asked. PostgreSQL only: a file store reads the desc/ folder instead.
-QString storedDescriptionsStatement(DatabaseEngine engine, const QString &paths);
+// A query that looks up each key of an array value (arrayValue) in a table
+// by its key column: a row for every key found, its position in the array
+// (from 1) and then the columns ("\"Bytes\"") of the table's row. Each key
+// is a lookup in the key's index of its own: "= ANY" or a join is planned as
+// a scan of the whole table while the table has no statistics yet, as
+// during a big import. PostgreSQL only.
+QString rowsByKeysStatement(DatabaseEngine engine, const QString &table, const QString &keyColumn,
+                            const QString &columns, const QString &keys);
 
 // Rows made of array values (arrayValue), one column each, as the FROM
 // source of an INSERT ... SELECT: names are the columns' names in it
