@@ -10,6 +10,7 @@
 #include "core/export/ExportFlows.h"
 #include "core/export/ExportPictures.h"
 #include "core/import/ImportFlows.h"
+#include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
 #include "core/store/DescriptionEdits.h"
 #include "core/store/FileStores.h"
@@ -24,7 +25,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace fixture;
 
@@ -70,6 +75,8 @@ public:
     const Database &db() const { return m_db; }
     QString dataFolder() const { return m_dir.path() + QStringLiteral("/data"); }
     QString out() const { return m_dir.path() + QStringLiteral("/out"); }
+    // The server database's URL (empty on SQLite).
+    QString url() const { return m_server ? m_server->url() : QString(); }
 
     qint64 count(const QString &table) const
     {
@@ -570,6 +577,81 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 5 + many + (onServer ? 1 : 0));
         for (int i = 0; i < many; ++i)
             QCOMPARE(readBytes(out + QStringLiteral("n%1.tbi").arg(i)), QByteArray::number(i));
+    }
+
+    // A picture another client stores while a batch of new ones is on its
+    // way does not fail the batch: the batch waits for the other client and
+    // then replaces its picture, as it replaces one stored before.
+    void pictureStoredMeanwhileByAnotherClient()
+    {
+        if (!TestServer::wanted())
+            QSKIP("Only a server store has other clients.");
+        Shop shop(true);
+        QVERIFY(shop.ok());
+        PostgreSqlTarget target;
+        QString error;
+        QVERIFY2(ParsePostgreSqlUrl(shop.url(), target, error), qPrintable(error));
+
+        // The other client stores its picture in a transaction it commits
+        // once this one waits for it.
+        std::promise<bool> started;
+        std::future<bool> otherStarted = started.get_future();
+        std::atomic<bool> otherCommitted{false};
+        std::atomic<bool> waitSeen{false};
+        std::thread other([&] {
+            Database db;
+            QString otherError;
+            bool ok = db.openPostgreSql(target, QString(), otherError) && db.connection().transaction();
+            bool told = false;
+            try {
+                if (ok)
+                    db.exec(QStringLiteral("INSERT INTO \"StoredPicture\"(\"Name\", \"Bytes\") VALUES('Meanwhile.jpg', ?)"),
+                            {QByteArray("OTHER")});
+                started.set_value(ok);
+                told = true;
+                if (!ok)
+                    return;
+                for (int i = 0; i < 300 && !waitSeen; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    db.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+                    waitSeen = db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                        "WHERE datname=current_database() AND wait_event_type='Lock'"))
+                                   .toInt()
+                        > 0;
+                }
+                otherCommitted = db.connection().commit();
+            } catch (const StoreError &) {
+                if (!told)
+                    started.set_value(false);
+            }
+        });
+        const auto joinOther = qScopeGuard([&] {
+            if (other.joinable())
+                other.join();
+        });
+        QVERIFY(otherStarted.get());
+
+        writeBytes(input(QStringLiteral("meanwhile/a.tbi")), pictureBytes('m'));
+        writeBytes(input(QStringLiteral("meanwhile/b.tbi")), pictureBytes('n'));
+        QSqlDatabase connection = shop.db().connection();
+        QVERIFY(connection.transaction());
+        {
+            std::unique_ptr<PictureStore> store = PictureStore::of(shop.db());
+            store->holdNewFiles();
+            QVERIFY2(store->putFile(QStringLiteral("meanwhile.jpg"), input(QStringLiteral("meanwhile/a.tbi")), error),
+                     qPrintable(error));
+            QVERIFY2(store->putFile(QStringLiteral("second.jpg"), input(QStringLiteral("meanwhile/b.tbi")), error),
+                     qPrintable(error));
+            QVERIFY2(store->flush(error), qPrintable(error));
+        }
+        QVERIFY(connection.commit());
+        other.join();
+        QVERIFY(waitSeen);
+        QVERIFY(otherCommitted);
+        QCOMPARE(shop.storedRows("StoredPicture"), 2);
+        QByteArray bytes;
+        QVERIFY(PictureStore::of(shop.db())->readBytes(QStringLiteral("MEANWHILE.jpg"), bytes));
+        QCOMPARE(bytes, pictureBytes('m'));
     }
 
     // A server store's keys match without regard to letter case, and so do
