@@ -519,6 +519,27 @@ private slots:
         QCOMPARE(shop.count(QStringLiteral("BabyData")), 2);
         QCOMPARE(shop.storedRows("StoredPicture"), 4);
         QVERIFY(PictureStore::of(shop.db())->contains(QStringLiteral("ta.jpg")));
+
+        // A file removed before its batch is sent is left out; the others go.
+        writeBytes(input(QStringLiteral("held/gone.tbi")), pictureBytes('g'));
+        QVERIFY(connection.transaction());
+        {
+            std::unique_ptr<PictureStore> store = PictureStore::of(shop.db());
+            store->holdNewFiles();
+            for (const char *name : {"gone", "one", "two"})
+                QVERIFY2(store->putFile(QLatin1String(name) + QStringLiteral(".jpg"),
+                                        input(QStringLiteral("held/%1.tbi").arg(QLatin1String(name))), error),
+                         qPrintable(error));
+            QVERIFY(QFile::remove(input(QStringLiteral("held/gone.tbi"))));
+            QVERIFY2(store->flush(error), qPrintable(error));
+        }
+        QVERIFY(connection.commit());
+        std::unique_ptr<PictureStore> store = PictureStore::of(shop.db());
+        QVERIFY(!store->contains(QStringLiteral("gone.jpg")));
+        QByteArray bytes;
+        QVERIFY(store->readBytes(QStringLiteral("two.jpg"), bytes));
+        QCOMPARE(bytes, pictureBytes('y'));
+        QCOMPARE(shop.storedRows("StoredPicture"), 6);
     }
 
     // The pictures an export writes beside its file, read from the store a

@@ -20,6 +20,11 @@
 #include <QUuid>
 
 #include <limits>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -45,6 +50,35 @@ bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText)
         return false;
     }
     return true;
+}
+
+// Appends the bytes of the file at path to out, read straight into it;
+// false, and out as it was, when it cannot be read.
+bool appendFileBytes(const QString &path, QByteArray &out)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const qsizetype start = out.size();
+    qsizetype size = 0;
+    if (read) {
+        out.resize(start + qsizetype(info.st_size));
+        while (size < qsizetype(info.st_size)) {
+            const ssize_t got = ::read(fd, out.data() + start + size, size_t(qsizetype(info.st_size) - size));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                read = false;
+            if (got <= 0)
+                break; // a file cut short meanwhile gives what it holds
+            size += got;
+        }
+    }
+    ::close(fd);
+    out.truncate(read ? start + size : start);
+    return read;
 }
 
 // The next name to try when a description file name is taken: digits added
@@ -229,14 +263,15 @@ public:
     bool putFile(const QString &name, const QString &sourcePath, QString &errorText) override
     {
         errorText.clear();
-        QByteArray bytes;
-        if (!QFileInfo(sourcePath).isFile() || !readWholeFile(sourcePath, bytes, errorText)) {
-            if (errorText.isEmpty())
-                errorText = QDir::toNativeSeparators(sourcePath);
+        // The file is read when its batch is sent; one that cannot be read
+        // now is refused now.
+        const QFileInfo source(sourcePath);
+        if (!source.isFile() || !source.isReadable() || source.size() > kLargestPicture) {
+            errorText = QDir::toNativeSeparators(sourcePath);
             return false;
         }
         if (!m_holdNewFiles) {
-            m_held.push_back({name, bytes});
+            m_held.push_back({name, sourcePath});
             return flush(errorText);
         }
         // Names match without regard to case, as the table's keys do; the
@@ -244,13 +279,12 @@ public:
         const QString key = name.toLower();
         const auto it = m_heldIndex.constFind(key);
         if (it != m_heldIndex.constEnd()) {
-            m_heldBytes -= m_held[*it].second.size();
-            m_held[*it].second = bytes;
+            m_held[*it].sourcePath = sourcePath;
         } else {
             m_heldIndex.insert(key, int(m_held.size()));
-            m_held.push_back({name, bytes});
+            m_held.push_back({name, sourcePath});
         }
-        m_heldBytes += bytes.size();
+        m_heldBytes += source.size();
         if (int(m_held.size()) >= kPicturesPerBatch || m_heldBytes >= kHeldBytes)
             return flush(errorText);
         return true;
@@ -343,19 +377,29 @@ public:
     }
 
 private:
-    // Pictures a batch holds in memory at most, by count and by bytes.
+    // A picture held back: its name in the store and the file it comes from.
+    struct HeldPicture
+    {
+        QString name;
+        QString sourcePath;
+    };
+
+    // Pictures a batch holds at most, by count and by the size of their files.
     static constexpr int kPicturesPerBatch = 500;
     static constexpr qint64 kHeldBytes = 4 * 1024 * 1024;
+    // The largest picture the server can keep in one value.
+    static constexpr qint64 kLargestPicture = 1000 * 1000 * 1000;
 
     // Stores the pictures held back and forgets them, also when that fails;
-    // throws StoreError then. A batch goes by COPY into a temporary table of
-    // the session and from there into the store in one statement, which also
-    // takes a picture another client stored meanwhile.
+    // throws StoreError then. New pictures go into the store by one binary
+    // COPY, each file read while the server stores the one before. Pictures
+    // that replace stored ones go by COPY into a temporary table of the
+    // session and from there into the store in one statement.
     void storeHeld() const
     {
         if (m_held.empty())
             return;
-        const std::vector<std::pair<QString, QByteArray>> held = std::move(m_held);
+        const std::vector<HeldPicture> held = std::move(m_held);
         m_held.clear();
         m_heldIndex.clear();
         m_heldBytes = 0;
@@ -365,15 +409,17 @@ private:
         const QStringList key = {QStringLiteral("\"Name\"")};
         const std::vector<bool> stored = noteNewFiles(held);
         if (held.size() == 1) {
-            m_db.exec(SqlDialect::insertOrReplace(engine, kPictureTable, columns, key, QStringLiteral("?,?")),
-                      {held.front().first, held.front().second});
+            QByteArray bytes;
+            QString ignored;
+            if (readWholeFile(held.front().sourcePath, bytes, ignored))
+                m_db.exec(SqlDialect::insertOrReplace(engine, kPictureTable, columns, key, QStringLiteral("?,?")),
+                          {held.front().name, bytes});
             return;
         }
-        // New pictures go into the store by COPY itself. When another client
-        // stores one of them meanwhile the COPY fails on the key, and they
-        // take the way of the pictures that replace stored ones.
-        std::vector<std::pair<QString, QByteArray>> replacing;
-        std::vector<std::pair<QString, QByteArray>> added;
+        // When another client stores one of the new pictures meanwhile, the
+        // COPY fails on the key and they go the way of the replacing ones.
+        std::vector<HeldPicture> replacing;
+        std::vector<HeldPicture> added;
         for (size_t i = 0; i < held.size(); ++i)
             (stored[i] ? replacing : added).push_back(held[i]);
         if (added.size() > 1 && PostgresCopy(m_db.connection()).isInTransactionBlock()) {
@@ -399,30 +445,41 @@ private:
         m_db.exec(QStringLiteral("DELETE FROM ") + kBatchTable);
     }
 
-    // Sends pictures into a table of a name and a bytes column; false with
-    // the server's message.
-    bool copyInto(const QString &table, const std::vector<std::pair<QString, QByteArray>> &pictures,
-                  QString &errorText) const
+    // Sends the pictures' files into a table of a name and a bytes column;
+    // false with the server's message. A file gone since it was taken is
+    // left out.
+    bool copyInto(const QString &table, const std::vector<HeldPicture> &pictures, QString &errorText) const
     {
-        RowInserter batch(m_db);
-        if (!batch.prepare(table, {QStringLiteral("Name"), QStringLiteral("Bytes")}, errorText,
-                           RowInserter::ColumnNames::Quoted, RowInserter::Transactions::CallersOnly))
+        PostgresBinaryCopyWriter copy(m_db.connection());
+        if (!copy.start(QStringLiteral("COPY ") + table + QStringLiteral(" (\"Name\", \"Bytes\") FROM STDIN (FORMAT binary)"),
+                        errorText))
             return false;
-        for (const auto &picture : pictures) {
-            if (!batch.insert({picture.first, picture.second}, errorText))
+        QByteArray &rows = copy.buffer();
+        for (const HeldPicture &picture : pictures) {
+            const qsizetype rowStart = rows.size();
+            copy.beginRow(2);
+            const QByteArray name = picture.name.toUtf8();
+            copy.appendField(name.constData(), name.size());
+            const qsizetype bytesAt = copy.beginField();
+            if (!appendFileBytes(picture.sourcePath, rows)) {
+                rows.truncate(rowStart);
+                continue;
+            }
+            copy.setFieldLength(bytesAt);
+            if (!copy.sendFullBuffer(errorText))
                 return false;
         }
-        return batch.flush(errorText);
+        return copy.finish(errorText);
     }
 
     // Notes the files of the pictures not stored yet as new ones (an undo
     // takes them away again); which of them are stored already.
-    std::vector<bool> noteNewFiles(const std::vector<std::pair<QString, QByteArray>> &held) const
+    std::vector<bool> noteNewFiles(const std::vector<HeldPicture> &held) const
     {
         QStringList names;
         names.reserve(qsizetype(held.size()));
-        for (const auto &picture : held)
-            names << picture.first;
+        for (const HeldPicture &picture : held)
+            names << picture.name;
         // Written for the server as it is: the store's statement text would
         // take "citext[]" for a bracketed name.
         QSqlQuery q(m_db.connection());
@@ -435,7 +492,7 @@ private:
             stored[size_t(q.value(0).toLongLong() - 1)] = true;
         for (size_t i = 0; i < held.size(); ++i) {
             if (!stored[i])
-                CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + held[i].first));
+                CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + held[i].name));
         }
         return stored;
     }
@@ -445,9 +502,9 @@ private:
 
     const Database &m_db;
     bool m_holdNewFiles = false;
-    mutable std::vector<std::pair<QString, QByteArray>> m_held;
+    mutable std::vector<HeldPicture> m_held;
     mutable QHash<QString, int> m_heldIndex; // lower-case name -> index in m_held
-    mutable qint64 m_heldBytes = 0;
+    mutable qint64 m_heldBytes = 0; // the sizes of their files
 };
 
 // New descriptions held back (an import writes one per listing) are

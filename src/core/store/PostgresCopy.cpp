@@ -67,6 +67,33 @@ PGconn *libpqHandle(const QSqlDatabase &connection)
     return nullptr;
 }
 
+// Whether a COPY can go now on the connection: open, speaking UTF-8, with
+// no command in progress.
+bool takesCopy(PGconn *connection)
+{
+    return connection && PQstatus(connection) == CONNECTION_OK
+        && PQtransactionStatus(connection) != PQTRANS_ACTIVE
+        && qstrcmp(pg_encoding_to_char(PQclientEncoding(connection)), "UTF8") == 0;
+}
+
+// Sends a COPY ... FROM STDIN statement; false with the server's message
+// (the connection ready for the next statement then).
+bool startCopyIn(PGconn *connection, const QString &statement, QString &errorText)
+{
+    if (!takesCopy(connection)) {
+        errorText = QStringLiteral("The connection cannot take a COPY now.");
+        return false;
+    }
+    PGresult *started = PQexec(connection, statement.toUtf8().constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    if (!copying)
+        errorText = resultMessage(started, connection);
+    PQclear(started);
+    if (!copying)
+        takeResults(connection, errorText, nullptr);
+    return copying;
+}
+
 // The binary COPY format's first bytes.
 constexpr char kBinarySignature[] = "PGCOPY\n\377\r\n";
 constexpr qsizetype kSignatureBytes = 11;
@@ -79,9 +106,7 @@ PostgresCopy::PostgresCopy(const QSqlDatabase &connection) : m_connection(libpqH
 
 bool PostgresCopy::isReady() const
 {
-    return m_connection && PQstatus(m_connection) == CONNECTION_OK
-        && PQtransactionStatus(m_connection) != PQTRANS_ACTIVE
-        && qstrcmp(pg_encoding_to_char(PQclientEncoding(m_connection)), "UTF8") == 0;
+    return takesCopy(m_connection);
 }
 
 bool PostgresCopy::isInTransactionBlock() const
@@ -96,18 +121,8 @@ bool PostgresCopy::copyIn(const QString &statement, const QByteArray &data, QStr
     errorText.clear();
     if (failedRow)
         *failedRow = -1;
-    if (!isReady()) {
-        errorText = QStringLiteral("The connection cannot take a COPY now.");
+    if (!startCopyIn(m_connection, statement, errorText))
         return false;
-    }
-    PGresult *started = PQexec(m_connection, statement.toUtf8().constData());
-    if (PQresultStatus(started) != PGRES_COPY_IN) {
-        errorText = resultMessage(started, m_connection);
-        PQclear(started);
-        takeResults(m_connection, errorText, nullptr);
-        return false;
-    }
-    PQclear(started);
     const char *abandoned = nullptr;
     for (qsizetype at = 0; at < data.size(); at += kPieceBytes) {
         const int piece = int(qMin(kPieceBytes, data.size() - at));
@@ -172,6 +187,104 @@ void PostgresCopy::appendBytes(QByteArray &row, const QByteArray &bytes)
         *out++ = digits[value >> 4];
         *out++ = digits[value & 0x0f];
     }
+}
+
+PostgresBinaryCopyWriter::PostgresBinaryCopyWriter(const QSqlDatabase &connection)
+    : m_connection(libpqHandle(connection))
+{
+}
+
+PostgresBinaryCopyWriter::~PostgresBinaryCopyWriter()
+{
+    if (!m_running)
+        return;
+    PQputCopyEnd(m_connection, "abandoned");
+    QString ignored;
+    takeResults(m_connection, ignored, nullptr);
+}
+
+bool PostgresBinaryCopyWriter::start(const QString &statement, QString &errorText)
+{
+    errorText.clear();
+    m_buffer.clear();
+    if (!startCopyIn(m_connection, statement, errorText))
+        return false;
+    m_running = true;
+    // The signature, no flags and no header extension.
+    m_buffer.append(kBinarySignature, kSignatureBytes);
+    m_buffer.append(8, '\0');
+    m_buffer.reserve(kPieceBytes + 64 * 1024);
+    return true;
+}
+
+void PostgresBinaryCopyWriter::beginRow(int fieldCount)
+{
+    const quint16 count = qToBigEndian(quint16(fieldCount));
+    m_buffer.append(reinterpret_cast<const char *>(&count), sizeof count);
+}
+
+void PostgresBinaryCopyWriter::appendField(const char *data, qsizetype size)
+{
+    const qsizetype lengthAt = beginField();
+    m_buffer.append(data, size);
+    setFieldLength(lengthAt);
+}
+
+void PostgresBinaryCopyWriter::appendNull()
+{
+    m_buffer.append(4, '\xff');
+}
+
+qsizetype PostgresBinaryCopyWriter::beginField()
+{
+    const qsizetype lengthAt = m_buffer.size();
+    m_buffer.append(4, '\0');
+    return lengthAt;
+}
+
+void PostgresBinaryCopyWriter::setFieldLength(qsizetype lengthAt)
+{
+    const quint32 length = qToBigEndian(quint32(m_buffer.size() - lengthAt - 4));
+    std::memcpy(m_buffer.data() + lengthAt, &length, sizeof length);
+}
+
+bool PostgresBinaryCopyWriter::sendFullBuffer(QString &errorText)
+{
+    return m_buffer.size() < kPieceBytes || send(errorText);
+}
+
+bool PostgresBinaryCopyWriter::send(QString &errorText)
+{
+    if (!m_buffer.isEmpty() && PQputCopyData(m_connection, m_buffer.constData(), int(m_buffer.size())) != 1) {
+        errorText = resultMessage(nullptr, m_connection);
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool PostgresBinaryCopyWriter::finish(QString &errorText)
+{
+    errorText.clear();
+    if (!m_running) {
+        errorText = QStringLiteral("No COPY is running.");
+        return false;
+    }
+    m_buffer.append("\xff\xff", 2); // the trailer
+    const bool sent = send(errorText);
+    m_running = false;
+    // Ending with a message makes the server fail the COPY: rows half sent
+    // are never taken.
+    if (PQputCopyEnd(m_connection, sent ? nullptr : "the rows could not be sent") != 1) {
+        errorText = resultMessage(nullptr, m_connection);
+        takeResults(m_connection, errorText, nullptr);
+        return false;
+    }
+    QString message;
+    const bool stored = takeResults(m_connection, message, nullptr);
+    if (sent)
+        errorText = message;
+    return sent && stored;
 }
 
 PostgresCopyReader::PostgresCopyReader(const QSqlDatabase &connection) : m_connection(libpqHandle(connection))

@@ -53,6 +53,49 @@ private:
     pg_conn *m_connection = nullptr;
 };
 
+// Rows sent with COPY ... FROM STDIN (FORMAT binary) as they are made: the
+// server stores each row while the next is made, and a field goes as its
+// bytes (a bytea as they are, a text as UTF-8), not as text to be parsed.
+// Like PostgresCopy it runs on the store's connection, inside whatever
+// transaction is open, and takes the connection until finish().
+class PostgresBinaryCopyWriter
+{
+public:
+    explicit PostgresBinaryCopyWriter(const QSqlDatabase &connection);
+    // A COPY not finished is abandoned: the server takes none of its rows
+    // and fails the open transaction, as a failed statement does.
+    ~PostgresBinaryCopyWriter();
+    PostgresBinaryCopyWriter(const PostgresBinaryCopyWriter &) = delete;
+    PostgresBinaryCopyWriter &operator=(const PostgresBinaryCopyWriter &) = delete;
+
+    // Sends statement ("COPY table (columns) FROM STDIN (FORMAT binary)");
+    // false with the server's message.
+    bool start(const QString &statement, QString &errorText);
+    // A row is its field count, then each field: beginRow(), then for each
+    // field appendField() or appendNull(), or fieldLengthAt()/setFieldLength()
+    // around bytes appended to buffer() directly.
+    void beginRow(int fieldCount);
+    void appendField(const char *data, qsizetype size);
+    void appendNull();
+    // The rows not sent yet; a field written straight into it starts with
+    // its length, four bytes that setFieldLength() fills in afterwards.
+    QByteArray &buffer() { return m_buffer; }
+    qsizetype beginField();
+    void setFieldLength(qsizetype lengthAt);
+    // Sends what the buffer holds once it is big enough (every few hundred
+    // kilobytes); false with the server's message when sending fails.
+    bool sendFullBuffer(QString &errorText);
+    // Sends the rest and ends the COPY; false with the server's message.
+    bool finish(QString &errorText);
+
+private:
+    bool send(QString &errorText);
+
+    pg_conn *m_connection = nullptr;
+    bool m_running = false;
+    QByteArray m_buffer;
+};
+
 // The rows of COPY (query) TO STDOUT (FORMAT binary) on a connection of
 // its own, one at a time as the server sends them: the server runs the
 // query while the rows before are used, with no round trip per batch, and
