@@ -2,7 +2,6 @@
 
 #include "core/store/Database.h"
 #include "core/store/PostgresCopy.h"
-#include "core/store/RowInserter.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/StoreError.h"
 #include "core/util/CreatedFileLog.h"
@@ -240,8 +239,9 @@ private:
 // ---- rows of a server store --------------------------------------------
 
 // Pictures held back (an import copies several per listing) are stored a
-// batch at a time: one query for which of them are new, a COPY into a
-// temporary table, one statement that moves them all into the store.
+// batch at a time: one query for which of them are stored already, then the
+// new ones by one COPY straight into the store and the others through a
+// temporary table and one statement that replaces them.
 class PictureTable final : public PictureStore
 {
 public:
@@ -550,7 +550,7 @@ public:
     bool flush(QString &errorText) override
     {
         errorText.clear();
-        return !m_newRows || m_newRows->flush(errorText);
+        return RunStoreCall(errorText, [&] { sendGathered(); });
     }
 
     bool contains(const QString &cell) const override
@@ -622,24 +622,37 @@ private:
                           {key, bytes});
             });
         }
-        if (!m_newRows) {
-            m_newRows = std::make_unique<RowInserter>(m_db);
-            if (!m_newRows->prepare(QStringLiteral("\"StoredDescription\""),
-                                    {QStringLiteral("Path"), QStringLiteral("Bytes")}, errorText,
-                                    RowInserter::ColumnNames::Quoted, RowInserter::Transactions::CallersOnly)) {
-                m_newRows.reset();
-                return false;
-            }
-        }
         CreatedFileLog::noteCreating(DataFolder::resolve(key));
-        return m_newRows->insert({key, bytes}, errorText);
+        m_gathered.push_back({key, bytes});
+        m_gatheredBytes += bytes.size();
+        if (m_gathered.size() < kFilesPerBatch && m_gatheredBytes < kBatchBytes)
+            return true;
+        return RunStoreCall(errorText, [&] { sendGathered(); });
     }
 
-    // Sends the gathered rows; throws StoreError when that fails.
+    // Sends the gathered rows, by one binary COPY, and forgets them, also
+    // when that fails; throws StoreError then.
     void sendGathered() const
     {
+        if (m_gathered.empty())
+            return;
+        const std::vector<std::pair<QString, QByteArray>> gathered = std::move(m_gathered);
+        m_gathered.clear();
+        m_gatheredBytes = 0;
         QString errorText;
-        if (m_newRows && !m_newRows->flush(errorText))
+        PostgresBinaryCopyWriter copy(m_db.connection());
+        if (!copy.start(QStringLiteral("COPY \"StoredDescription\" (\"Path\", \"Bytes\") FROM STDIN (FORMAT binary)"),
+                        errorText))
+            throw StoreError(errorText);
+        for (const auto &[key, bytes] : gathered) {
+            copy.beginRow(2);
+            const QByteArray path = key.toUtf8();
+            copy.appendField(path.constData(), path.size());
+            copy.appendField(bytes.constData(), bytes.size());
+            if (!copy.sendFullBuffer(errorText))
+                throw StoreError(errorText);
+        }
+        if (!copy.finish(errorText))
             throw StoreError(errorText);
     }
 
@@ -670,9 +683,14 @@ private:
         return QString();
     }
 
+    // Files a batch gathers at most, by count and by bytes.
+    static constexpr size_t kFilesPerBatch = 1000;
+    static constexpr qsizetype kBatchBytes = 2 * 1024 * 1024;
+
     const Database &m_db;
     bool m_holdNewFiles = false;
-    std::unique_ptr<RowInserter> m_newRows;
+    mutable std::vector<std::pair<QString, QByteArray>> m_gathered;
+    mutable qsizetype m_gatheredBytes = 0;
 };
 
 } // namespace
