@@ -259,7 +259,7 @@ bool PostgresBinaryCopyWriter::send(QString &errorText)
         errorText = resultMessage(nullptr, m_connection);
         return false;
     }
-    m_buffer.clear();
+    m_buffer.truncate(0); // keeps its room for the next piece
     return true;
 }
 
