@@ -1,3 +1,4 @@
+#include "core/import/ImportedFiles.h"
 #include "core/util/DataFolder.h"
 #include "core/util/DescriptionStore.h"
 #include "core/util/Paths.h"
@@ -275,6 +276,44 @@ private slots:
         QCOMPARE(readFile(out + QStringLiteral("/a.tbi")), QByteArray("AJ"));
         QCOMPARE(readFile(out + QStringLiteral("/b.tbi")), QByteArray("BG"));
         QVERIFY(!QFile::exists(out + QStringLiteral("/c.tbi")));
+    }
+
+    // An import's quick check of the files it copies gives what the full
+    // check gives: inside the CSV's folder, behind links, outside, missing.
+    void importSourceCheckerAgreesWithTheFullCheck()
+    {
+        const QString shop = m_root + QStringLiteral("/shop");
+        const QString elsewhere = m_root + QStringLiteral("/elsewhere");
+        writeFile(shop + QStringLiteral("/pics/a.tbi"), "A");
+        writeFile(elsewhere + QStringLiteral("/secret.tbi"), "S");
+        writeFile(elsewhere + QStringLiteral("/folder/b.tbi"), "B");
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/secret.tbi"), shop + QStringLiteral("/pics/link.tbi")));
+        QVERIFY(QFile::link(shop + QStringLiteral("/pics/a.tbi"), shop + QStringLiteral("/pics/inside.tbi")));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/folder"), shop + QStringLiteral("/linked")));
+        QVERIFY(QDir().mkpath(shop + QStringLiteral("/pics/dir.tbi")));
+        const QStringList allowed = {ResolvedFolder(shop)};
+        const struct
+        {
+            const char *path;
+            ImportSourceCheck expected;
+        } cases[] = {
+            {"shop/pics/a.tbi", ImportSourceCheck::Regular},
+            {"shop/pics/inside.tbi", ImportSourceCheck::Regular},
+            {"shop/pics/../pics/a.tbi", ImportSourceCheck::Regular},
+            {"shop/pics/link.tbi", ImportSourceCheck::LinkedOutside},
+            {"shop/linked/b.tbi", ImportSourceCheck::LinkedOutside},
+            {"elsewhere/folder/b.tbi", ImportSourceCheck::Regular},
+            {"shop/pics/missing.tbi", ImportSourceCheck::Missing},
+            {"shop/pics/dir.tbi", ImportSourceCheck::Missing},
+        };
+        ImportSourceChecker checker(allowed);
+        for (const auto &c : cases) {
+            const QString path = m_root + QLatin1Char('/') + QLatin1String(c.path);
+            QVERIFY2(CheckImportSource(path, allowed) == c.expected, c.path);
+            // Twice: the second time the folder is known.
+            QVERIFY2(checker.check(path) == c.expected, c.path);
+            QVERIFY2(checker.check(path) == c.expected, c.path);
+        }
     }
 
     void makeUniqueDescPath()
