@@ -1,11 +1,8 @@
 #include "core/export/ExportPictures.h"
 
-#include "core/store/FileStores.h"
 #include "core/util/Gb18030.h"
 #include "core/util/Paths.h"
 #include "core/util/TextUtils.h"
-
-#include <QDir>
 
 namespace {
 // Pictures asked of the store with one query.
