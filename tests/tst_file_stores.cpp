@@ -707,28 +707,48 @@ private slots:
 
     // A row the server refuses (no text of its may hold a NUL character)
     // fails the import with that row's own record, though it went in a
-    // batch with later ones; the step rolls back whole and the store takes
-    // the next import.
+    // batch with later ones, and though the server answers for a batch only
+    // once the next rows are read; the step rolls back whole and the store
+    // takes the next import.
+    void refusedRowNamesItsRecord_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("paipai");
+        QTest::newRow("in the last batch") << 4 << 2 << false;
+        QTest::newRow("in a batch in the middle") << 2600 << 1500 << false;
+        // No descriptions: nothing else on the connection, so the answer
+        // comes as the next batch goes, nearly two batches on.
+        QTest::newRow("first of the first batch, no descriptions") << 2600 << 1 << true;
+    }
+
     void refusedRowNamesItsRecord()
     {
         if (!TestServer::wanted())
             QSKIP("A data folder's store takes the character.");
+        QFETCH(int, rows);
+        QFETCH(int, refused);
+        QFETCH(bool, paipai);
         Shop shop(true);
         QVERIFY(shop.ok());
         const QString file = input(QStringLiteral("拒.csv"));
-        QString text = taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-        for (const QString &title : QStringList{QStringLiteral("\"一\""), QStringLiteral("\"二") + QChar(0) + QStringLiteral("\""),
-                                     QStringLiteral("\"三\""), QStringLiteral("\"四\"")}) {
-            text += row(taobao4Header(), {{QStringLiteral("宝贝名称"), title},
-                                          {QStringLiteral("宝贝描述"), QStringLiteral("\"<p>x</p>\"")}})
+        const QStringList header = paipai ? paipaiHeader() : taobao4Header();
+        QString text = header.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        for (int record = 1; record <= rows; ++record) {
+            QString title = QStringLiteral("\"宝贝") + QString::number(record);
+            if (record == refused)
+                title += QChar(0);
+            text += row(header, {{paipai ? QStringLiteral("商品名称") : QStringLiteral("宝贝名称"), title + QLatin1Char('"')},
+                                 {QStringLiteral("宝贝描述"), QStringLiteral("\"<p>x</p>\"")}})
                 + QStringLiteral("\r\n");
         }
         writeCsv(file, text);
         QString error;
-        QVERIFY(!shop.importFile(file, KindTaobao4, error));
-        QVERIFY2(error.contains(QStringLiteral("出错行号：2\r\n")), qPrintable(error));
+        QVERIFY(!shop.importFile(file, paipai ? KindPaipai : KindTaobao4, error));
+        QVERIFY2(error.contains(QStringLiteral("出错行号：%1\r\n").arg(refused)), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("0x00")), qPrintable(error));
         QCOMPARE(shop.count(QStringLiteral("BabyData")), 0);
+        QCOMPARE(shop.count(QStringLiteral("PPData")), 0);
         QCOMPARE(shop.storedRows("StoredDescription"), 0);
         QVERIFY2(shop.importFile(m_taobao, KindTaobao4, error), qPrintable(error));
         QCOMPARE(shop.count(QStringLiteral("BabyData")), 2);

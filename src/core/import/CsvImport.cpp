@@ -41,6 +41,8 @@ public:
         if (!PrepareImportStaging(db, m_table, error)
             || !m_inserter.prepare(m_staging.isEmpty() ? m_table : m_staging, m_columns, error))
             throw CsvReadError(error);
+        // The server stores a batch of rows while the next is read.
+        m_inserter.deferAnswers();
         m_pictures->holdNewFiles();
         m_descriptions->holdNewFiles();
     }
@@ -49,7 +51,7 @@ public:
     // descriptions they name.
     bool commit(QString &errorText)
     {
-        if (!m_pictures->flush(errorText) || !m_descriptions->flush(errorText))
+        if (!takeRowsAnswer(errorText) || !m_pictures->flush(errorText) || !m_descriptions->flush(errorText))
             return false;
         if (!m_inserter.commit(errorText)) {
             noteFailedRow();
@@ -70,6 +72,16 @@ public:
             noteFailedRow();
             throw CsvReadError(error);
         }
+    }
+
+    // After a failure: when the server refused a batch of rows whose answer
+    // came later, its message replaces message (whatever failed after it
+    // failed for that reason) and failedRecord() names the row.
+    void takeRowsRefusal(QString &message)
+    {
+        QString refusal;
+        if (!takeRowsAnswer(refusal))
+            message = refusal;
     }
 
     // Tells where the record numbers of the rows come from.
@@ -126,6 +138,16 @@ public:
     }
 
 private:
+    // The answer to the batch of rows sent last: false with the server's
+    // message when it refused a row, whose record failedRecord() gives then.
+    bool takeRowsAnswer(QString &errorText)
+    {
+        if (m_inserter.takeAnswer(errorText))
+            return true;
+        noteFailedRow();
+        return false;
+    }
+
     void noteFailedRow()
     {
         const qint64 row = m_inserter.failedRow();
@@ -189,8 +211,9 @@ private:
     RowInserter m_inserter;
     const CsvBodyReader *m_reader = nullptr;
     // Record numbers of the last rows posted, by row number: a batch holds
-    // no more rows than a statement does.
-    QVector<int> m_rowRecords = QVector<int>(RowInserter::rowsPerStatement(1) + 1);
+    // no more rows than a statement does, and the batch the server is
+    // still storing comes before the one being gathered.
+    QVector<int> m_rowRecords = QVector<int>(2 * RowInserter::rowsPerStatement(1) + 1);
     qint64 m_rowsPosted = 0;
     int m_failedRecord = 0;
     const Database &m_db;
@@ -352,16 +375,19 @@ bool ImportCsvFile(const Database &db, const QString &filePath, int categoryId, 
             if (rowsPosted)
                 *rowsPosted = reader->rowsPosted();
         }
+        QString message = e.text();
+        if (target)
+            target->takeRowsRefusal(message);
         // A row the store refused (in a batch, on a server): its own record.
         if (target && target->failedRecord() > 0)
             records = target->failedRecord();
         // Rows posted before the failure stay; the row's error is the one
         // reported, a failing commit of those rows adds its own words.
         QString commitError;
-        if (target && !target->commit(commitError))
-            errorText = CsvRowErrorText(filePath, records, e.text() + kCrLf + commitError);
+        if (target && !target->commit(commitError) && commitError != message)
+            errorText = CsvRowErrorText(filePath, records, message + kCrLf + commitError);
         else
-            errorText = CsvRowErrorText(filePath, records, e.text());
+            errorText = CsvRowErrorText(filePath, records, message);
         return false;
     }
     return true;

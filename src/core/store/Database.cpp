@@ -1,6 +1,7 @@
 #include "core/store/Database.h"
 
 #include "core/store/ConnectionString.h"
+#include "core/store/PostgresCopy.h"
 #include "core/store/SqliteFunctions.h"
 
 #include <QAtomicInt>
@@ -193,10 +194,18 @@ QString Database::textArrayValue(const QStringList &texts, const QString &elemen
     return SqlDialect::arrayValue(m_engine, connection().driver()->formatValue(literal), elementType);
 }
 
+void Database::takeDeferredCopy() const
+{
+    QString errorText;
+    if (m_engine == DatabaseEngine::PostgreSQL && !PostgresCopy::takeDeferredResult(connection(), errorText))
+        throw StoreError(errorText);
+}
+
 QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
 {
     if (!isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
+    takeDeferredCopy();
     QSqlQuery q(connection());
     // The PostgreSQL driver streams a forward-only result only while no
     // other statement runs on the connection; the store reads rows while it
@@ -222,6 +231,7 @@ void Database::execAsWritten(const QString &sql) const
 {
     if (!isOpen())
         throw StoreError(QStringLiteral("The database connection is closed."));
+    takeDeferredCopy();
     QSqlQuery q(connection());
     if (!q.exec(sql))
         throw StoreError(EngineMessage(q.lastError()));

@@ -70,6 +70,11 @@ public:
     // Runs a statement exactly as written, without parameters: for the
     // statements the dialect itself made for this engine (creating tables).
     void execAsWritten(const QString &sql) const;
+    // Takes the answer to a COPY the store sent without waiting for it
+    // (PostgresCopy::takeDeferredResult()); throws StoreError with the
+    // server's message when that COPY failed. exec() and execAsWritten()
+    // call it; code that runs its own query on connection() calls it first.
+    void takeDeferredCopy() const;
     // Convenience: the first column of the first row (invalid QVariant when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
     // Runs an INSERT of one row and returns the key the engine gave it.

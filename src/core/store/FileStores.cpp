@@ -346,6 +346,7 @@ public:
             }
             // Forward only: the server sends one picture at a time, and
             // nothing else runs on the connection until the last has come.
+            m_db.takeDeferredCopy();
             QSqlQuery q(m_db.connection());
             q.setForwardOnly(true);
             if (!q.exec(SqlDialect::rowsByKeysStatement(m_db.engine(), kPictureTable, QStringLiteral("\"Name\""),
@@ -482,6 +483,7 @@ private:
             names << picture.name;
         // Written for the server as it is: the store's statement text would
         // take "citext[]" for a bracketed name.
+        m_db.takeDeferredCopy();
         QSqlQuery q(m_db.connection());
         if (!q.exec(SqlDialect::rowsByKeysStatement(m_db.engine(), kPictureTable, QStringLiteral("\"Name\""),
                                                     QStringLiteral("\"Name\""),
@@ -515,6 +517,13 @@ class DescriptionTable final : public DescriptionFileStore
 {
 public:
     explicit DescriptionTable(const Database &db) : m_db(db) {}
+    // The answer to a batch sent last names this store: taken while it is here.
+    ~DescriptionTable() override
+    {
+        QString ignored;
+        if (m_db.isOpen())
+            PostgresCopy::takeDeferredResult(m_db.connection(), ignored);
+    }
 
     bool addText(const QString &text, QString &storedPath, QString &errorText) override
     {
@@ -550,7 +559,10 @@ public:
     bool flush(QString &errorText) override
     {
         errorText.clear();
-        return RunStoreCall(errorText, [&] { sendGathered(); });
+        return RunStoreCall(errorText, [&] {
+            sendGathered();
+            m_db.takeDeferredCopy();
+        });
     }
 
     bool contains(const QString &cell) const override
@@ -627,13 +639,21 @@ private:
         m_gatheredBytes += bytes.size();
         if (m_gathered.size() < kFilesPerBatch && m_gatheredBytes < kBatchBytes)
             return true;
-        return RunStoreCall(errorText, [&] { sendGathered(); });
+        // The server stores the batch while the caller goes on; the next
+        // statement on the connection takes its answer.
+        return RunStoreCall(errorText, [&] { sendGathered(Answer::Deferred); });
     }
+
+    enum class Answer { Awaited, Deferred };
 
     // Sends the gathered rows, by one binary COPY, and forgets them, also
     // when that fails; throws StoreError then.
-    void sendGathered() const
+    void sendGathered(Answer answer = Answer::Awaited) const
     {
+        // A batch refused after the caller went on: the server takes nothing
+        // more in that transaction.
+        if (!m_refusal.isEmpty())
+            throw StoreError(m_refusal);
         if (m_gathered.empty())
             return;
         const std::vector<std::pair<QString, QByteArray>> gathered = std::move(m_gathered);
@@ -652,7 +672,10 @@ private:
             if (!copy.sendFullBuffer(errorText))
                 throw StoreError(errorText);
         }
-        if (!copy.finish(errorText))
+        const bool sent = answer == Answer::Deferred
+            ? copy.finishDeferred(errorText, [this](int, const QString &message) { m_refusal = message; })
+            : copy.finish(errorText);
+        if (!sent)
             throw StoreError(errorText);
     }
 
@@ -691,6 +714,7 @@ private:
     bool m_holdNewFiles = false;
     mutable std::vector<std::pair<QString, QByteArray>> m_gathered;
     mutable qsizetype m_gatheredBytes = 0;
+    mutable QString m_refusal; // the server's message for a batch answered later
 };
 
 } // namespace

@@ -67,6 +67,45 @@ PGconn *libpqHandle(const QSqlDatabase &connection)
     return nullptr;
 }
 
+// The COPY of this thread whose answer nobody has waited for yet, and who
+// wants to hear of its failure. A connection belongs to the thread that
+// opened it, so each thread has at most one.
+struct DeferredCopy
+{
+    PGconn *connection = nullptr;
+    DeferredCopyFailure onFailure;
+};
+thread_local DeferredCopy t_deferred;
+
+bool takeDeferred(PGconn *connection, QString &errorText)
+{
+    if (!connection || t_deferred.connection != connection)
+        return true;
+    const DeferredCopy deferred = std::move(t_deferred);
+    t_deferred = DeferredCopy();
+    int failedRow = -1;
+    if (takeResults(connection, errorText, &failedRow))
+        return true;
+    if (deferred.onFailure)
+        deferred.onFailure(failedRow, errorText);
+    return false;
+}
+
+// Leaves the answer of the COPY just ended to the next statement.
+void deferResult(PGconn *connection, DeferredCopyFailure onFailure)
+{
+    t_deferred.connection = connection;
+    t_deferred.onFailure = std::move(onFailure);
+}
+
+// Whether an answer may be left for later: inside a transaction block a
+// failed COPY fails the transaction, and so its COMMIT, and cannot go
+// unnoticed. Asked before the COPY starts.
+bool mayDefer(PGconn *connection)
+{
+    return PQtransactionStatus(connection) == PQTRANS_INTRANS;
+}
+
 // Whether a COPY can go now on the connection: open, speaking UTF-8, with
 // no command in progress.
 bool takesCopy(PGconn *connection)
@@ -80,6 +119,8 @@ bool takesCopy(PGconn *connection)
 // (the connection ready for the next statement then).
 bool startCopyIn(PGconn *connection, const QString &statement, QString &errorText)
 {
+    if (!takeDeferred(connection, errorText))
+        return false;
     if (!takesCopy(connection)) {
         errorText = QStringLiteral("The connection cannot take a COPY now.");
         return false;
@@ -118,9 +159,35 @@ bool PostgresCopy::isInTransactionBlock() const
 bool PostgresCopy::copyIn(const QString &statement, const QByteArray &data, QString &errorText,
                           int *failedRow) const
 {
-    errorText.clear();
     if (failedRow)
         *failedRow = -1;
+    return send(statement, data, errorText, false, [failedRow](int row, const QString &) {
+        if (failedRow)
+            *failedRow = row;
+    });
+}
+
+bool PostgresCopy::copyInDeferred(const QString &statement, const QByteArray &data, QString &errorText,
+                                  DeferredCopyFailure onFailure) const
+{
+    return send(statement, data, errorText, true, std::move(onFailure));
+}
+
+bool PostgresCopy::takeDeferredResult(const QSqlDatabase &connection, QString &errorText)
+{
+    errorText.clear();
+    return takeDeferred(libpqHandle(connection), errorText);
+}
+
+bool PostgresCopy::send(const QString &statement, const QByteArray &data, QString &errorText, bool deferred,
+                        DeferredCopyFailure onFailure) const
+{
+    errorText.clear();
+    // The answer to an earlier COPY first: whether this one may be left
+    // unanswered depends on it.
+    if (!takeDeferred(m_connection, errorText))
+        return false;
+    deferred = deferred && m_connection && mayDefer(m_connection);
     if (!startCopyIn(m_connection, statement, errorText))
         return false;
     const char *abandoned = nullptr;
@@ -138,7 +205,16 @@ bool PostgresCopy::copyIn(const QString &statement, const QByteArray &data, QStr
         takeResults(m_connection, errorText, nullptr);
         return false;
     }
-    return takeResults(m_connection, errorText, failedRow);
+    if (deferred && !abandoned) {
+        deferResult(m_connection, std::move(onFailure));
+        return true;
+    }
+    int failedRow = -1;
+    if (takeResults(m_connection, errorText, &failedRow))
+        return true;
+    if (onFailure)
+        onFailure(failedRow, errorText);
+    return false;
 }
 
 void PostgresCopy::appendText(QByteArray &row, QStringView text)
@@ -207,6 +283,9 @@ bool PostgresBinaryCopyWriter::start(const QString &statement, QString &errorTex
 {
     errorText.clear();
     m_buffer.clear();
+    if (!takeDeferred(m_connection, errorText))
+        return false;
+    m_mayDefer = m_connection && mayDefer(m_connection);
     if (!startCopyIn(m_connection, statement, errorText))
         return false;
     m_running = true;
@@ -265,6 +344,16 @@ bool PostgresBinaryCopyWriter::send(QString &errorText)
 
 bool PostgresBinaryCopyWriter::finish(QString &errorText)
 {
+    return end(errorText, false, {});
+}
+
+bool PostgresBinaryCopyWriter::finishDeferred(QString &errorText, DeferredCopyFailure onFailure)
+{
+    return end(errorText, true, std::move(onFailure));
+}
+
+bool PostgresBinaryCopyWriter::end(QString &errorText, bool deferred, DeferredCopyFailure onFailure)
+{
     errorText.clear();
     if (!m_running) {
         errorText = QStringLiteral("No COPY is running.");
@@ -279,6 +368,10 @@ bool PostgresBinaryCopyWriter::finish(QString &errorText)
         errorText = resultMessage(nullptr, m_connection);
         takeResults(m_connection, errorText, nullptr);
         return false;
+    }
+    if (sent && deferred && m_mayDefer) {
+        deferResult(m_connection, std::move(onFailure));
+        return true;
     }
     QString message;
     const bool stored = takeResults(m_connection, message, nullptr);
@@ -311,6 +404,8 @@ PostgresCopyReader::~PostgresCopyReader()
 bool PostgresCopyReader::start(const QString &statement, QString &errorText)
 {
     errorText.clear();
+    if (!takeDeferred(m_connection, errorText))
+        return false;
     if (!m_connection || PQstatus(m_connection) != CONNECTION_OK
         || PQtransactionStatus(m_connection) == PQTRANS_ACTIVE) {
         errorText = QStringLiteral("The connection cannot take a COPY now.");

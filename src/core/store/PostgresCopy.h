@@ -5,9 +5,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 struct pg_conn;
+
+// Told of a COPY whose answer came later (PostgresCopy::copyInDeferred())
+// and failed: the 0-based row the server stopped at (-1 when it names
+// none) and the server's message.
+using DeferredCopyFailure = std::function<void(int failedRow, const QString &message)>;
 
 // Rows sent to a table of a PostgreSQL store with COPY ... FROM STDIN, in
 // the text format, on the store's own connection and so inside whatever
@@ -39,6 +45,22 @@ public:
     // transaction, as a failed INSERT does).
     bool copyIn(const QString &statement, const QByteArray &data, QString &errorText,
                 int *failedRow = nullptr) const;
+    // Like copyIn(), but inside a transaction block it does not wait for
+    // the server's answer: the server stores the rows while the program
+    // makes the next ones. The next statement the program runs on the
+    // connection takes the answer first (takeDeferredResult()); a failure
+    // fails that statement with the COPY's message and reaches onFailure
+    // (when given; also when the COPY fails at once). Outside a transaction
+    // block it waits, as copyIn() does.
+    bool copyInDeferred(const QString &statement, const QByteArray &data, QString &errorText,
+                        DeferredCopyFailure onFailure = {}) const;
+
+    // Takes the answer to a COPY sent on connection without waiting for it
+    // (copyInDeferred(), PostgresBinaryCopyWriter::finishDeferred()). True
+    // when it succeeded or none is outstanding; false with the server's
+    // message, the open transaction failed then. Every statement of the
+    // store calls it first: the driver would drop the answer unread.
+    static bool takeDeferredResult(const QSqlDatabase &connection, QString &errorText);
 
     // Field writers of the text format. Fields of a row are separated by a
     // tab and the row ends with a newline: the caller writes those.
@@ -50,6 +72,9 @@ public:
     static void appendNull(QByteArray &row) { row += "\\N"; }
 
 private:
+    bool send(const QString &statement, const QByteArray &data, QString &errorText, bool deferred,
+              DeferredCopyFailure onFailure) const;
+
     pg_conn *m_connection = nullptr;
 };
 
@@ -87,12 +112,18 @@ public:
     bool sendFullBuffer(QString &errorText);
     // Sends the rest and ends the COPY; false with the server's message.
     bool finish(QString &errorText);
+    // Sends the rest and ends the COPY without waiting for the server's
+    // answer inside a transaction block, as PostgresCopy::copyInDeferred()
+    // does; false when sending failed.
+    bool finishDeferred(QString &errorText, DeferredCopyFailure onFailure = {});
 
 private:
     bool send(QString &errorText);
+    bool end(QString &errorText, bool deferred, DeferredCopyFailure onFailure);
 
     pg_conn *m_connection = nullptr;
     bool m_running = false;
+    bool m_mayDefer = false; // inside a transaction block when started
     QByteArray m_buffer;
 };
 

@@ -69,10 +69,11 @@ RowInserter::~RowInserter()
 {
     // Rows gathered inside the caller's transaction are dropped: it may have
     // been rolled back already.
-    if (m_inTransaction) {
-        QString ignored;
+    QString ignored;
+    if (m_inTransaction)
         sendPending(ignored);
-    }
+    // A batch's answer names this inserter's rows: taken while it is here.
+    takeAnswer(ignored);
     commitOpen();
 }
 
@@ -141,6 +142,7 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
     m_pendingBytes = 0;
     m_rowsSent = 0;
     m_failedRow = -1;
+    m_refusal.clear();
     m_copy.reset();
     if (m_batched) {
         m_copy = std::make_unique<PostgresCopy>(m_connection);
@@ -156,6 +158,8 @@ bool RowInserter::prepare(const QString &table, const QStringList &columns, QStr
     // Rows inserted inside the caller's transaction are the caller's to commit.
     const QString inside = SqlDialect::insideTransactionStatement(m_engine);
     if (!inside.isEmpty()) {
+        if (!PostgresCopy::takeDeferredResult(m_connection, errorText))
+            return false;
         QSqlQuery q(m_connection);
         if (q.exec(inside) && q.next() && q.value(0).toBool())
             return true;
@@ -179,7 +183,7 @@ bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
         }
         ++m_pendingRows;
         if (m_pendingRows >= m_batchRows || m_pendingBytes >= kMaxBatchBytes)
-            return flush(errorText);
+            return sendPending(errorText, m_deferAnswers) && commitEvery(errorText);
         return true;
     }
     m_failedRow = -1;
@@ -195,15 +199,15 @@ bool RowInserter::insert(const QVector<QVariant> &values, QString &errorText)
 bool RowInserter::flush(QString &errorText)
 {
     errorText.clear();
-    return sendPending(errorText) && commitEvery(errorText);
+    return sendPending(errorText) && takeAnswer(errorText) && commitEvery(errorText);
 }
 
-bool RowInserter::sendPending(QString &errorText)
+bool RowInserter::sendPending(QString &errorText, bool deferAnswer)
 {
     if (m_pendingRows == 0)
         return true;
     const int rows = m_pendingRows;
-    const bool sent = sendRows(rows, errorText);
+    const bool sent = sendRows(rows, errorText, deferAnswer);
     m_pending.clear();
     m_pendingRows = 0;
     m_pendingBytes = 0;
@@ -212,17 +216,39 @@ bool RowInserter::sendPending(QString &errorText)
     return sent;
 }
 
-bool RowInserter::sendRows(int rowCount, QString &errorText)
+bool RowInserter::takeAnswer(QString &errorText)
 {
+    if (m_copy && !PostgresCopy::takeDeferredResult(m_connection, errorText))
+        return false;
+    if (m_refusal.isEmpty())
+        return true;
+    errorText = m_refusal;
+    return false;
+}
+
+bool RowInserter::sendRows(int rowCount, QString &errorText, bool deferAnswer)
+{
+    // The batch before first: a failure of it names its own row.
+    if (!takeAnswer(errorText))
+        return false;
     m_failedRow = -1;
     // A COPY: the server parses no statement, however many rows and bytes.
     if (m_copy && m_copy->isReady()) {
         QByteArray data;
         if (copyRows(rowCount, data)) {
+            const qint64 firstRow = m_rowsSent;
+            if (deferAnswer) {
+                // Whoever takes the answer, the refusal stays here.
+                return m_copy->copyInDeferred(m_copyStatement, data, errorText,
+                                              [this, firstRow](int failed, const QString &message) {
+                                                  m_failedRow = failed >= 0 ? firstRow + failed : -1;
+                                                  m_refusal = message;
+                                              });
+            }
             int failed = -1;
             if (m_copy->copyIn(m_copyStatement, data, errorText, &failed))
                 return true;
-            m_failedRow = failed >= 0 ? m_rowsSent + failed : -1;
+            m_failedRow = failed >= 0 ? firstRow + failed : -1;
             return false;
         }
     }
@@ -434,7 +460,7 @@ bool RowInserter::commitEvery(QString &errorText)
 bool RowInserter::commit(QString &errorText)
 {
     errorText.clear();
-    if (!sendPending(errorText))
+    if (!sendPending(errorText) || !takeAnswer(errorText))
         return false;
     if (commitOpen())
         return true;

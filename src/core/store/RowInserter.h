@@ -51,6 +51,17 @@ public:
     // batch); commits every few thousand rows. False with the engine's
     // message; a failed batch is dropped whole.
     bool insert(const QVector<QVariant> &values, QString &errorText);
+    // On PostgreSQL, leaves the server's answer to each full batch for the
+    // next statement on the connection (inside a transaction block): the
+    // server stores a batch while the caller makes the next rows. A failed
+    // batch then fails that statement, and failedRow() names its row.
+    // flush() and commit() wait for the answer.
+    void deferAnswers() { m_deferAnswers = true; }
+    // Waits for the answer to the batch sent last (deferAnswers()); false
+    // with the server's message, failedRow() naming the row then. A batch
+    // refused so goes on failing every later call: the server takes
+    // nothing more in that transaction.
+    bool takeAnswer(QString &errorText);
     // Sends the rows gathered so far.
     bool flush(QString &errorText);
     // Sends the rows gathered so far and makes every row inserted permanent.
@@ -68,8 +79,8 @@ public:
 
 private:
     bool commitOpen();
-    bool sendPending(QString &errorText);
-    bool sendRows(int rowCount, QString &errorText);
+    bool sendPending(QString &errorText, bool deferAnswer = false);
+    bool sendRows(int rowCount, QString &errorText, bool deferAnswer);
     bool sendValues(int rowCount, QString &errorText);
     // How a column's values are written into a COPY.
     enum class CopyForm { Text, Amount, Real, Whole, AsGiven };
@@ -96,6 +107,7 @@ private:
     int m_sinceCommit = 0;
     // Batches (PostgreSQL).
     bool m_batched = false;
+    bool m_deferAnswers = false;
     QString m_head;     // "INSERT INTO table (columns) "
     QString m_rowMarks; // "(?,ferrymark_number(?),...)"
     QStringList m_markOpen;  // per column, the placeholder's text before "?"
@@ -107,6 +119,7 @@ private:
     QVector<CopyForm> m_copyForms;
     qint64 m_rowsSent = 0;
     qint64 m_failedRow = -1;
+    QString m_refusal; // the server's message for a batch answered later
     int m_columnCount = 0;
     int m_batchRows = 1;
     QVector<QVariant> m_pending;

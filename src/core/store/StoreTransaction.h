@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 #include "core/store/Database.h"
+#include "core/store/PostgresCopy.h"
 
 // A transaction for the length of a scope: begun when made, rolled back when
 // the scope ends without commit(). When the connection is already inside a
@@ -29,6 +30,12 @@ public:
     void commit()
     {
         m_done = true;
+        // A COPY's answer not taken yet would be dropped by the driver.
+        QString copyError;
+        if (m_owned && !PostgresCopy::takeDeferredResult(m_connection, copyError)) {
+            m_connection.rollback();
+            throw StoreError(copyError);
+        }
         if (m_owned && !m_connection.commit()) {
             const QString text = EngineMessage(m_connection.lastError());
             m_connection.rollback();
