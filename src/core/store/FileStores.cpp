@@ -246,6 +246,13 @@ class PictureTable final : public PictureStore
 {
 public:
     explicit PictureTable(const Database &db) : m_db(db) {}
+    // The answer to a batch sent last is settled here: taken while it is.
+    ~PictureTable() override
+    {
+        QString ignored;
+        if (m_db.isOpen())
+            PostgresCopy::takeDeferredResult(m_db.connection(), ignored);
+    }
 
     bool contains(const QString &name) const override
     {
@@ -295,7 +302,10 @@ public:
     bool flush(QString &errorText) override
     {
         errorText.clear();
-        return RunStoreCall(errorText, [&] { storeHeld(); });
+        return RunStoreCall(errorText, [&] {
+            storeHeld();
+            m_db.takeDeferredCopy();
+        });
     }
 
     bool copyOut(const QString &name, const QString &destinationPath) const override
@@ -392,19 +402,60 @@ private:
     static constexpr qint64 kLargestPicture = 1000 * 1000 * 1000;
 
     // Stores the pictures held back and forgets them, also when that fails;
-    // throws StoreError then. New pictures go into the store by one binary
-    // COPY, each file read while the server stores the one before. Pictures
-    // that replace stored ones go by COPY into a temporary table of the
-    // session and from there into the store in one statement.
+    // throws StoreError then.
     void storeHeld() const
     {
         if (m_held.empty())
             return;
-        const std::vector<HeldPicture> held = std::move(m_held);
+        std::vector<HeldPicture> held = std::move(m_held);
         m_held.clear();
         m_heldIndex.clear();
         m_heldBytes = 0;
+        // (A batch sent before keeps the connection busy until answered.)
+        m_db.takeDeferredCopy();
+        if (held.size() > 1 && !m_askFirst && PostgresCopy(m_db.connection()).isInTransactionBlock())
+            storeAssumedNew(std::move(held));
+        else
+            storeAsked(held);
+    }
 
+    // Pictures of an import that has brought none the store has: straight
+    // into the store by one binary COPY, each file read while the server
+    // stores the one before, and the server goes on storing them while the
+    // caller reads on (the next statement settles the batch). A name the
+    // store has already, or that another client stores meanwhile, fails the
+    // COPY on the key: the batch then goes the asked way, as every later
+    // batch of this store does.
+    void storeAssumedNew(std::vector<HeldPicture> held) const
+    {
+        m_db.exec(QStringLiteral("SAVEPOINT picture_batch"));
+        const auto sent = std::make_shared<std::vector<HeldPicture>>();
+        const DeferredCopyAnswer settle = [this, held, sent](bool stored, int, QString &errorText) {
+            return RunStoreCall(errorText, [&] {
+                if (stored) {
+                    for (const HeldPicture &picture : *sent)
+                        CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + picture.name));
+                    m_db.exec(QStringLiteral("RELEASE SAVEPOINT picture_batch"));
+                    return;
+                }
+                m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT picture_batch"));
+                m_db.exec(QStringLiteral("RELEASE SAVEPOINT picture_batch"));
+                m_askFirst = true;
+                storeAsked(held);
+            });
+        };
+        QString error;
+        if (!copyInto(kPictureTable, held, error, sent.get(), settle))
+            throw StoreError(error);
+    }
+
+    // Asks the store which of the pictures it has first. New pictures go
+    // into the store by one binary COPY, each file read while the server
+    // stores the one before. Pictures that replace stored ones go by COPY
+    // into a temporary table of the session and from there into the store
+    // in one statement.
+    void storeAsked(const std::vector<HeldPicture> &held) const
+    {
         const DatabaseEngine engine = m_db.engine();
         const QStringList columns = {QStringLiteral("\"Name\""), QStringLiteral("\"Bytes\"")};
         const QStringList key = {QStringLiteral("\"Name\"")};
@@ -448,8 +499,11 @@ private:
 
     // Sends the pictures' files into a table of a name and a bytes column;
     // false with the server's message. A file gone since it was taken is
-    // left out.
-    bool copyInto(const QString &table, const std::vector<HeldPicture> &pictures, QString &errorText) const
+    // left out; sent (when given) receives the pictures that went. With
+    // settle, the answer is left to the next statement on the connection
+    // (inside a transaction block), which hands it to settle.
+    bool copyInto(const QString &table, const std::vector<HeldPicture> &pictures, QString &errorText,
+                  std::vector<HeldPicture> *sent = nullptr, const DeferredCopyAnswer &settle = {}) const
     {
         PostgresBinaryCopyWriter copy(m_db.connection());
         if (!copy.start(QStringLiteral("COPY ") + table + QStringLiteral(" (\"Name\", \"Bytes\") FROM STDIN (FORMAT binary)"),
@@ -467,10 +521,12 @@ private:
                 continue;
             }
             copy.setFieldLength(bytesAt);
+            if (sent)
+                sent->push_back(picture);
             if (!copy.sendFullBuffer(errorText))
                 return false;
         }
-        return copy.finish(errorText);
+        return settle ? copy.finishDeferred(errorText, settle) : copy.finish(errorText);
     }
 
     // Notes the files of the pictures not stored yet as new ones (an undo
@@ -504,6 +560,8 @@ private:
 
     const Database &m_db;
     bool m_holdNewFiles = false;
+    // Whether a batch has met a name the store had: ask first from then on.
+    mutable bool m_askFirst = false;
     mutable std::vector<HeldPicture> m_held;
     mutable QHash<QString, int> m_heldIndex; // lower-case name -> index in m_held
     mutable qint64 m_heldBytes = 0; // the sizes of their files
@@ -673,7 +731,12 @@ private:
                 throw StoreError(errorText);
         }
         const bool sent = answer == Answer::Deferred
-            ? copy.finishDeferred(errorText, [this](int, const QString &message) { m_refusal = message; })
+            ? copy.finishDeferred(errorText,
+                                  [this](bool stored, int, QString &message) {
+                                      if (!stored)
+                                          m_refusal = message;
+                                      return stored;
+                                  })
             : copy.finish(errorText);
         if (!sent)
             throw StoreError(errorText);

@@ -67,13 +67,21 @@ PGconn *libpqHandle(const QSqlDatabase &connection)
     return nullptr;
 }
 
+// Takes the answer to the COPY that ended last and hands it to onAnswer.
+bool settle(PGconn *connection, QString &errorText, const DeferredCopyAnswer &onAnswer)
+{
+    int failedRow = -1;
+    const bool stored = takeResults(connection, errorText, &failedRow);
+    return onAnswer ? onAnswer(stored, failedRow, errorText) : stored;
+}
+
 // The COPY of this thread whose answer nobody has waited for yet, and who
 // wants to hear of its failure. A connection belongs to the thread that
 // opened it, so each thread has at most one.
 struct DeferredCopy
 {
     PGconn *connection = nullptr;
-    DeferredCopyFailure onFailure;
+    DeferredCopyAnswer onAnswer;
 };
 thread_local DeferredCopy t_deferred;
 
@@ -83,19 +91,14 @@ bool takeDeferred(PGconn *connection, QString &errorText)
         return true;
     const DeferredCopy deferred = std::move(t_deferred);
     t_deferred = DeferredCopy();
-    int failedRow = -1;
-    if (takeResults(connection, errorText, &failedRow))
-        return true;
-    if (deferred.onFailure)
-        deferred.onFailure(failedRow, errorText);
-    return false;
+    return settle(connection, errorText, deferred.onAnswer);
 }
 
 // Leaves the answer of the COPY just ended to the next statement.
-void deferResult(PGconn *connection, DeferredCopyFailure onFailure)
+void deferResult(PGconn *connection, DeferredCopyAnswer onAnswer)
 {
     t_deferred.connection = connection;
-    t_deferred.onFailure = std::move(onFailure);
+    t_deferred.onAnswer = std::move(onAnswer);
 }
 
 // Whether an answer may be left for later: inside a transaction block a
@@ -161,16 +164,17 @@ bool PostgresCopy::copyIn(const QString &statement, const QByteArray &data, QStr
 {
     if (failedRow)
         *failedRow = -1;
-    return send(statement, data, errorText, false, [failedRow](int row, const QString &) {
+    return send(statement, data, errorText, false, [failedRow](bool stored, int row, QString &) {
         if (failedRow)
             *failedRow = row;
+        return stored;
     });
 }
 
 bool PostgresCopy::copyInDeferred(const QString &statement, const QByteArray &data, QString &errorText,
-                                  DeferredCopyFailure onFailure) const
+                                  DeferredCopyAnswer onAnswer) const
 {
-    return send(statement, data, errorText, true, std::move(onFailure));
+    return send(statement, data, errorText, true, std::move(onAnswer));
 }
 
 bool PostgresCopy::takeDeferredResult(const QSqlDatabase &connection, QString &errorText)
@@ -180,7 +184,7 @@ bool PostgresCopy::takeDeferredResult(const QSqlDatabase &connection, QString &e
 }
 
 bool PostgresCopy::send(const QString &statement, const QByteArray &data, QString &errorText, bool deferred,
-                        DeferredCopyFailure onFailure) const
+                        DeferredCopyAnswer onAnswer) const
 {
     errorText.clear();
     // The answer to an earlier COPY first: whether this one may be left
@@ -206,15 +210,10 @@ bool PostgresCopy::send(const QString &statement, const QByteArray &data, QStrin
         return false;
     }
     if (deferred && !abandoned) {
-        deferResult(m_connection, std::move(onFailure));
+        deferResult(m_connection, std::move(onAnswer));
         return true;
     }
-    int failedRow = -1;
-    if (takeResults(m_connection, errorText, &failedRow))
-        return true;
-    if (onFailure)
-        onFailure(failedRow, errorText);
-    return false;
+    return settle(m_connection, errorText, onAnswer);
 }
 
 void PostgresCopy::appendText(QByteArray &row, QStringView text)
@@ -347,12 +346,12 @@ bool PostgresBinaryCopyWriter::finish(QString &errorText)
     return end(errorText, false, {});
 }
 
-bool PostgresBinaryCopyWriter::finishDeferred(QString &errorText, DeferredCopyFailure onFailure)
+bool PostgresBinaryCopyWriter::finishDeferred(QString &errorText, DeferredCopyAnswer onAnswer)
 {
-    return end(errorText, true, std::move(onFailure));
+    return end(errorText, true, std::move(onAnswer));
 }
 
-bool PostgresBinaryCopyWriter::end(QString &errorText, bool deferred, DeferredCopyFailure onFailure)
+bool PostgresBinaryCopyWriter::end(QString &errorText, bool deferred, DeferredCopyAnswer onAnswer)
 {
     errorText.clear();
     if (!m_running) {
@@ -370,14 +369,15 @@ bool PostgresBinaryCopyWriter::end(QString &errorText, bool deferred, DeferredCo
         return false;
     }
     if (sent && deferred && m_mayDefer) {
-        deferResult(m_connection, std::move(onFailure));
+        deferResult(m_connection, std::move(onAnswer));
         return true;
     }
-    QString message;
-    const bool stored = takeResults(m_connection, message, nullptr);
-    if (sent)
-        errorText = message;
-    return sent && stored;
+    if (!sent) {
+        QString ignored;
+        takeResults(m_connection, ignored, nullptr);
+        return false;
+    }
+    return settle(m_connection, errorText, onAnswer);
 }
 
 PostgresCopyReader::PostgresCopyReader(const QSqlDatabase &connection) : m_connection(libpqHandle(connection))

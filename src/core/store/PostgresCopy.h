@@ -10,10 +10,12 @@
 
 struct pg_conn;
 
-// Told of a COPY whose answer came later (PostgresCopy::copyInDeferred())
-// and failed: the 0-based row the server stopped at (-1 when it names
-// none) and the server's message.
-using DeferredCopyFailure = std::function<void(int failedRow, const QString &message)>;
+// Settles a COPY once its answer is taken (PostgresCopy::copyInDeferred()):
+// given whether the server stored the rows (when not, errorText holds its
+// message and failedRow the 0-based row it stopped at, -1 when it names
+// none), whether all is well now, errorText saying why not. It may run
+// statements of its own: it runs before the statement that took the answer.
+using DeferredCopyAnswer = std::function<bool(bool stored, int failedRow, QString &errorText)>;
 
 // Rows sent to a table of a PostgreSQL store with COPY ... FROM STDIN, in
 // the text format, on the store's own connection and so inside whatever
@@ -48,12 +50,12 @@ public:
     // Like copyIn(), but inside a transaction block it does not wait for
     // the server's answer: the server stores the rows while the program
     // makes the next ones. The next statement the program runs on the
-    // connection takes the answer first (takeDeferredResult()); a failure
-    // fails that statement with the COPY's message and reaches onFailure
-    // (when given; also when the COPY fails at once). Outside a transaction
-    // block it waits, as copyIn() does.
+    // connection takes the answer first (takeDeferredResult()) and hands it
+    // to onAnswer (when given; also when the COPY fails at once or has to
+    // wait); a failure fails that statement with the COPY's message.
+    // Outside a transaction block it waits, as copyIn() does.
     bool copyInDeferred(const QString &statement, const QByteArray &data, QString &errorText,
-                        DeferredCopyFailure onFailure = {}) const;
+                        DeferredCopyAnswer onAnswer = {}) const;
 
     // Takes the answer to a COPY sent on connection without waiting for it
     // (copyInDeferred(), PostgresBinaryCopyWriter::finishDeferred()). True
@@ -73,7 +75,7 @@ public:
 
 private:
     bool send(const QString &statement, const QByteArray &data, QString &errorText, bool deferred,
-              DeferredCopyFailure onFailure) const;
+              DeferredCopyAnswer onAnswer) const;
 
     pg_conn *m_connection = nullptr;
 };
@@ -114,12 +116,12 @@ public:
     bool finish(QString &errorText);
     // Sends the rest and ends the COPY without waiting for the server's
     // answer inside a transaction block, as PostgresCopy::copyInDeferred()
-    // does; false when sending failed.
-    bool finishDeferred(QString &errorText, DeferredCopyFailure onFailure = {});
+    // does, onAnswer settling it then; false when sending failed.
+    bool finishDeferred(QString &errorText, DeferredCopyAnswer onAnswer = {});
 
 private:
     bool send(QString &errorText);
-    bool end(QString &errorText, bool deferred, DeferredCopyFailure onFailure);
+    bool end(QString &errorText, bool deferred, DeferredCopyAnswer onAnswer);
 
     pg_conn *m_connection = nullptr;
     bool m_running = false;

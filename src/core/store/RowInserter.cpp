@@ -240,9 +240,12 @@ bool RowInserter::sendRows(int rowCount, QString &errorText, bool deferAnswer)
             if (deferAnswer) {
                 // Whoever takes the answer, the refusal stays here.
                 return m_copy->copyInDeferred(m_copyStatement, data, errorText,
-                                              [this, firstRow](int failed, const QString &message) {
-                                                  m_failedRow = failed >= 0 ? firstRow + failed : -1;
-                                                  m_refusal = message;
+                                              [this, firstRow](bool stored, int failed, QString &message) {
+                                                  if (!stored) {
+                                                      m_failedRow = failed >= 0 ? firstRow + failed : -1;
+                                                      m_refusal = message;
+                                                  }
+                                                  return stored;
                                               });
             }
             int failed = -1;
