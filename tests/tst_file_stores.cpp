@@ -542,6 +542,54 @@ private slots:
         QCOMPARE(shop.storedRows("StoredPicture"), 6);
     }
 
+    // A long import with pictures and descriptions, one of its pictures
+    // stored already: every other picture and description it brought is
+    // noted for the undo, which takes exactly those again, whatever the
+    // batches of pictures, descriptions and notes met each other.
+    void undoTakesEveryPictureOfALongImport()
+    {
+        if (!TestServer::wanted())
+            QSKIP("A data folder's store writes each picture at once.");
+        Shop shop(true);
+        QVERIFY(shop.ok());
+        const QString file = input(QStringLiteral("长/长.csv"));
+        const int rows = 1500;
+        QString text = taobao4Header().join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        for (int record = 0; record < rows; ++record) {
+            QString pictures;
+            for (int picture = 0; picture < 3; ++picture) {
+                const QString name = QStringLiteral("r%1p%2").arg(record).arg(picture);
+                writeBytes(input(QStringLiteral("长/长/") + name + QStringLiteral(".tbi")), name.toLatin1());
+                pictures += name + QStringLiteral(":0:0:|;");
+            }
+            text += row(taobao4Header(), {{QStringLiteral("宝贝名称"), QStringLiteral("\"宝贝%1\"").arg(record)},
+                                          {QStringLiteral("宝贝描述"), QStringLiteral("\"<p>%1</p>\"").arg(record)},
+                                          {QStringLiteral("新图片"), QLatin1Char('"') + pictures + QLatin1Char('"')}})
+                + QStringLiteral("\r\n");
+        }
+        writeCsv(file, text);
+        QString error;
+        writeBytes(input(QStringLiteral("长/先.tbi")), pictureBytes('x'));
+        {
+            std::unique_ptr<PictureStore> store = PictureStore::of(shop.db());
+            QVERIFY2(store->putFile(QStringLiteral("R700P1.jpg"), input(QStringLiteral("长/先.tbi")), error),
+                     qPrintable(error));
+        }
+        QVERIFY2(shop.importFile(file, KindTaobao4, error), qPrintable(error));
+        QCOMPARE(shop.count(QStringLiteral("BabyData")), rows);
+        QCOMPARE(shop.storedRows("StoredPicture"), 3 * rows);
+        QCOMPARE(shop.storedRows("StoredDescription"), rows);
+        QByteArray bytes;
+        QVERIFY(PictureStore::of(shop.db())->readBytes(QStringLiteral("r700p1.jpg"), bytes));
+        QCOMPARE(bytes, QByteArray("r700p1"));
+
+        bool nothingToUndo = true;
+        QVERIFY2(UndoLastImport(shop.db(), nothingToUndo, error), qPrintable(error));
+        QCOMPARE(shop.count(QStringLiteral("BabyData")), 0);
+        QCOMPARE(shop.storedRows("StoredPicture"), 1);
+        QCOMPARE(shop.storedRows("StoredDescription"), 0);
+    }
+
     // The pictures an export writes beside its file, read from the store a
     // batch at a time: each gets the first of its names the store holds, a
     // picture named twice goes out once, and every batch of a long export is

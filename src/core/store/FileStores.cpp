@@ -304,7 +304,8 @@ public:
         errorText.clear();
         return RunStoreCall(errorText, [&] {
             storeHeld();
-            m_db.takeDeferredCopy();
+            // The last batch settled and followed up: stored, as flushed.
+            storeHeld();
         });
     }
 
@@ -405,14 +406,16 @@ private:
     // throws StoreError then.
     void storeHeld() const
     {
+        // The batch before first: it keeps the connection busy until its
+        // answer is taken, and its pictures come before these.
+        m_db.takeDeferredCopy();
+        followUpSettled();
         if (m_held.empty())
             return;
         std::vector<HeldPicture> held = std::move(m_held);
         m_held.clear();
         m_heldIndex.clear();
         m_heldBytes = 0;
-        // (A batch sent before keeps the connection busy until answered.)
-        m_db.takeDeferredCopy();
         if (held.size() > 1 && !m_askFirst && PostgresCopy(m_db.connection()).isInTransactionBlock())
             storeAssumedNew(std::move(held));
         else
@@ -422,10 +425,11 @@ private:
     // Pictures of an import that has brought none the store has: straight
     // into the store by one binary COPY, each file read while the server
     // stores the one before, and the server goes on storing them while the
-    // caller reads on (the next statement settles the batch). A name the
-    // store has already, or that another client stores meanwhile, fails the
-    // COPY on the key: the batch then goes the asked way, as every later
-    // batch of this store does.
+    // caller reads on. The next statement on the connection settles the
+    // batch, whoever runs it, and so does no more than end its savepoint;
+    // the store follows up on its next call. A name the store has already,
+    // or that another client stores meanwhile, fails the COPY on the key:
+    // the batch then goes the asked way, as every later batch does.
     void storeAssumedNew(std::vector<HeldPicture> held) const
     {
         m_db.exec(QStringLiteral("SAVEPOINT picture_batch"));
@@ -433,20 +437,33 @@ private:
         const DeferredCopyAnswer settle = [this, held, sent](bool stored, int, QString &errorText) {
             return RunStoreCall(errorText, [&] {
                 if (stored) {
-                    for (const HeldPicture &picture : *sent)
-                        CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + picture.name));
                     m_db.exec(QStringLiteral("RELEASE SAVEPOINT picture_batch"));
+                    m_settledNew.insert(m_settledNew.end(), sent->begin(), sent->end());
                     return;
                 }
                 m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT picture_batch"));
                 m_db.exec(QStringLiteral("RELEASE SAVEPOINT picture_batch"));
                 m_askFirst = true;
-                storeAsked(held);
+                m_refusedBatch = held;
             });
         };
         QString error;
         if (!copyInto(kPictureTable, held, error, sent.get(), settle))
             throw StoreError(error);
+    }
+
+    // Notes the new pictures of a settled batch for an undo, or stores a
+    // refused batch the asked way.
+    void followUpSettled() const
+    {
+        const std::vector<HeldPicture> stored = std::move(m_settledNew);
+        m_settledNew.clear();
+        for (const HeldPicture &picture : stored)
+            CreatedFileLog::noteCreating(DataFolder::resolve(kPictureFolder + picture.name));
+        const std::vector<HeldPicture> refused = std::move(m_refusedBatch);
+        m_refusedBatch.clear();
+        if (!refused.empty())
+            storeAsked(refused);
     }
 
     // Asks the store which of the pictures it has first. New pictures go
@@ -562,6 +579,10 @@ private:
     bool m_holdNewFiles = false;
     // Whether a batch has met a name the store had: ask first from then on.
     mutable bool m_askFirst = false;
+    // Batches settled since the last call: the pictures they stored anew,
+    // and the pictures of one the store refused.
+    mutable std::vector<HeldPicture> m_settledNew;
+    mutable std::vector<HeldPicture> m_refusedBatch;
     mutable std::vector<HeldPicture> m_held;
     mutable QHash<QString, int> m_heldIndex; // lower-case name -> index in m_held
     mutable qint64 m_heldBytes = 0; // the sizes of their files
