@@ -173,6 +173,8 @@ void Database::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        // An answer not taken goes with the connection (and its transaction).
+        PostgresCopy::dropDeferredResult(db);
         if (db.isOpen())
             db.close();
     }

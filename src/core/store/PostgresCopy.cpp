@@ -183,6 +183,13 @@ bool PostgresCopy::takeDeferredResult(const QSqlDatabase &connection, QString &e
     return takeDeferred(libpqHandle(connection), errorText);
 }
 
+void PostgresCopy::dropDeferredResult(const QSqlDatabase &connection)
+{
+    PGconn *handle = libpqHandle(connection);
+    if (handle && t_deferred.connection == handle)
+        t_deferred = DeferredCopy();
+}
+
 bool PostgresCopy::send(const QString &statement, const QByteArray &data, QString &errorText, bool deferred,
                         DeferredCopyAnswer onAnswer) const
 {

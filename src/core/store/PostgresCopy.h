@@ -63,6 +63,9 @@ public:
     // message, the open transaction failed then. Every statement of the
     // store calls it first: the driver would drop the answer unread.
     static bool takeDeferredResult(const QSqlDatabase &connection, QString &errorText);
+    // Forgets the answer to such a COPY on a connection about to close: its
+    // transaction goes with the connection.
+    static void dropDeferredResult(const QSqlDatabase &connection);
 
     // Field writers of the text format. Fields of a row are separated by a
     // tab and the row ends with a newline: the caller writes those.
