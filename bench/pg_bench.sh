@@ -25,7 +25,8 @@
 # server itself), then ferrymark-cli --database URL export --no-pictures of
 # each category, against the floor `psql \copy (SELECT ...) TO STDOUT` of the
 # same rows piped through iconv to UTF-16LE plus a binary \copy of the bytes
-# of their description rows.
+# of their description rows (for Paipai, whose descriptions are files beside
+# the CSV, written one file per row).
 #
 # PG_BENCH_PICTURES=1 runs both with pictures (the script's SIZES then best
 # 20000 alone): the import files name five 2 KB pictures per Taobao row and
@@ -156,6 +157,21 @@ for rows in $sizes; do
     done
 done
 
+# Writes each field of a one-column binary COPY on stdin into a file of its
+# own in folder $1.
+write_fields() {
+    mkdir -p "$1"
+    # shellcheck disable=SC2016 # perl's own variables
+    perl -e 'binmode STDIN; my $dir = shift; my ($header, $count, $length, $bytes);
+        read(STDIN, $header, 19) == 19 or die "no COPY header";
+        for (my $n = 0; read(STDIN, $count, 2) == 2 && unpack("n", $count) != 0xffff; ++$n) {
+            read(STDIN, $length, 4) == 4 or die "cut short"; my $size = unpack("N", $length);
+            read(STDIN, $bytes, $size) == $size or die "cut short";
+            open(my $f, ">:raw", sprintf("%s/d%06d.htm", $dir, $n)) or die; print $f $bytes; close $f or die;
+        }' "$1"
+}
+export -f write_fields
+
 table_of() { case $1 in tb4|tb5) echo BabyData ;; paipai) echo PPData ;; general) echo BaseData ;; esac; }
 desc_of() { case $1 in tb4|tb5) echo 宝贝描述 ;; paipai) echo 商品详情 ;; general) echo 商品描述 ;; esac; }
 
@@ -207,19 +223,24 @@ while read -r cid rows; do
                 "$cli" "${store[@]}" export "$out" --format "$fmt" --category "$cid" "${export_option[@]}" >/dev/null
             read -r e m < "$work/t"
             # The floor: the same rows as text in UTF-16, the bytes of their
-            # description rows, and with pictures the pictures as files.
-            rm -rf "$work/floor-pictures"
+            # description rows (for Paipai, whose descriptions are files
+            # beside the CSV, written one file per row, as the pictures
+            # are), and with pictures the pictures as files.
+            rm -rf "$work/floor-pictures" "$work/floor-desc"
+            desc_sink=/dev/null
+            [ "$fmt" = paipai ] && desc_sink="$work/floor-desc"
             /usr/bin/time -f '%e' -o "$work/t" bash -c '
                 psql -q -d shop -c "\copy (SELECT * FROM \"$1\" WHERE \"cID\"=$2) TO STDOUT" \
                     | iconv -f UTF-8 -t UTF-16LE > "$3"
                 psql -q -d shop -c "\copy (SELECT d.\"Bytes\" FROM \"$1\" t JOIN \"StoredDescription\" d
-                    ON d.\"Path\" = t.\"$4\" WHERE t.\"cID\"=$2) TO STDOUT WITH (FORMAT binary)" > /dev/null
+                    ON d.\"Path\" = t.\"$4\" WHERE t.\"cID\"=$2) TO STDOUT WITH (FORMAT binary)" \
+                    | if [ "$7" = /dev/null ]; then cat > /dev/null; else write_fields "$7"; fi
                 if [ "$5" = 1 ]; then
                     mkdir -p "$6"
                     psql -q -d shop -c "\copy (SELECT \"Bytes\" FROM \"StoredPicture\") TO STDOUT WITH (FORMAT binary)" \
                         | split -b 20480 -a 6 - "$6/p"
                 fi' \
-                _ "$table" "$cid" "$work/floor.csv" "$desc" "$with_pictures" "$work/floor-pictures"
+                _ "$table" "$cid" "$work/floor.csv" "$desc" "$with_pictures" "$work/floor-pictures" "$desc_sink"
             read -r f < "$work/t"
             record_pair "$e" "$f" "$m"
         done
