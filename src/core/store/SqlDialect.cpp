@@ -320,24 +320,23 @@ QStringList postgreSqlTableStatements(const TableDef &table)
         if (table.columns[i].type == ColumnType::AutoIncrement)
             counter = table.columns[i].columnName();
     }
-    QString declarations;
     if (!counter.isEmpty()) {
         // A row inserted with a key of its own (a copy, a migration) moves
         // the counter past it: every later row gets a larger key, as SQLite's
-        // AUTOINCREMENT does.
+        // AUTOINCREMENT does. The counter's last value (NULL before its
+        // first) is read by a function, not a query: the condition runs for
+        // every row, and a query would cost the row a statement.
         const QString sequence = SqlDialect::quoteIdentifier(name + QLatin1Char('_') + counter + QStringLiteral("_seq"));
         const QString key = SqlDialect::quoteIdentifier(counter);
-        declarations = QStringLiteral("DECLARE last bigint; called boolean; ");
-        bitMending << QStringLiteral("SELECT last_value, is_called INTO last, called FROM %1; "
-                                     "IF NEW.%2 > last OR (NOT called AND NEW.%2 >= last) THEN "
-                                     "PERFORM setval('%3', NEW.%2); END IF;")
-                          .arg(sequence, key, QString(sequence).replace(QLatin1Char('\''), QStringLiteral("''")));
+        bitMending << QStringLiteral("IF NEW.%1 > coalesce(pg_sequence_last_value('%2'::regclass), 0) THEN "
+                                     "PERFORM setval('%2'::regclass, NEW.%1); END IF;")
+                          .arg(key, QString(sequence).replace(QLatin1Char('\''), QStringLiteral("''")));
     }
     if (!bitMending.isEmpty()) {
         const QString function = SqlDialect::quoteIdentifier(name + QStringLiteral("_mend"));
         statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                                     "$fm$ %2BEGIN %3 RETURN NEW; END $fm$")
-                          .arg(function, declarations, bitMending.join(QLatin1Char(' ')));
+                                     "$fm$ BEGIN %2 RETURN NEW; END $fm$")
+                          .arg(function, bitMending.join(QLatin1Char(' ')));
         statements << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 "
                                      "FOR EACH ROW EXECUTE FUNCTION %3()")
                           .arg(SqlDialect::quoteIdentifier(name + QStringLiteral("_mend")),
