@@ -16,6 +16,8 @@
 #include "core/store/FileStores.h"
 #include "core/store/ImportRun.h"
 #include "core/store/ListingMoves.h"
+#include "core/store/PostgresCopy.h"
+#include "core/store/RowInserter.h"
 #include "core/store/Schema.h"
 #include "core/util/DataFolder.h"
 #include "core/util/ProgressSink.h"
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace fixture;
@@ -751,6 +754,46 @@ private slots:
         const QString text =
             QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
         QVERIFY2(text.contains(QStringLiteral("长裙")) && text.contains(QStringLiteral("短裤")), qPrintable(text));
+    }
+
+    // The server's answer to a full batch of rows is left for the next
+    // statement on the connection, which takes it first; while work runs on
+    // a connection other code may use between its statements, each answer
+    // is waited for.
+    void batchAnswerLeftForTheNextStatement_data()
+    {
+        QTest::addColumn<bool>("awaited");
+        QTest::newRow("left for later") << false;
+        QTest::newRow("awaited") << true;
+    }
+
+    void batchAnswerLeftForTheNextStatement()
+    {
+        if (!TestServer::wanted())
+            QSKIP("A data folder's store inserts each row at once.");
+        QFETCH(bool, awaited);
+        Shop shop(true);
+        QVERIFY(shop.ok());
+        QSqlDatabase connection = shop.db().connection();
+        QVERIFY(connection.transaction());
+        std::optional<PostgresCopy::AnswersAwaited> answersAwaited;
+        if (awaited)
+            answersAwaited.emplace();
+        const QStringList columns = {QStringLiteral("商品名称"), QStringLiteral("cID")};
+        const int batch = RowInserter::rowsPerStatement(int(columns.size()));
+        {
+            RowInserter rows(shop.db());
+            QString error;
+            QVERIFY2(rows.prepare(QStringLiteral("BaseData"), columns, error), qPrintable(error));
+            rows.deferAnswers();
+            for (int i = 0; i < batch; ++i)
+                QVERIFY2(rows.insert({QStringLiteral("宝贝%1").arg(i), 1}, error), qPrintable(error));
+            QCOMPARE(PostgresCopy(connection).isReady(), awaited);
+            QCOMPARE(shop.count(QStringLiteral("BaseData")), qint64(batch));
+            QVERIFY(PostgresCopy(connection).isReady());
+        }
+        QVERIFY(connection.commit());
+        QCOMPARE(shop.count(QStringLiteral("BaseData")), qint64(batch));
     }
 
     // A row the server refuses (no text of its may hold a NUL character)

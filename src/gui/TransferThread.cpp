@@ -2,6 +2,7 @@
 
 #include "core/store/ConnectionString.h"
 #include "core/store/Database.h"
+#include "core/store/PostgresCopy.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -28,9 +29,12 @@ void RunTransferOffGuiThread(const Database &db, const std::function<void(const 
         loop.exec();
         thread->wait();
     }
-    // No second connection to be had: the work runs here, on the store's own.
-    if (!opened)
+    // No second connection to be had: the work runs here, on the store's own,
+    // which the window's models query between the work's statements.
+    if (!opened) {
+        const PostgresCopy::AnswersAwaited answersAwaited;
         work(db);
+    }
 }
 
 void CallOnGuiThread(const std::function<void()> &call)

@@ -75,15 +75,17 @@ bool settle(PGconn *connection, QString &errorText, const DeferredCopyAnswer &on
     return onAnswer ? onAnswer(stored, failedRow, errorText) : stored;
 }
 
-// The COPY of this thread whose answer nobody has waited for yet, and who
-// wants to hear of its failure. A connection belongs to the thread that
-// opened it, so each thread has at most one.
+// The COPY of this thread whose answer nobody has waited for yet, and what
+// settles it. A connection belongs to the thread that opened it, so each
+// thread has at most one.
 struct DeferredCopy
 {
     PGconn *connection = nullptr;
     DeferredCopyAnswer onAnswer;
 };
 thread_local DeferredCopy t_deferred;
+// How many PostgresCopy::AnswersAwaited of this thread live.
+thread_local int t_answersAwaited = 0;
 
 bool takeDeferred(PGconn *connection, QString &errorText)
 {
@@ -106,7 +108,7 @@ void deferResult(PGconn *connection, DeferredCopyAnswer onAnswer)
 // unnoticed. Asked before the COPY starts.
 bool mayDefer(PGconn *connection)
 {
-    return PQtransactionStatus(connection) == PQTRANS_INTRANS;
+    return t_answersAwaited == 0 && PQtransactionStatus(connection) == PQTRANS_INTRANS;
 }
 
 // Whether a COPY can go now on the connection: open, speaking UTF-8, with
@@ -188,6 +190,16 @@ void PostgresCopy::dropDeferredResult(const QSqlDatabase &connection)
     PGconn *handle = libpqHandle(connection);
     if (handle && t_deferred.connection == handle)
         t_deferred = DeferredCopy();
+}
+
+PostgresCopy::AnswersAwaited::AnswersAwaited()
+{
+    ++t_answersAwaited;
+}
+
+PostgresCopy::AnswersAwaited::~AnswersAwaited()
+{
+    --t_answersAwaited;
 }
 
 bool PostgresCopy::send(const QString &statement, const QByteArray &data, QString &errorText, bool deferred,

@@ -67,6 +67,19 @@ public:
     // transaction goes with the connection.
     static void dropDeferredResult(const QSqlDatabase &connection);
 
+    // While one lives, every COPY of this thread waits for its answer: for
+    // work on a connection that other code (a window's models) may use
+    // between the work's own statements, where the driver would drop an
+    // answer left for later unread.
+    class AnswersAwaited
+    {
+    public:
+        AnswersAwaited();
+        ~AnswersAwaited();
+        AnswersAwaited(const AnswersAwaited &) = delete;
+        AnswersAwaited &operator=(const AnswersAwaited &) = delete;
+    };
+
     // Field writers of the text format. Fields of a row are separated by a
     // tab and the row ends with a newline: the caller writes those.
     // A text: backslash, tab, newline and carriage return escaped.
