@@ -596,13 +596,6 @@ class DescriptionTable final : public DescriptionFileStore
 {
 public:
     explicit DescriptionTable(const Database &db) : m_db(db) {}
-    // The answer to a batch sent last names this store: taken while it is here.
-    ~DescriptionTable() override
-    {
-        QString ignored;
-        if (m_db.isOpen())
-            PostgresCopy::takeDeferredResult(m_db.connection(), ignored);
-    }
 
     bool addText(const QString &text, QString &storedPath, QString &errorText) override
     {
@@ -729,10 +722,6 @@ private:
     // when that fails; throws StoreError then.
     void sendGathered(Answer answer = Answer::Awaited) const
     {
-        // A batch refused after the caller went on: the server takes nothing
-        // more in that transaction.
-        if (!m_refusal.isEmpty())
-            throw StoreError(m_refusal);
         if (m_gathered.empty())
             return;
         const std::vector<std::pair<QString, QByteArray>> gathered = std::move(m_gathered);
@@ -751,15 +740,7 @@ private:
             if (!copy.sendFullBuffer(errorText))
                 throw StoreError(errorText);
         }
-        const bool sent = answer == Answer::Deferred
-            ? copy.finishDeferred(errorText,
-                                  [this](bool stored, int, QString &message) {
-                                      if (!stored)
-                                          m_refusal = message;
-                                      return stored;
-                                  })
-            : copy.finish(errorText);
-        if (!sent)
+        if (!(answer == Answer::Deferred ? copy.finishDeferred(errorText) : copy.finish(errorText)))
             throw StoreError(errorText);
     }
 
@@ -798,7 +779,6 @@ private:
     bool m_holdNewFiles = false;
     mutable std::vector<std::pair<QString, QByteArray>> m_gathered;
     mutable qsizetype m_gatheredBytes = 0;
-    mutable QString m_refusal; // the server's message for a batch answered later
 };
 
 } // namespace
